@@ -1,0 +1,1 @@
+int riffline_bench_placeholder = 0;
