@@ -1,0 +1,21 @@
+// The riffline command line: options for data folders, the headless platform and scripted runs.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string dataDir;   // empty = the default data folder
+    std::string cacheDir;  // empty = the default cache folder
+    int64_t frames = 0;    // stop after this many frames; 0 = run until quit
+    double fps = 60;       // frame rate simulated by the headless platform
+
+    // Parses argv; on a bad option returns nothing and sets `error` to a message for the user.
+    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+    static std::string Usage();
+};

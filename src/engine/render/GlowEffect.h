@@ -1,0 +1,16 @@
+// A soft glow drawn behind a sprite of the same object: its colour and brightness (2 = resting,
+// higher = brighter). Disabling the component hides the glow.
+#pragma once
+
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Math.h"
+
+namespace engine {
+
+class GlowEffect : public Component {
+public:
+    Color glowColor = Color::White();
+    float glowBrightness = 2;
+};
+
+}  // namespace engine

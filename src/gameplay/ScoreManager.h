@@ -1,0 +1,57 @@
+// Turns judged hits into score: classifies each hit's precision offset as perfect, good or fair,
+// adds points that fall off with the offset and grow with the streak multiplier, keeps the streak
+// and counts, and runs the ten-second special mode in which every hit counts eightfold.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/GameEvent.h"
+#include "core/GameRuleSetting.h"
+#include "core/ValueReference.h"
+#include "engine/routine/Routine.h"
+#include "engine/runtime/Component.h"
+
+class ScoreManager : public engine::Component {
+public:
+    static ScoreManager* Instance();
+
+    // Authored.
+    GameRuleSetting gameRuleSetting;  // replaced at start by the shell's rules
+    Quillon::SO::FloatReference score;
+    Quillon::SO::IntReference streak;
+    Quillon::SO::IntReference multiplier;
+    Quillon::SO::FloatReference lastPrecision;
+    Quillon::SO::IntReference perfect, good, fair, missed;
+    int32_t specialMultiplier = 8;
+    std::shared_ptr<Quillon::SO::GameEvent> multiplierChangeEvent;
+    std::shared_ptr<Quillon::SO::GameEvent> scoreUploadedEvent;
+    std::shared_ptr<Quillon::SO::GameEvent> updateScoreEvent;
+
+    // Run time.
+    bool isActivatedSpecial = false;
+    int32_t addedScore = 0;  // points of the last hit
+
+    void Awake() override;
+    void Start() override;
+
+    // The score of one hit at `precisionOffset` world units from the tap point.
+    void AddScore(float precisionOffset);
+    // 100 points per second of frame time; called every frame while a long note is held.
+    void AddScoreContinuously();
+    void AddStreak();
+    void ResetStreak();
+    void IncrementMissedNote();
+    float GetPrecisionMultiplier(float precisionOffset) const;
+    void ActivateSpecial();
+    engine::Routine EndSpecial();
+
+    int32_t maxStreak() const { return maxStreak_; }
+    // (multiplier curve × 100) × m in single precision, rounded half to even.
+    static int32_t RoundedPoints(float curve, int32_t m);
+    // The streak multiplier for a streak: 1, 2 from 8, 3 from 16, 4 from 64.
+    static int32_t MultiplierForStreak(int32_t streak);
+
+private:
+    int32_t maxStreak_ = 0;
+};

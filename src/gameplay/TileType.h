@@ -1,0 +1,7 @@
+#pragma once
+
+namespace Vellum::Music::Data {
+
+enum class TileType { Short = 0, Long = 1 };
+
+}  // namespace Vellum::Music::Data

@@ -1,0 +1,86 @@
+#include "gameplay/TrackData.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "core/AssetPaths.h"
+#include "engine/app/Log.h"
+
+namespace Vellum::Music::Data {
+namespace {
+
+using nlohmann::json;
+
+// Reads an optional field: absent or null keeps the default; a value of another type is an error.
+template <class T>
+bool ReadField(const json& obj, const char* key, T& out, std::string& error, const std::string& where) {
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null()) return true;
+    bool ok;
+    if constexpr (std::is_same_v<T, std::string>) {
+        ok = it->is_string();
+    } else if constexpr (std::is_integral_v<T>) {
+        ok = it->is_number_integer();
+    } else {
+        ok = it->is_number();
+    }
+    if (!ok) {
+        error = where + "\"" + key + "\" has the wrong type";
+        return false;
+    }
+    out = it->get<T>();
+    return true;
+}
+
+std::shared_ptr<TrackData> Fail(const std::string& reason, std::string* error) {
+    engine::Log::Error("The chart cannot be read: " + reason);
+    if (error) *error = reason;
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<TrackData> TrackData::CreateTrackFromText(const std::string& text, std::string* error) {
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return Fail("the text is not a JSON object", error);
+    auto track = std::make_shared<TrackData>();
+    std::string reason;
+    if (!ReadField(doc, "identifier", track->identifier, reason, "") || !ReadField(doc, "bpm", track->bpm, reason, "") ||
+        !ReadField(doc, "currentNoteIndex", track->currentNoteIndex, reason, ""))
+        return Fail(reason, error);
+    auto notes = doc.find("notes");
+    if (notes == doc.end() || !notes->is_array()) return Fail("the chart has no \"notes\" array", error);
+    track->notes.reserve(notes->size());
+    for (size_t i = 0; i < notes->size(); ++i) {
+        const json& n = (*notes)[i];
+        std::string where = "note " + std::to_string(i) + ": ";
+        if (!n.is_object()) return Fail(where + "is not an object", error);
+        Note note;
+        if (!ReadField(n, "offsetSeconds", note.offsetSeconds, reason, where) ||
+            !ReadField(n, "lane", note.lane, reason, where) || !ReadField(n, "noteType", note.noteType, reason, where) ||
+            !ReadField(n, "longNoteDuration", note.longNoteDuration, reason, where))
+            return Fail(reason, error);
+        track->notes.push_back(std::move(note));
+    }
+    for (Note& note : track->notes) note.SetParentTrack(track.get());
+    return track;
+}
+
+std::shared_ptr<TrackData> TrackData::CreateTrackFromTextAsset(const engine::TextAsset& textAsset, std::string* error) {
+    return CreateTrackFromText(textAsset.text, error);
+}
+
+std::shared_ptr<TrackData> TrackData::CreateTrackFromJsonFile(const std::string& jsonFile, std::string* error) {
+    if (jsonFile.find("..") != std::string::npos) return Fail("the resource name " + jsonFile + " is not allowed", error);
+    std::filesystem::path base = AssetPaths::Root() / "resources" / "TrackData";
+    std::ifstream in(base / jsonFile);
+    if (!in) in.open(base / (jsonFile + ".json"));
+    if (!in) return Fail("the resource TrackData/" + jsonFile + " does not exist", error);
+    std::stringstream text;
+    text << in.rdbuf();
+    return CreateTrackFromText(text.str(), error);
+}
+
+}  // namespace Vellum::Music::Data

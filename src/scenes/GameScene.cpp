@@ -1,0 +1,8 @@
+#include "engine/runtime/Scene.h"
+#include "scenes/Scenes.h"
+
+namespace scenes {
+
+void BuildGame(engine::Scene&) {}
+
+}  // namespace scenes
