@@ -1,0 +1,30 @@
+// Settings of one title service instance, filled from the command line or by a program that embeds it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace riffline::server {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;                 // 0: any free port
+    std::string database;         // "sqlite:PATH" or "postgresql://..."; empty: sqlite:<dataDir>/riffline.db
+    std::string dataDir;          // keys, content files and the default database; required
+    std::string tlsCertFile;      // both set: HTTPS
+    std::string tlsKeyFile;
+    int threads = 8;              // worker threads, also the number of database connections
+    std::string titleId = "RIFF";
+    int playerRequestsPerMinute = 1200;   // per signed-in player; 0: unlimited
+    int addressRequestsPerMinute = 6000;  // per client address; 0: unlimited
+    int sessionLifetimeSeconds = 24 * 3600;
+    int contentUrlLifetimeSeconds = 3600;
+    std::size_t maxBodyBytes = 256 * 1024;
+    std::string publicUrl;        // base of content download addresses; empty: scheme + the request's Host
+    std::string seedTitleDir;     // when set and the database holds no title data yet, seed it on start
+    // One line per request (no body, no ticket, no query string); empty: no access log.
+    std::function<void(const std::string&)> accessLog;
+};
+
+}  // namespace riffline::server

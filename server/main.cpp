@@ -1,0 +1,284 @@
+// riffline-server: the command line of the title service (serve, seed, admin, track-entry).
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/admin/AdminService.h"
+#include "server/admin/TitleSeeder.h"
+#include "server/api/ServiceContext.h"
+#include "server/api/TitleService.h"
+#include "server/cloud/Grading.h"
+#include "server/core/Clock.h"
+#include "server/data/TitleStore.h"
+
+namespace {
+
+using namespace riffline::server;
+
+const char* usage = R"(riffline-server: the Riffline title service
+
+Usage:
+  riffline-server serve [options]          run the service (SIGTERM or Ctrl-C stops it cleanly)
+  riffline-server seed --title DIR [options]
+                                           load a title definition folder into the database
+  riffline-server admin [options] COMMAND  manage the title (see below)
+  riffline-server track-entry --notes N [--hold-seconds S] [--holds K]
+                                           print the title-data entry of a chart (thresholds, maximum)
+  riffline-server --help
+
+Options (serve, seed, admin):
+  --data-dir DIR        keys, content files and the default database (default: $XDG_DATA_HOME/riffline-server)
+  --db URL              sqlite:PATH (default sqlite:DATA_DIR/riffline.db) or postgresql://user@host:port/db
+  --title-id ID         the title id clients send (default RIFF)
+Options (serve):
+  --host HOST           address to listen on (default 127.0.0.1)
+  --port PORT           port to listen on (default 8080; 0 picks a free one)
+  --tls-cert FILE       PEM certificate chain; with --tls-key serves HTTPS
+  --tls-key FILE        PEM private key
+  --threads N           worker threads and database connections (default 8)
+  --seed DIR            seed this title definition on start when the database has none
+  --public-url URL      base of content download addresses (default: the address the client used)
+  --player-rate N       requests per minute per player (default 1200; 0: unlimited)
+  --address-rate N      requests per minute per client address (default 6000; 0: unlimited)
+  --session-hours H     session ticket lifetime (default 24)
+  --quiet               no access log
+
+Admin commands:
+  title-data list | get KEY | set KEY VALUE | remove KEY
+  news list | add TITLE BODY
+  content upload KEY FILE [--type MEDIA-TYPE] | content url KEY
+  tag add PLAYER_ID TAG | tag remove PLAYER_ID TAG
+  ban PLAYER_ID [--hours H] [--reason TEXT] | unban PLAYER_ID
+  secret-key-file       print where the admin secret key (X-SecretKey of POST /Admin/*) is kept
+)";
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    std::vector<std::string> flags;
+};
+
+bool IsFlag(const std::string& name) { return name == "--quiet" || name == "--help"; }
+
+Arguments Parse(int argc, char** argv, int from) {
+    Arguments args;
+    for (int i = from; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--", 0) == 0) {
+            if (IsFlag(a)) {
+                args.flags.push_back(a);
+            } else if (i + 1 < argc) {
+                args.options[a] = argv[++i];
+            } else {
+                throw std::runtime_error("option " + a + " needs a value");
+            }
+        } else {
+            args.positional.push_back(a);
+        }
+    }
+    return args;
+}
+
+int ToInt(const std::string& text, const std::string& name) {
+    try {
+        std::size_t used = 0;
+        const int v = std::stoi(text, &used);
+        if (used != text.size()) throw std::invalid_argument(text);
+        return v;
+    } catch (...) {
+        throw std::runtime_error(name + " needs a whole number, not '" + text + "'");
+    }
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/riffline-server";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/riffline-server";
+    return "riffline-server-data";
+}
+
+ServerOptions OptionsFrom(const Arguments& args) {
+    ServerOptions o;
+    auto get = [&](const char* name) -> const std::string* {
+        auto it = args.options.find(name);
+        return it == args.options.end() ? nullptr : &it->second;
+    };
+    o.dataDir = get("--data-dir") ? *get("--data-dir") : DefaultDataDir();
+    if (auto v = get("--db")) o.database = *v;
+    if (auto v = get("--title-id")) o.titleId = *v;
+    o.port = 8080;
+    if (auto v = get("--host")) o.host = *v;
+    if (auto v = get("--port")) o.port = ToInt(*v, "--port");
+    if (auto v = get("--tls-cert")) o.tlsCertFile = *v;
+    if (auto v = get("--tls-key")) o.tlsKeyFile = *v;
+    if (auto v = get("--threads")) o.threads = std::max(1, ToInt(*v, "--threads"));
+    if (auto v = get("--seed")) o.seedTitleDir = *v;
+    if (auto v = get("--public-url")) o.publicUrl = *v;
+    if (auto v = get("--player-rate")) o.playerRequestsPerMinute = ToInt(*v, "--player-rate");
+    if (auto v = get("--address-rate")) o.addressRequestsPerMinute = ToInt(*v, "--address-rate");
+    if (auto v = get("--session-hours")) o.sessionLifetimeSeconds = ToInt(*v, "--session-hours") * 3600;
+    return o;
+}
+
+int Serve(const Arguments& args) {
+    // Termination signals are taken by one thread with sigwait, so no handler runs inside a request.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    ServerOptions options = OptionsFrom(args);
+    const bool quiet = std::find(args.flags.begin(), args.flags.end(), "--quiet") != args.flags.end();
+    static std::mutex logMutex;
+    if (!quiet) {
+        options.accessLog = [](const std::string& line) {
+            std::lock_guard lock(logMutex);
+            std::fprintf(stdout, "%s\n", line.c_str());
+            std::fflush(stdout);
+        };
+    }
+    TitleService service(options);
+    const int port = service.Bind();
+    const bool tls = !options.tlsCertFile.empty();
+    std::fprintf(stdout, "riffline-server: serving title %s on %s://%s:%d\n", options.titleId.c_str(),
+                 tls ? "https" : "http", options.host.c_str(), port);
+    std::fflush(stdout);
+    std::thread stopper([&service, stopSignals] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        std::fprintf(stdout, "riffline-server: stopping (signal %d); finishing requests in flight\n", received);
+        std::fflush(stdout);
+        service.Stop();
+    });
+    const bool ran = service.Run();
+    kill(getpid(), SIGTERM);  // wakes the stopper when the server ended on its own
+    stopper.join();
+    std::fprintf(stdout, "riffline-server: stopped\n");
+    return ran ? 0 : 1;
+}
+
+int Seed(const Arguments& args) {
+    auto title = args.options.find("--title");
+    if (title == args.options.end()) throw std::runtime_error("seed needs --title DIR");
+    auto context = OpenServiceContext(OptionsFrom(args));
+    const auto report = admin::SeedTitle(*context, title->second);
+    std::printf("seeded %s: %d title data entries, %d tracks, %d news items, %d banned words, %d content files\n",
+                title->second.c_str(), report.titleDataEntries, report.tracks, report.newsItems, report.bannedWords,
+                report.contentFiles);
+    return 0;
+}
+
+int Admin(const Arguments& args) {
+    const auto& p = args.positional;
+    if (p.empty()) throw std::runtime_error("admin needs a command; see riffline-server --help");
+    auto context = OpenServiceContext(OptionsFrom(args));
+    storage::Database& db = *context->db;
+    auto need = [&](std::size_t count) {
+        if (p.size() < count) throw std::runtime_error("missing arguments; see riffline-server --help");
+    };
+    auto option = [&](const char* name, const std::string& fallback) {
+        auto it = args.options.find(name);
+        return it == args.options.end() ? fallback : it->second;
+    };
+    const std::string& group = p[0];
+    const std::string action = p.size() > 1 ? p[1] : "";
+    if (group == "title-data" && action == "list") {
+        db.Read([](storage::Session& s) {
+            for (const auto& [key, value] : title::GetData(s, std::nullopt)) std::printf("%s\t%s\n", key.c_str(), value.c_str());
+        });
+    } else if (group == "title-data" && action == "get") {
+        need(3);
+        std::optional<std::string> value;
+        db.Read([&](storage::Session& s) { value = title::GetDataValue(s, p[2]); });
+        if (!value) throw std::runtime_error("no title data " + p[2]);
+        std::printf("%s\n", value->c_str());
+    } else if (group == "title-data" && action == "set") {
+        need(4);
+        admin::SetTitleData(db, p[2], p[3]);
+    } else if (group == "title-data" && action == "remove") {
+        need(3);
+        admin::SetTitleData(db, p[2], std::nullopt);
+    } else if (group == "news" && action == "list") {
+        db.Read([](storage::Session& s) {
+            for (const auto& n : title::LatestNews(s, 100)) {
+                std::printf("%s\t%s\t%s\n", n.id.c_str(), FormatIsoTime(n.publishedAtMs).c_str(), n.title.c_str());
+            }
+        });
+    } else if (group == "news" && action == "add") {
+        need(4);
+        std::printf("%s\n", admin::AddNews(db, p[2], p[3]).c_str());
+    } else if (group == "content" && action == "upload") {
+        need(4);
+        const auto file = context->content->Upload(db, p[2], p[3], option("--type", "application/octet-stream"));
+        std::printf("%s\t%lld bytes\tsha256 %s\n", file.key.c_str(), static_cast<long long>(file.size), file.sha256.c_str());
+    } else if (group == "tag" && action == "add") {
+        need(4);
+        admin::AddPlayerTag(db, p[2], p[3]);
+    } else if (group == "tag" && action == "remove") {
+        need(4);
+        admin::RemovePlayerTag(db, p[2], p[3]);
+    } else if (group == "ban") {
+        need(2);
+        admin::Ban(db, p[1], ToInt(option("--hours", "0"), "--hours"), option("--reason", ""));
+    } else if (group == "unban") {
+        need(2);
+        admin::Unban(db, p[1]);
+    } else if (group == "secret-key-file") {
+        std::printf("%s\n", (std::filesystem::path(context->options.dataDir) / "admin-secret.key").string().c_str());
+    } else {
+        throw std::runtime_error("unknown admin command '" + group + (action.empty() ? "" : " " + action) +
+                                 "'; see riffline-server --help");
+    }
+    return 0;
+}
+
+int TrackEntry(const Arguments& args) {
+    auto get = [&](const char* name, const std::string& fallback) {
+        auto it = args.options.find(name);
+        return it == args.options.end() ? fallback : it->second;
+    };
+    if (!args.options.count("--notes")) throw std::runtime_error("track-entry needs --notes N");
+    grading::ChartSummary chart{ToInt(get("--notes", "0"), "--notes"), std::stod(get("--hold-seconds", "0")),
+                                ToInt(get("--holds", "0"), "--holds")};
+    std::printf("%s\n", grading::TrackEntry(chart).dump().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    try {
+        const Arguments args = Parse(argc, argv, 2);
+        if (std::find(args.flags.begin(), args.flags.end(), "--help") != args.flags.end()) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (command == "serve") return Serve(args);
+        if (command == "seed") return Seed(args);
+        if (command == "admin") return Admin(args);
+        if (command == "track-entry") return TrackEntry(args);
+        std::fprintf(stderr, "riffline-server: unknown command '%s'\n\n%s", command.c_str(), usage);
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "riffline-server: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,35 @@
+// Statistics and their leaderboards. A statistic keeps each player's best value; ranks go by value
+// (highest first), then by who reached the value first, then by player id, so ties are stable.
+// Ranks are counted over the (name, value DESC, achieved_at, player_id) index; pages are read by key.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/storage/Database.h"
+
+namespace riffline::server::leaderboard {
+
+struct Entry {
+    std::string playerId;
+    std::int64_t value;
+    std::int64_t achievedAtMs;
+    std::int64_t position;  // 0-based
+};
+
+// Raises the player's statistic to `value` when it is higher than the kept one (or absent).
+// Returns true when it changed.
+bool UpdateBest(storage::Session& s, const std::string& name, const std::string& playerId, std::int64_t value,
+                std::int64_t nowMs);
+// The player's entry with its position, or nullopt when the player has no value.
+std::optional<Entry> Find(storage::Session& s, const std::string& name, const std::string& playerId);
+// `count` entries from 0-based position `start`.
+std::vector<Entry> Page(storage::Session& s, const std::string& name, std::int64_t start, int count);
+// Up to `count` entries around the player's (the player's own entry in the middle where possible).
+// A player without a value appears after the last ranked player, with value 0.
+std::vector<Entry> AroundPlayer(storage::Session& s, const std::string& name, const std::string& playerId, int count);
+std::int64_t CountPlayers(storage::Session& s, const std::string& name);
+
+}  // namespace riffline::server::leaderboard

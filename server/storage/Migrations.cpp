@@ -1,0 +1,112 @@
+#include "server/storage/Migrations.h"
+
+#include "server/core/Clock.h"
+
+namespace riffline::server::storage {
+
+const std::vector<Migration>& AllMigrations() {
+    // Version 2 will add the economy (currencies, catalog, stores, inventory, receipts) beside these
+    // tables, keyed by players.id like user_data.
+    static const std::vector<Migration> migrations = {
+        {1,
+         "accounts, sessions, title data, news, player data, tags, statistics, content",
+         {
+             "CREATE TABLE players ("
+             " id TEXT PRIMARY KEY,"
+             " created_at BIGINT NOT NULL,"
+             " last_login_at BIGINT,"
+             " origination TEXT NOT NULL,"
+             " display_name TEXT,"
+             " display_name_key TEXT UNIQUE,"
+             " contact_email TEXT,"
+             " banned_until BIGINT,"
+             " ban_reason TEXT,"
+             " total_value_usd_cents BIGINT NOT NULL DEFAULT 0,"
+             " data_version BIGINT NOT NULL DEFAULT 0)",
+             "CREATE TABLE identities ("
+             " provider TEXT NOT NULL,"
+             " provider_key TEXT NOT NULL,"
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " created_at BIGINT NOT NULL,"
+             " PRIMARY KEY (provider, provider_key))",
+             "CREATE INDEX identities_player ON identities (player_id)",
+             "CREATE TABLE sessions ("
+             " ticket_hash TEXT PRIMARY KEY,"
+             " entity_token_hash TEXT NOT NULL UNIQUE,"
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " created_at BIGINT NOT NULL,"
+             " expires_at BIGINT NOT NULL)",
+             "CREATE INDEX sessions_player ON sessions (player_id)",
+             "CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at BIGINT NOT NULL)",
+             "CREATE TABLE title_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+             "CREATE TABLE title_news ("
+             " id TEXT PRIMARY KEY,"
+             " published_at BIGINT NOT NULL,"
+             " title TEXT NOT NULL,"
+             " body TEXT NOT NULL)",
+             "CREATE INDEX title_news_published ON title_news (published_at DESC, id)",
+             "CREATE TABLE user_data ("
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " read_only INTEGER NOT NULL,"
+             " key TEXT NOT NULL,"
+             " value TEXT NOT NULL,"
+             " permission TEXT NOT NULL,"
+             " updated_at BIGINT NOT NULL,"
+             " PRIMARY KEY (player_id, read_only, key))",
+             "CREATE TABLE player_tags ("
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " tag TEXT NOT NULL,"
+             " created_at BIGINT NOT NULL,"
+             " PRIMARY KEY (player_id, tag))",
+             "CREATE TABLE statistics ("
+             " name TEXT NOT NULL,"
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " value BIGINT NOT NULL,"
+             " achieved_at BIGINT NOT NULL,"
+             " PRIMARY KEY (name, player_id))",
+             // Rank order: higher value first, then whoever reached it first, then the id (stable).
+             "CREATE INDEX statistics_rank ON statistics (name, value DESC, achieved_at, player_id)",
+             "CREATE TABLE content_files ("
+             " key TEXT PRIMARY KEY,"
+             " stored_name TEXT NOT NULL,"
+             " size BIGINT NOT NULL,"
+             " sha256 TEXT NOT NULL,"
+             " content_type TEXT NOT NULL,"
+             " updated_at BIGINT NOT NULL)",
+         }},
+    };
+    return migrations;
+}
+
+namespace {
+const char* createLedger =
+    "CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY, name TEXT NOT NULL,"
+    " applied_at BIGINT NOT NULL)";
+}
+
+int SchemaVersion(Database& db) {
+    int version = 0;
+    db.Read([&](Session& s) {
+        auto rows = s.Query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        version = rows.empty() ? 0 : static_cast<int>(rows[0].Int(0));
+    });
+    return version;
+}
+
+void ApplyMigrations(Database& db) {
+    db.Write([](Session& s) { s.ExecuteScript(createLedger); });
+    for (const Migration& migration : AllMigrations()) {
+        db.Write([&](Session& s) {
+            // Instances starting together on one PostgreSQL database take turns here.
+            if (s.GetDialect() == Dialect::POSTGRES) s.ExecuteScript("SELECT pg_advisory_xact_lock(7263551)");
+            auto rows = s.Query("SELECT COUNT(*) FROM schema_migrations WHERE version = $1",
+                                {std::int64_t{migration.version}});
+            if (!rows.empty() && rows[0].Int(0) > 0) return;
+            for (const std::string& statement : migration.statements) s.ExecuteScript(statement);
+            s.Execute("INSERT INTO schema_migrations (version, name, applied_at) VALUES ($1, $2, $3)",
+                      {std::int64_t{migration.version}, migration.name, NowMs()});
+        });
+    }
+}
+
+}  // namespace riffline::server::storage

@@ -1,0 +1,172 @@
+#include "server/storage/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <thread>
+#include <unordered_map>
+
+namespace riffline::server::storage {
+
+class SqliteConnection : public Session {
+public:
+    explicit SqliteConnection(const std::string& path) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+            std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close(db);
+            throw StorageError("cannot open the SQLite database " + path + ": " + message);
+        }
+        sqlite3_busy_timeout(db, 10000);
+        ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    }
+
+    ~SqliteConnection() override {
+        for (auto& [sql, statement] : statements) sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+
+    Dialect GetDialect() const override { return Dialect::SQLITE; }
+
+    std::vector<Row> Query(std::string_view sql, const std::vector<SqlValue>& params) override {
+        sqlite3_stmt* statement = Prepare(sql, params);
+        std::vector<Row> rows;
+        for (;;) {
+            const int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) Fail(rc, statement);
+            Row row;
+            const int columns = sqlite3_column_count(statement);
+            row.values.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                    case SQLITE_NULL: row.values.emplace_back(std::monostate{}); break;
+                    case SQLITE_INTEGER: row.values.emplace_back(std::int64_t{sqlite3_column_int64(statement, c)}); break;
+                    case SQLITE_FLOAT: row.values.emplace_back(sqlite3_column_double(statement, c)); break;
+                    default: {
+                        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+                        row.values.emplace_back(std::string(text, sqlite3_column_bytes(statement, c)));
+                    }
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(statement);
+        return rows;
+    }
+
+    std::int64_t Execute(std::string_view sql, const std::vector<SqlValue>& params) override {
+        sqlite3_stmt* statement = Prepare(sql, params);
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) Fail(rc, statement);
+        sqlite3_reset(statement);
+        return sqlite3_changes64(db);
+    }
+
+    void ExecuteScript(std::string_view sql) override {
+        char* error = nullptr;
+        const std::string text(sql);
+        const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
+            std::string message = error ? error : sqlite3_errstr(rc);
+            sqlite3_free(error);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) throw ConflictError("database busy: " + message);
+            throw StorageError("SQLite: " + message);
+        }
+    }
+
+private:
+    // Statements are written with $N placeholders for both engines; SQLite reads them as ?N.
+    static std::string ToSqliteText(std::string_view sql) {
+        std::string out(sql);
+        for (char& c : out) {
+            if (c == '$') c = '?';
+        }
+        return out;
+    }
+
+    sqlite3_stmt* Prepare(std::string_view sql, const std::vector<SqlValue>& params) {
+        auto found = statements.find(std::string(sql));
+        sqlite3_stmt* statement = nullptr;
+        if (found != statements.end()) {
+            statement = found->second;
+        } else {
+            const std::string text = ToSqliteText(sql);
+            const int rc = sqlite3_prepare_v3(db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                              &statement, nullptr);
+            if (rc != SQLITE_OK) throw StorageError("SQLite cannot prepare a statement: " + std::string(sqlite3_errmsg(db)));
+            statements.emplace(std::string(sql), statement);
+        }
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            const int index = static_cast<int>(i + 1);
+            const SqlValue& v = params[i];
+            int rc = SQLITE_OK;
+            if (std::holds_alternative<std::monostate>(v)) rc = sqlite3_bind_null(statement, index);
+            else if (auto* n = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(statement, index, *n);
+            else if (auto* d = std::get_if<double>(&v)) rc = sqlite3_bind_double(statement, index, *d);
+            else {
+                const auto& s = std::get<std::string>(v);
+                rc = sqlite3_bind_text64(statement, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            if (rc != SQLITE_OK) throw StorageError("SQLite cannot bind a parameter: " + std::string(sqlite3_errmsg(db)));
+        }
+        return statement;
+    }
+
+    [[noreturn]] void Fail(int rc, sqlite3_stmt* statement) {
+        const std::string message = sqlite3_errmsg(db);
+        const int extended = sqlite3_extended_errcode(db);
+        sqlite3_reset(statement);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || extended == SQLITE_CONSTRAINT_UNIQUE ||
+            extended == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            throw ConflictError("SQLite: " + message);
+        }
+        throw StorageError("SQLite: " + message);
+    }
+
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+};
+
+SqliteDatabase::SqliteDatabase(std::string path, int poolSize) : path(std::move(path)) {
+    pool = std::make_unique<ConnectionPool<SqliteConnection>>(
+        poolSize, [p = this->path] { return std::make_unique<SqliteConnection>(p); });
+    // Open one connection now so that a bad path is reported at start-up.
+    pool->Acquire();
+}
+
+SqliteDatabase::~SqliteDatabase() = default;
+
+void SqliteDatabase::Read(const std::function<void(Session&)>& work) { Run(false, work); }
+void SqliteDatabase::Write(const std::function<void(Session&)>& work) { Run(true, work); }
+
+void SqliteDatabase::Run(bool write, const std::function<void(Session&)>& work) {
+    constexpr int attempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        auto lease = pool->Acquire();
+        SqliteConnection& connection = **lease;
+        try {
+            connection.ExecuteScript(write ? "BEGIN IMMEDIATE" : "BEGIN");
+        } catch (const ConflictError&) {
+            if (attempt >= attempts) throw;
+            continue;
+        }
+        try {
+            work(connection);
+            connection.ExecuteScript("COMMIT");
+            return;
+        } catch (const ConflictError&) {
+            try { connection.ExecuteScript("ROLLBACK"); } catch (...) { lease->MarkBroken(); }
+            if (attempt >= attempts) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+        } catch (...) {
+            try { connection.ExecuteScript("ROLLBACK"); } catch (...) { lease->MarkBroken(); }
+            throw;
+        }
+    }
+}
+
+}  // namespace riffline::server::storage

@@ -1,0 +1,121 @@
+#include "ServerTestSupport.h"
+
+#include <pqxx/pqxx>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "server/core/Crypto.h"
+
+namespace riffline::server::test {
+
+namespace fs = std::filesystem;
+
+std::string EngineName(const testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::SQLITE ? "SQLite" : "PostgreSQL";
+}
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "riffline-server-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+std::string PostgresTestDatabase::ClusterUrl() {
+    const char* url = std::getenv("RIFFLINE_TEST_POSTGRES");
+    return url ? url : "";
+}
+
+PostgresTestDatabase::PostgresTestDatabase() {
+    const std::string cluster = ClusterUrl();
+    name = "riffline_test_" + RandomHex(8);
+    pqxx::connection admin(cluster);
+    pqxx::nontransaction work(admin);
+    work.exec("CREATE DATABASE " + name);  // name is ours: fixed prefix and hex digits
+    url = cluster.substr(0, cluster.rfind('/') + 1) + name;
+}
+
+PostgresTestDatabase::~PostgresTestDatabase() {
+    try {
+        pqxx::connection admin(ClusterUrl());
+        pqxx::nontransaction work(admin);
+        work.exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    } catch (...) {
+    }
+}
+
+void ServerTest::SetUp() {
+    if (GetParam() == Engine::POSTGRES && PostgresTestDatabase::ClusterUrl().empty()) {
+        GTEST_SKIP() << "RIFFLINE_TEST_POSTGRES is not set (scripts/test starts a PostgreSQL cluster)";
+    }
+    dir = std::make_unique<TempDir>();
+    options.dataDir = dir->Path() + "/data";
+    options.seedTitleDir = RIFFLINE_TITLE_DIR;
+    options.threads = 4;
+    options.playerRequestsPerMinute = 0;
+    options.addressRequestsPerMinute = 0;
+    if (GetParam() == Engine::POSTGRES) {
+        postgres = std::make_unique<PostgresTestDatabase>();
+        options.database = postgres->Url();
+    }
+    Configure(options);
+    port = server.Start(options);
+}
+
+void ServerTest::TearDown() {
+    server.Stop();
+    postgres.reset();
+    dir.reset();
+}
+
+std::unique_ptr<httplib::Client> ServerTest::Client() {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client->set_tcp_nodelay(true);
+    client->set_read_timeout(30, 0);
+    return client;
+}
+
+Reply ServerTest::Call(const std::string& operation, const json& body, const std::string& ticket,
+                       const httplib::Headers& extra) {
+    auto client = Client();
+    httplib::Headers headers = extra;
+    if (!ticket.empty()) headers.emplace("X-Authorization", ticket);
+    auto result = client->Post(("/Client/" + operation).c_str(), headers, body.dump(), "application/json");
+    if (!result) throw std::runtime_error("no answer from the server");
+    Reply reply{result->status, json::parse(result->body, nullptr, false), result->headers};
+    return reply;
+}
+
+json ServerTest::Ok(const std::string& operation, const json& body, const std::string& ticket) {
+    Reply reply = Call(operation, body, ticket);
+    EXPECT_EQ(reply.httpStatus, 200) << operation << ": " << reply.body.dump();
+    EXPECT_EQ(reply.body.value("code", 0), 200);
+    EXPECT_EQ(reply.body.value("status", ""), "OK");
+    return reply.body.value("data", json::object());
+}
+
+json ServerTest::Fails(const std::string& operation, const json& body, const std::string& ticket, const std::string& error) {
+    Reply reply = Call(operation, body, ticket);
+    EXPECT_EQ(reply.body.value("error", ""), error) << operation << ": " << reply.body.dump();
+    EXPECT_EQ(reply.body.value("code", 0), reply.httpStatus);
+    EXPECT_NE(reply.httpStatus, 200);
+    return reply.body;
+}
+
+Player ServerTest::Login(const std::string& customId) {
+    json data = Ok("LoginWithCustomID", {{"CustomId", customId}, {"CreateAccount", true}}, "");
+    return {data.value("PlayFabId", ""), data.value("SessionTicket", "")};
+}
+
+json ServerTest::Cloud(const Player& player, const std::string& function, const json& args) {
+    json body = {{"FunctionName", function}, {"GeneratePlayStreamEvent", true}};
+    if (!args.is_null()) body["FunctionParameter"] = args;
+    return Ok("ExecuteCloudScript", body, player.ticket);
+}
+
+}  // namespace riffline::server::test
