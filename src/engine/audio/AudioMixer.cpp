@@ -1,0 +1,212 @@
+#include "engine/audio/AudioMixer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+namespace {
+// Clip frames one block can need: the block at the highest supported rate ratio, plus interpolation room.
+constexpr int MAX_RATE_RATIO = 8;
+constexpr int MAX_CLIP_CHANNELS = 8;
+constexpr int SCRATCH_FRAMES = AudioMixer::BLOCK_FRAMES * MAX_RATE_RATIO + 2;
+}  // namespace
+
+AudioMixer::AudioMixer(int outputSampleRate) : outputSampleRate_(outputSampleRate) {
+    groups_.reserve(MAX_GROUPS);
+    groups_.push_back({"Master", -1, "MasterVolume", 0});
+    groups_.push_back({"Music", MASTER, "MusicVolume", 0});
+    groups_.push_back({"SFX", MASTER, "SFXVolume", 0});
+    scratch_.resize(static_cast<size_t>(SCRATCH_FRAMES) * MAX_CLIP_CHANNELS);
+}
+
+int AudioMixer::AddGroup(std::string name, int parent, std::string exposedParameter) {
+    std::lock_guard lock(mutex_);
+    assert(groups_.size() < MAX_GROUPS && "The mixer holds at most MAX_GROUPS groups.");
+    assert(parent >= 0 && parent < static_cast<int>(groups_.size()) && "A group's parent must exist first.");
+    groups_.push_back({std::move(name), parent, std::move(exposedParameter), 0});
+    return static_cast<int>(groups_.size()) - 1;
+}
+
+int AudioMixer::FindGroup(std::string_view name) const {
+    for (size_t i = 0; i < groups_.size(); ++i)
+        if (groups_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool AudioMixer::SetFloat(std::string_view parameter, float dB) {
+    std::lock_guard lock(mutex_);
+    for (auto& g : groups_) {
+        if (g.parameter == parameter) {
+            g.dB = dB;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AudioMixer::GetFloat(std::string_view parameter, float& dB) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& g : groups_) {
+        if (g.parameter == parameter) {
+            dB = g.dB;
+            return true;
+        }
+    }
+    return false;
+}
+
+float AudioMixer::DbToGain(float dB) { return dB <= MIN_DB ? 0.0f : std::pow(10.0f, dB / 20.0f); }
+
+float AudioMixer::EffectiveGain(int group) const {
+    float gain = 1;
+    for (int g = group; g >= 0; g = groups_[static_cast<size_t>(g)].parent) gain *= DbToGain(groups_[static_cast<size_t>(g)].dB);
+    return gain;
+}
+
+void AudioMixer::Mix(float* out, int frames) {
+    std::fill(out, out + 2 * frames, 0.0f);
+    std::lock_guard lock(mutex_);
+    for (size_t g = 0; g < groups_.size(); ++g) gainScratch_[g] = EffectiveGain(static_cast<int>(g));
+    for (auto& v : voices_) {
+        if (!v.used || !v.playing || v.paused || !v.clip) continue;
+        MixVoice(v, out, frames, v.volume * gainScratch_[static_cast<size_t>(v.group)]);
+    }
+}
+
+void AudioMixer::MixVoice(Voice& v, float* out, int frames, float gain) {
+    const AudioClip& clip = *v.clip;
+    const int channels = clip.channels();
+    const double step = static_cast<double>(clip.frequency()) / outputSampleRate_;
+    const auto length = static_cast<double>(clip.samples());
+    if (step > MAX_RATE_RATIO || length <= 0 || clip.channels() > MAX_CLIP_CHANNELS) {
+        v.playing = false;
+        v.finished = true;
+        v.position = length;
+        return;
+    }
+    int done = 0;
+    while (done < frames) {
+        // Output frames until the block ends or the clip does.
+        int n = std::min(frames - done, BLOCK_FRAMES);
+        const double framesToEnd = (length - v.position) / step;
+        if (framesToEnd < n) n = std::max(0, static_cast<int>(std::ceil(framesToEnd)));
+        if (n > 0) {
+            const auto first = static_cast<int64_t>(std::floor(v.position));
+            const int need = static_cast<int>(std::floor(v.position + n * step)) - static_cast<int>(first) + 2;
+            clip.ReadFrames(first, scratch_.data(), std::min(need, SCRATCH_FRAMES));
+            // The clip's data is read per channel count; it is laid out with the clip's own channels.
+            const int stride = clip.channels();
+            for (int j = 0; j < n; ++j) {
+                const double p = v.position + j * step - static_cast<double>(first);
+                const int i = static_cast<int>(p);
+                const auto f = static_cast<float>(p - i);
+                const float* a = &scratch_[static_cast<size_t>(i * stride)];
+                const float* b = a + stride;
+                float l = a[0] + (b[0] - a[0]) * f;
+                float r = channels > 1 ? a[1] + (b[1] - a[1]) * f : l;
+                out[2 * (done + j)] += l * gain;
+                out[2 * (done + j) + 1] += r * gain;
+            }
+            v.position += n * step;
+            done += n;
+        }
+        if (v.position >= length - 1e-9) {
+            if (v.loop) {
+                v.position = std::fmod(std::max(v.position - length, 0.0), length);
+            } else {
+                v.position = length;
+                v.playing = false;
+                v.finished = true;
+                return;
+            }
+        }
+    }
+}
+
+int AudioMixer::AcquireVoice() {
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < voices_.size(); ++i) {
+        if (!voices_[i].used) {
+            voices_[i] = Voice{};
+            voices_[i].used = true;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void AudioMixer::ReleaseVoice(int voice) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    voices_[static_cast<size_t>(voice)] = Voice{};
+}
+
+void AudioMixer::Play(int voice, const AudioClip* clip, double startFrame, float volume, bool loop, int group) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    Voice& v = voices_[static_cast<size_t>(voice)];
+    v.clip = clip;
+    v.position = std::max(0.0, startFrame);
+    v.volume = volume;
+    v.loop = loop;
+    v.group = group >= 0 && group < static_cast<int>(groups_.size()) ? group : MASTER;
+    v.paused = false;
+    v.finished = clip == nullptr || v.position >= static_cast<double>(clip->samples());
+    v.playing = !v.finished;
+    if (v.finished && clip) v.position = static_cast<double>(clip->samples());
+}
+
+void AudioMixer::SetPaused(int voice, bool paused) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    voices_[static_cast<size_t>(voice)].paused = paused;
+}
+
+void AudioMixer::Stop(int voice) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    Voice& v = voices_[static_cast<size_t>(voice)];
+    v.playing = false;
+    v.paused = false;
+    v.finished = false;
+    v.position = 0;
+}
+
+void AudioMixer::SetPosition(int voice, double clipFrame) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    Voice& v = voices_[static_cast<size_t>(voice)];
+    double length = v.clip ? static_cast<double>(v.clip->samples()) : 0;
+    v.position = std::clamp(clipFrame, 0.0, length);
+}
+
+void AudioMixer::SetVolume(int voice, float volume) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    voices_[static_cast<size_t>(voice)].volume = volume;
+}
+
+void AudioMixer::SetLoop(int voice, bool loop) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    voices_[static_cast<size_t>(voice)].loop = loop;
+}
+
+void AudioMixer::SetGroup(int voice, int group) {
+    if (voice < 0) return;
+    std::lock_guard lock(mutex_);
+    voices_[static_cast<size_t>(voice)].group = group >= 0 && group < static_cast<int>(groups_.size()) ? group : MASTER;
+}
+
+AudioMixer::VoiceState AudioMixer::GetVoiceState(int voice) const {
+    if (voice < 0) return {};
+    std::lock_guard lock(mutex_);
+    const Voice& v = voices_[static_cast<size_t>(voice)];
+    return {v.playing && !v.paused, v.paused, v.finished, v.position};
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#include "engine/audio/AudioSystem.h"
+
+#include "engine/app/Log.h"
+#include "engine/audio/HeadlessAudioDevice.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/runtime/Runtime.h"
+
+namespace engine {
+
+AudioSystem::AudioSystem() = default;
+
+AudioSystem::~AudioSystem() {
+    if (device_) device_->Close();
+}
+
+AudioSystem& AudioSystem::Get() { return Runtime::Current().Service<AudioSystem>(); }
+
+bool AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
+    if (device_) device_->Close();
+    device_.reset();
+    if (!device) return false;
+    mixer_.SetOutputSampleRate(device->sampleRate());
+    if (!device->Open(mixer_)) {
+        Log::Error("The audio device '" + device->Name() + "' couldn't be opened");
+        return false;
+    }
+    device_ = std::move(device);
+    return true;
+}
+
+AudioDevice& AudioSystem::device() {
+    if (!device_) {
+        auto headless = std::make_unique<HeadlessAudioDevice>();
+        if (HeadlessPlatform* platform = HeadlessPlatform::Active()) {
+            headless->FollowPlatform(*platform);
+        } else {
+            headless->FollowRuntime();
+        }
+        SetDevice(std::move(headless));
+    }
+    return *device_;
+}
+
+void AudioSystem::Sync() { device().Sync(); }
+
+}  // namespace engine
