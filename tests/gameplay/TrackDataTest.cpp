@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/app/Log.h"
+#include "gameplay/TrackData.h"
+
+using Vellum::Music::Data::Note;
+using Vellum::Music::Data::TileType;
+using Vellum::Music::Data::TrackData;
+
+TEST(TrackDataTest, ParsesNotesByKeyNameAndPointsThemAtTheirChart) {
+    auto chart = TrackData::CreateTrackFromText(R"({
+        "bpm": 140, "identifier": "test_track_1", "composer": "ignored",
+        "notes": [
+            {"offsetSeconds": 1.5, "lane": 1, "noteType": "short"},
+            {"offsetSeconds": 1.5, "lane": 3, "noteType": "long", "longNoteDuration": 0.75},
+            {"offsetSeconds": 2.0, "lane": 2, "noteType": "Long"},
+            {"offsetSeconds": 2.5, "lane": 4},
+            {"lane": 0, "noteType": "drag", "extra": true}
+        ]})");
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->identifier, "test_track_1");
+    EXPECT_EQ(chart->bpm, 140);
+    EXPECT_EQ(chart->currentNoteIndex, 0);
+    ASSERT_EQ(chart->notes.size(), 5u);
+    const TileType expected[] = {TileType::Short, TileType::Long, TileType::Short, TileType::Short, TileType::Short};
+    for (size_t i = 0; i < chart->notes.size(); ++i) {
+        EXPECT_EQ(chart->notes[i].TileType(), expected[i]) << i;
+        EXPECT_EQ(chart->notes[i].ParentTrack(), chart.get());
+    }
+    EXPECT_EQ(chart->notes[0].LanePosition(), 1);
+    EXPECT_EQ(chart->notes[1].LanePosition(), 3) << "two notes at one time are kept in their listed order";
+    EXPECT_FLOAT_EQ(chart->notes[1].longNoteDuration, 0.75f);
+    EXPECT_EQ(chart->notes[4].offsetSeconds, 0.0f) << "an omitted number reads as 0";
+    EXPECT_EQ(Note(2.0f, 3).offsetSeconds, 2.0f);
+}
+
+TEST(TrackDataTest, EmptyNotesArrayIsAValidChart) {
+    auto chart = TrackData::CreateTrackFromText(R"({"identifier": "silence", "notes": []})");
+    ASSERT_TRUE(chart);
+    EXPECT_TRUE(chart->notes.empty());
+}
+
+TEST(TrackDataTest, RefusesTextThatIsNotAChartWithAReason) {
+    engine::Log::SetEchoToStderr(false);
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "not a JSON object"},
+        {"{not json", "not a JSON object"},
+        {"[1, 2]", "not a JSON object"},
+        {R"({"identifier": "x"})", "no \"notes\" array"},
+        {R"({"notes": {"lane": 1}})", "no \"notes\" array"},
+        {R"({"notes": [{"lane": "two"}]})", "\"lane\" has the wrong type"},
+        {R"({"notes": [{"offsetSeconds": "soon"}]})", "\"offsetSeconds\" has the wrong type"},
+        {R"({"notes": [{"lane": 1.5}]})", "\"lane\" has the wrong type"},
+        {R"({"bpm": "fast", "notes": []})", "\"bpm\" has the wrong type"},
+        {R"({"notes": [3]})", "is not an object"},
+    };
+    for (const auto& [text, reason] : cases) {
+        std::string error;
+        EXPECT_FALSE(TrackData::CreateTrackFromText(text, &error)) << text;
+        EXPECT_NE(error.find(reason), std::string::npos) << text << " -> " << error;
+    }
+}
+
+TEST(TrackDataTest, BuiltInResourceThatDoesNotExistIsAnError) {
+    engine::Log::SetEchoToStderr(false);
+    std::string error;
+    EXPECT_FALSE(TrackData::CreateTrackFromJsonFile("no_such_chart", &error));
+    EXPECT_NE(error.find("does not exist"), std::string::npos);
+    EXPECT_FALSE(TrackData::CreateTrackFromJsonFile("../../etc/passwd", &error));
+}
