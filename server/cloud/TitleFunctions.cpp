@@ -44,9 +44,9 @@ struct TrackResult {
     std::int64_t score, maxStreak, perfect, good, fair, missed;
 };
 
-json StatsJson(const TrackResult& r, int grade) {
+nlohmann::ordered_json StatsJson(const TrackResult& r, int grade) {
     // Key order of the game's Stats text form.
-    json stats = json::object();
+    nlohmann::ordered_json stats = nlohmann::ordered_json::object();
     stats["trackIdentifier"] = r.trackIdentifier;
     stats["score"] = r.score;
     stats["grade"] = grade;
@@ -99,7 +99,7 @@ json SubmitTrackResult(CloudCall& call) {
                 isNewBest = r.score > old["score"].get<std::int64_t>();
             }
         }
-        const json stats = StatsJson(r, grade);
+        const nlohmann::ordered_json stats = StatsJson(r, grade);
         if (isNewBest) {
             userdata::Put(s, call.playerId, userdata::Kind::USER, key, stats.dump(), "Public");
             leaderboard::UpdateBest(s, "score_" + r.trackIdentifier, call.playerId, r.score, NowMs());
