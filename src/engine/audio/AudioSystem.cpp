@@ -2,7 +2,6 @@
 
 #include "engine/app/Log.h"
 #include "engine/audio/HeadlessAudioDevice.h"
-#include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
@@ -30,12 +29,10 @@ bool AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
 
 AudioDevice& AudioSystem::device() {
     if (!device_) {
+        // The runtime's frame clock equals the headless platform's clock when the frame loop drives both
+        // from the start, and needs no platform to exist (tests that only step the runtime).
         auto headless = std::make_unique<HeadlessAudioDevice>();
-        if (HeadlessPlatform* platform = HeadlessPlatform::Active()) {
-            headless->FollowPlatform(*platform);
-        } else {
-            headless->FollowRuntime();
-        }
+        headless->FollowRuntime();
         SetDevice(std::move(headless));
     }
     return *device_;

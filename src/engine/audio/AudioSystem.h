@@ -1,6 +1,6 @@
 // The runtime's audio: the mixer, the device that pulls from it, and the clock they share. Without a
-// device set explicitly, the first use opens a HeadlessAudioDevice that follows the headless platform when
-// one is running, else the runtime's frame clock. The SDL platform hands its own device with SetDevice.
+// device set explicitly, the first use opens a HeadlessAudioDevice that follows the runtime's frame clock
+// (which the headless frame loop keeps equal to the platform clock). Platforms hand their own with SetDevice.
 #pragma once
 
 #include <memory>

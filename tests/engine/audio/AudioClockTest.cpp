@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSettings.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/HeadlessAudioDevice.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/runtime/Runtime.h"
+
+using namespace engine;
+
+namespace {
+
+struct ClockCase {
+    const char* name;
+    HeadlessAudioSettings settings;
+    double frameSeconds;  // how often the clock is read
+};
+
+class AudioClockTest : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(AudioClockTest, AdvancesSmoothlyNeverBackNeverAheadOfTheNextBuffer) {
+    const ClockCase& c = GetParam();
+    AudioMixer mixer(c.settings.sampleRate);
+    HeadlessAudioDevice device(c.settings);
+    ASSERT_TRUE(device.Open(mixer));
+    const double bufferSeconds = static_cast<double>(c.settings.bufferFrames) / c.settings.sampleRate;
+    double last = 0;
+    for (int i = 1; i <= 600; ++i) {
+        const double now = i * c.frameSeconds;
+        device.AdvanceTo(now);
+        const int64_t handed = device.clock().framesHanded();
+        ASSERT_EQ(handed % c.settings.bufferFrames, 0) << "frames are consumed in whole buffers";
+        const double dsp = device.clock().Read(now);
+        ASSERT_GE(dsp, last) << "at " << now;
+        // At most the start of the next buffer, at least the start of the buffer being played.
+        ASSERT_LE(dsp, static_cast<double>(handed) / c.settings.sampleRate + 1e-12);
+        if (handed > 0) {
+            ASSERT_GE(dsp, static_cast<double>(handed) / c.settings.sampleRate - bufferSeconds - 1e-12);
+        }
+        // Smooth: it runs with the platform clock, one buffer and the jitter at most away from it.
+        ASSERT_NEAR(dsp, std::max(0.0, now - c.settings.latencySeconds),
+                    c.settings.jitterSeconds + (c.settings.jitterSeconds > 0 ? bufferSeconds : 1e-9));
+        last = dsp;
+    }
+    EXPECT_GT(device.buffersConsumed(), 0);
+}
+
+HeadlessAudioSettings Settings(int buffer, double latency, double jitter) {
+    HeadlessAudioSettings s;
+    s.bufferFrames = buffer;
+    s.latencySeconds = latency;
+    s.jitterSeconds = jitter;
+    return s;
+}
+
+std::string ClockName(const ::testing::TestParamInfo<ClockCase>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Devices, AudioClockTest,
+                         ::testing::Values(ClockCase{"Exact60", Settings(480, 0, 0), 1.0 / 60},
+                                           ClockCase{"Buffer512At144", Settings(512, 0, 0), 1.0 / 144},
+                                           ClockCase{"Latency30", Settings(512, 0.04, 0), 1.0 / 30},
+                                           ClockCase{"Jitter240", Settings(512, 0.02, 0.004), 1.0 / 240},
+                                           ClockCase{"BigBufferFineReads", Settings(2048, 0, 0.01), 0.001}),
+                         ClockName);
+
+TEST(AudioClockStepTest, BetweenCallbacksTheClockStopsAtTheNextBuffer) {
+    // A late callback: the clock waits at the next buffer's start instead of running ahead.
+    AudioClock clock;
+    clock.Configure(48000, 480);  // 10 ms buffers
+    clock.OnCallback(0.0, 480);
+    EXPECT_DOUBLE_EQ(clock.DspTimeAt(0.004), 0.004);
+    EXPECT_DOUBLE_EQ(clock.DspTimeAt(0.010), 0.010);
+    EXPECT_DOUBLE_EQ(clock.DspTimeAt(0.025), 0.010);
+    clock.OnCallback(0.025, 480);
+    EXPECT_DOUBLE_EQ(clock.DspTimeAt(0.025), 0.010);
+    EXPECT_DOUBLE_EQ(clock.DspTimeAt(0.030), 0.015);
+    // The past answers what was read then.
+    EXPECT_DOUBLE_EQ(clock.DspTimeAt(0.020), 0.010);
+    EXPECT_DOUBLE_EQ(clock.DspTimeAt(0.002), 0.002);
+}
+
+TEST(AudioClockStepTest, DspTimeAtAnEarlierInstantEqualsWhatWasReadThen) {
+    HeadlessAudioSettings s = Settings(512, 0.03, 0.006);
+    AudioMixer mixer;
+    HeadlessAudioDevice live(s), later(s);
+    live.Open(mixer);
+    later.Open(mixer);
+    std::vector<std::pair<double, double>> reads;
+    for (int i = 1; i <= 200; ++i) {
+        const double now = i * 0.0071;
+        live.AdvanceTo(now);
+        reads.emplace_back(now, live.clock().DspTimeAt(now));
+    }
+    later.AdvanceTo(reads.back().first + 0.05);
+    // Only the recent past is kept; a frame or two back is what input needs.
+    for (size_t i = reads.size() - 60; i < reads.size(); ++i)
+        EXPECT_DOUBLE_EQ(later.clock().DspTimeAt(reads[i].first), reads[i].second) << reads[i].first;
+}
+
+TEST(AudioSettingsTest, RuntimeDeviceFollowsTheFrameClock) {
+    Runtime runtime;
+    int bufferLength = 0, numBuffers = 0;
+    AudioSettings::GetDSPBufferSize(bufferLength, numBuffers);
+    EXPECT_EQ(bufferLength, 512);
+    EXPECT_EQ(numBuffers, 2);
+    EXPECT_EQ(AudioSettings::outputSampleRate(), 48000);
+    double last = AudioSettings::dspTime();
+    EXPECT_EQ(last, 0.0);
+    for (int i = 0; i < 90; ++i) {
+        runtime.Step(1.0 / 30);
+        const double dsp = AudioSettings::dspTime();
+        EXPECT_GT(dsp, last);
+        EXPECT_NEAR(dsp, runtime.time(), 1e-9);
+        EXPECT_DOUBLE_EQ(AudioSettings::DspTimeAt(runtime.time()), dsp);
+        last = dsp;
+    }
+}
+
+TEST(AudioSettingsTest, DeviceCanFollowTheHeadlessPlatform) {
+    Runtime runtime;
+    HeadlessPlatform platform(1.0 / 50);
+    HeadlessAudioSettings s = Settings(480, 0.02, 0);
+    auto device = std::make_unique<HeadlessAudioDevice>(s);
+    device->FollowPlatform(platform);
+    ASSERT_TRUE(AudioSystem::Get().SetDevice(std::move(device)));
+    for (int i = 0; i < 10; ++i) runtime.Step(platform.BeginFrame());
+    EXPECT_NEAR(AudioSettings::dspTime(), platform.Now() - 0.02, 1e-9);
+}
+
+}  // namespace
