@@ -22,21 +22,22 @@ AudioClip::AudioClip(std::string name, int frequency, int channels, int64_t fram
 std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, int frequency, int channels,
                                                    std::vector<float> interleaved) {
     int64_t frames = static_cast<int64_t>(interleaved.size()) / channels;
-    return std::make_shared<const AudioClip>(std::move(name), frequency, channels, frames, std::move(interleaved),
-                                             nullptr);
+    return std::make_shared<const AudioClip>(std::move(name), frequency, channels, frames,
+                                             std::move(interleaved), nullptr);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::CreateSilent(std::string name, double seconds, int frequency,
                                                          int channels) {
     auto frames = static_cast<int64_t>(seconds * frequency + 0.5);
-    return std::make_shared<const AudioClip>(std::move(name), frequency, channels, std::max<int64_t>(frames, 0),
-                                             std::vector<float>{}, nullptr);
+    return std::make_shared<const AudioClip>(std::move(name), frequency, channels,
+                                             std::max<int64_t>(frames, 0), std::vector<float>{}, nullptr);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::CreateStreaming(std::string name, int frequency, int channels,
-                                                            int64_t frames, std::shared_ptr<AudioClipStream> stream) {
-    return std::make_shared<const AudioClip>(std::move(name), frequency, channels, frames, std::vector<float>{},
-                                             std::move(stream));
+                                                            int64_t frames,
+                                                            std::shared_ptr<AudioClipStream> stream) {
+    return std::make_shared<const AudioClip>(std::move(name), frequency, channels, frames,
+                                             std::vector<float>{}, std::move(stream));
 }
 
 void AudioClip::ReadFrames(int64_t startFrame, float* out, int frames) const {

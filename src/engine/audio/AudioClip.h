@@ -17,10 +17,11 @@ public:
     static std::shared_ptr<const AudioClip> Create(std::string name, int frequency, int channels,
                                                    std::vector<float> interleaved);
     // Silence lasting `seconds`, without sample data.
-    static std::shared_ptr<const AudioClip> CreateSilent(std::string name, double seconds, int frequency = 48000,
-                                                         int channels = 2);
+    static std::shared_ptr<const AudioClip> CreateSilent(std::string name, double seconds,
+                                                         int frequency = 48000, int channels = 2);
     static std::shared_ptr<const AudioClip> CreateStreaming(std::string name, int frequency, int channels,
-                                                            int64_t frames, std::shared_ptr<AudioClipStream> stream);
+                                                            int64_t frames,
+                                                            std::shared_ptr<AudioClipStream> stream);
 
     const std::string& name() const { return name_; }
     // Sample rate in Hz.

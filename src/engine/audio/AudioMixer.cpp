@@ -59,11 +59,14 @@ bool AudioMixer::GetFloat(std::string_view parameter, float& dB) const {
     return false;
 }
 
-float AudioMixer::DbToGain(float dB) { return dB <= MIN_DB ? 0.0f : std::pow(10.0f, dB / 20.0f); }
+float AudioMixer::DbToGain(float dB) {
+    return dB <= MIN_DB ? 0.0f : std::pow(10.0f, dB / 20.0f);
+}
 
 float AudioMixer::EffectiveGain(int group) const {
     float gain = 1;
-    for (int g = group; g >= 0; g = groups_[static_cast<size_t>(g)].parent) gain *= DbToGain(groups_[static_cast<size_t>(g)].dB);
+    for (int g = group; g >= 0; g = groups_[static_cast<size_t>(g)].parent)
+        gain *= DbToGain(groups_[static_cast<size_t>(g)].dB);
     return gain;
 }
 
@@ -96,7 +99,8 @@ void AudioMixer::MixVoice(Voice& v, float* out, int frames, float gain) {
         if (framesToEnd < n) n = std::max(0, static_cast<int>(std::ceil(framesToEnd)));
         if (n > 0) {
             const auto first = static_cast<int64_t>(std::floor(v.position));
-            const int need = static_cast<int>(std::floor(v.position + n * step)) - static_cast<int>(first) + 2;
+            const int need =
+                static_cast<int>(std::floor(v.position + n * step)) - static_cast<int>(first) + 2;
             clip.ReadFrames(first, scratch_.data(), std::min(need, SCRATCH_FRAMES));
             // The clip's data is read per channel count; it is laid out with the clip's own channels.
             const int stride = clip.channels();
@@ -145,7 +149,8 @@ void AudioMixer::ReleaseVoice(int voice) {
     voices_[static_cast<size_t>(voice)] = Voice{};
 }
 
-void AudioMixer::Play(int voice, const AudioClip* clip, double startFrame, float volume, bool loop, int group) {
+void AudioMixer::Play(int voice, const AudioClip* clip, double startFrame, float volume, bool loop,
+                      int group) {
     if (voice < 0) return;
     std::lock_guard lock(mutex_);
     Voice& v = voices_[static_cast<size_t>(voice)];
@@ -199,7 +204,8 @@ void AudioMixer::SetLoop(int voice, bool loop) {
 void AudioMixer::SetGroup(int voice, int group) {
     if (voice < 0) return;
     std::lock_guard lock(mutex_);
-    voices_[static_cast<size_t>(voice)].group = group >= 0 && group < static_cast<int>(groups_.size()) ? group : MASTER;
+    voices_[static_cast<size_t>(voice)].group =
+        group >= 0 && group < static_cast<int>(groups_.size()) ? group : MASTER;
 }
 
 AudioMixer::VoiceState AudioMixer::GetVoiceState(int voice) const {

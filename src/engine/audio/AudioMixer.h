@@ -47,7 +47,7 @@ public:
     struct VoiceState {
         bool playing = false;  // advancing (not paused, not finished)
         bool paused = false;
-        bool finished = false;  // reached the clip's end without loop
+        bool finished = false;      // reached the clip's end without loop
         double positionFrames = 0;  // in clip frames
     };
     int AcquireVoice();

@@ -24,6 +24,8 @@ void AudioSettings::GetDSPBufferSize(int& bufferLength, int& numBuffers) {
     numBuffers = device.numBuffers();
 }
 
-int AudioSettings::outputSampleRate() { return AudioSystem::Get().device().sampleRate(); }
+int AudioSettings::outputSampleRate() {
+    return AudioSystem::Get().device().sampleRate();
+}
 
 }  // namespace engine

@@ -41,7 +41,8 @@ void AudioSource::OnDestroy() {
 int AudioSource::EnsureVoice() {
     if (voice_ < 0) {
         voice_ = AudioSystem::Get().mixer().AcquireVoice();
-        if (voice_ < 0) Log::Warning("No free audio voice for '" + gameObject().name() + "'; the sound is dropped");
+        if (voice_ < 0)
+            Log::Warning("No free audio voice for '" + gameObject().name() + "'; the sound is dropped");
     }
     return voice_;
 }
@@ -62,7 +63,8 @@ void AudioSource::Play() {
     audio.Sync();
     if (EnsureVoice() < 0) return;
     AudioMixer& mixer = audio.mixer();
-    mixer.Play(voice_, clip_.get(), startSeconds_ * clip_->frequency(), volume_, loop_, mixer.FindGroup(outputGroup_));
+    mixer.Play(voice_, clip_.get(), startSeconds_ * clip_->frequency(), volume_, loop_,
+               mixer.FindGroup(outputGroup_));
     paused_ = false;
     startSeconds_ = 0;
 }

@@ -12,7 +12,9 @@ AudioSystem::~AudioSystem() {
     if (device_) device_->Close();
 }
 
-AudioSystem& AudioSystem::Get() { return Runtime::Current().Service<AudioSystem>(); }
+AudioSystem& AudioSystem::Get() {
+    return Runtime::Current().Service<AudioSystem>();
+}
 
 bool AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     if (device_) device_->Close();
@@ -38,6 +40,8 @@ AudioDevice& AudioSystem::device() {
     return *device_;
 }
 
-void AudioSystem::Sync() { device().Sync(); }
+void AudioSystem::Sync() {
+    device().Sync();
+}
 
 }  // namespace engine

@@ -8,13 +8,17 @@
 namespace engine {
 
 HeadlessAudioDevice::HeadlessAudioDevice(HeadlessAudioSettings settings)
-    : settings_(settings), alive_(std::make_shared<HeadlessAudioDevice*>(this)), rng_(settings.seed ? settings.seed : 1) {
+    : settings_(settings),
+      alive_(std::make_shared<HeadlessAudioDevice*>(this)),
+      rng_(settings.seed ? settings.seed : 1) {
     SetFormat(settings_.sampleRate, settings_.bufferFrames, settings_.numBuffers);
     buffer_.resize(static_cast<size_t>(settings_.bufferFrames) * 2);
     nextCallback_ = NominalTime(0);
 }
 
-HeadlessAudioDevice::~HeadlessAudioDevice() { *alive_ = nullptr; }
+HeadlessAudioDevice::~HeadlessAudioDevice() {
+    *alive_ = nullptr;
+}
 
 bool HeadlessAudioDevice::Open(AudioMixer& mixer) {
     mixer_ = &mixer;

@@ -9,8 +9,12 @@ namespace {
 const std::string EMPTY;
 }
 
-const std::string& AssetHandle::address() const { return state_ ? state_->address : EMPTY; }
-const std::string& AssetHandle::error() const { return state_ ? state_->error : EMPTY; }
+const std::string& AssetHandle::address() const {
+    return state_ ? state_->address : EMPTY;
+}
+const std::string& AssetHandle::error() const {
+    return state_ ? state_->error : EMPTY;
+}
 
 void AssetHandle::Release() {
     if (!state_) return;

@@ -13,7 +13,11 @@ AssetResolver& AssetResolver::Current() {
     return *current;
 }
 
-bool AssetResolver::HasCurrent() { return current != nullptr; }
-void AssetResolver::SetCurrent(AssetResolver* resolver) { current = resolver; }
+bool AssetResolver::HasCurrent() {
+    return current != nullptr;
+}
+void AssetResolver::SetCurrent(AssetResolver* resolver) {
+    current = resolver;
+}
 
 }  // namespace engine

@@ -25,7 +25,8 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
 }
 
 uint32_t U32(const std::string& b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
@@ -34,7 +35,8 @@ uint16_t U16(const std::string& b, size_t at) {
 }
 
 // RIFF WAVE with 16-bit integer or 32-bit float PCM.
-std::shared_ptr<const AudioClip> DecodeWav(const std::string& name, const std::string& bytes, std::string& error) {
+std::shared_ptr<const AudioClip> DecodeWav(const std::string& name, const std::string& bytes,
+                                           std::string& error) {
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
         error = "not a WAVE file";
         return nullptr;
@@ -100,7 +102,8 @@ AssetHandle MemoryAssetResolver::Request(const std::string& address, bool clip, 
         if (auto it = clips_.find(address); it != clips_.end()) {
             state->clip = it->second;
         } else if (!folder_.empty()) {
-            if (auto bytes = ReadFile(folder_ / (address + ".wav"))) state->clip = DecodeWav(address, *bytes, state->error);
+            if (auto bytes = ReadFile(folder_ / (address + ".wav")))
+                state->clip = DecodeWav(address, *bytes, state->error);
         }
     } else {
         if (auto it = texts_.find(address); it != texts_.end()) {

@@ -16,7 +16,9 @@ public:
     static bool anyKey() { return InputSystem::Get().anyKey(); }
     static bool anyKeyDown() { return InputSystem::Get().anyKeyDown(); }
     static int touchCount() { return static_cast<int>(InputSystem::Get().touches().size()); }
-    static const Touch& GetTouch(int index) { return InputSystem::Get().touches().at(static_cast<size_t>(index)); }
+    static const Touch& GetTouch(int index) {
+        return InputSystem::Get().touches().at(static_cast<size_t>(index));
+    }
     static const std::vector<Touch>& touches() { return InputSystem::Get().touches(); }
     static Vector2 mousePosition() { return InputSystem::Get().mousePosition(); }
     static Vector3 acceleration() { return InputSystem::Get().acceleration(); }

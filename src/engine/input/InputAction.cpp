@@ -15,9 +15,13 @@ InputAction::InputAction(std::string name, InputInteraction interaction)
     bindings_.reserve(2);
 }
 
-InputAction::~InputAction() { SetRegistered(false); }
+InputAction::~InputAction() {
+    SetRegistered(false);
+}
 
-std::string InputAction::fullName() const { return map_ ? map_->name() + "/" + name_ : name_; }
+std::string InputAction::fullName() const {
+    return map_ ? map_->name() + "/" + name_ : name_;
+}
 
 int InputAction::AddBinding(std::string path) {
     bindings_.push_back(InputBinding{std::move(path), {}, {}, false, false});
@@ -29,7 +33,9 @@ void InputAction::ApplyBindingOverride(int bindingIndex, std::string path) {
     pressedCount_ = 0;  // the control that was down may no longer be bound
 }
 
-void InputAction::RemoveBindingOverride(int bindingIndex) { binding(bindingIndex).overridePath.clear(); }
+void InputAction::RemoveBindingOverride(int bindingIndex) {
+    binding(bindingIndex).overridePath.clear();
+}
 
 void InputAction::RemoveAllBindingOverrides() {
     for (auto& b : bindings_) b.overridePath.clear();
@@ -37,7 +43,8 @@ void InputAction::RemoveAllBindingOverrides() {
 
 std::string InputAction::GetBindingDisplayString(int bindingIndex) const {
     if (bindingIndex < 0 || bindingIndex >= static_cast<int>(bindings_.size())) return {};
-    return InputControlPath::ToHumanReadableString(bindings_[static_cast<size_t>(bindingIndex)].effectivePath());
+    return InputControlPath::ToHumanReadableString(
+        bindings_[static_cast<size_t>(bindingIndex)].effectivePath());
 }
 
 int InputAction::GetBindingIndexForControl(std::string_view path) const {
@@ -145,7 +152,8 @@ bool InputAction::OnControl(std::string_view path, bool pressed, double time) {
     } else {
         if (pressedCount_ == 0 || --pressedCount_ != 0) return true;
         lastReleaseTime_ = time;
-        if (interaction_ == InputInteraction::PRESS_AND_RELEASE) Fire(InputActionPhase::PERFORMED, false, time, effective);
+        if (interaction_ == InputInteraction::PRESS_AND_RELEASE)
+            Fire(InputActionPhase::PERFORMED, false, time, effective);
         if (enabled_) Fire(InputActionPhase::CANCELED, false, time, effective);
     }
     if (enabled_ && phase_ == InputActionPhase::CANCELED) phase_ = InputActionPhase::WAITING;

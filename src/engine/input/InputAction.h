@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "engine/input/InputBinding.h"
+#include "engine/input/RebindingOperation.h"
 #include "engine/runtime/Object.h"
 
 namespace engine {
 
 class InputActionMap;
-class RebindingOperation;
 
 enum class InputActionPhase { DISABLED, WAITING, STARTED, PERFORMED, CANCELED };
 enum class InputInteraction { BUTTON, PRESS_AND_RELEASE };

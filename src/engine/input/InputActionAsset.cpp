@@ -67,7 +67,8 @@ bool InputActionAsset::LoadBindingOverridesFromJson(std::string_view json, bool 
     std::vector<Entry> entries;
     if (!json.empty()) {
         nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object() || !doc.contains("bindings") || !doc["bindings"].is_array()) {
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains("bindings") ||
+            !doc["bindings"].is_array()) {
             Log::Warning("The key binding overrides couldn't be read; the bindings are left as they are");
             return false;
         }
@@ -81,8 +82,8 @@ bool InputActionAsset::LoadBindingOverridesFromJson(std::string_view json, bool 
             InputAction* action = FindAction(item["action"].get<std::string>());
             const int index = item["index"].get<int>();
             if (!action || index < 0 || index >= static_cast<int>(action->bindings().size())) {
-                Log::Warning("A key binding override names no known binding (" + item["action"].get<std::string>() +
-                             "); it is skipped");
+                Log::Warning("A key binding override names no known binding (" +
+                             item["action"].get<std::string>() + "); it is skipped");
                 continue;
             }
             entries.push_back({action, index, item["path"].get<std::string>()});

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-InputAction& InputActionMap::AddAction(std::string name, InputInteraction interaction, std::string bindingPath) {
+InputAction& InputActionMap::AddAction(std::string name, InputInteraction interaction,
+                                       std::string bindingPath) {
     auto action = std::make_unique<InputAction>(std::move(name), interaction);
     action->map_ = this;
     if (!bindingPath.empty()) action->AddBinding(std::move(bindingPath));

@@ -38,14 +38,18 @@ std::string Words(std::string_view name) {
             continue;
         }
         if (i > 0 && std::isupper(static_cast<unsigned char>(ch)) && name[i - 1] != '/') out += ' ';
-        out += (i == 0 || name[i - 1] == '/') ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+        out += (i == 0 || name[i - 1] == '/')
+                   ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch)))
+                   : ch;
     }
     return out;
 }
 
 }  // namespace
 
-std::string InputControlPath::ForKey(Key key) { return "<Keyboard>/" + std::string(KeyControlName(key)); }
+std::string InputControlPath::ForKey(Key key) {
+    return "<Keyboard>/" + std::string(KeyControlName(key));
+}
 
 Key InputControlPath::ToKey(std::string_view path) {
     std::string_view device, control;

@@ -13,12 +13,12 @@ struct InputEvent {
     InputEventType type = InputEventType::KEY;
     // Platform seconds (Platform::Now base) at which it happened.
     double time = 0;
-    Key key = Key::NONE;          // KEY
-    bool pressed = false;         // KEY, MOUSE_BUTTON (left button only)
-    int fingerId = 0;             // TOUCH
+    Key key = Key::NONE;                   // KEY
+    bool pressed = false;                  // KEY, MOUSE_BUTTON (left button only)
+    int fingerId = 0;                      // TOUCH
     TouchPhase phase = TouchPhase::BEGAN;  // TOUCH
-    Vector2 position;             // TOUCH, MOUSE_*: screen pixels, origin bottom-left
-    Vector3 acceleration;         // ACCELERATION: in g, device axes
+    Vector2 position;                      // TOUCH, MOUSE_*: screen pixels, origin bottom-left
+    Vector3 acceleration;                  // ACCELERATION: in g, device axes
 };
 
 }  // namespace engine

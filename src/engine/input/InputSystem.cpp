@@ -31,7 +31,9 @@ InputSystem::~InputSystem() {
         if (op) op->registered_ = false;
 }
 
-InputSystem& InputSystem::Get() { return Runtime::Current().Service<InputSystem>(); }
+InputSystem& InputSystem::Get() {
+    return Runtime::Current().Service<InputSystem>();
+}
 
 void InputSystem::QueueEvent(const InputEvent& event) {
     std::lock_guard lock(queueMutex_);
@@ -123,7 +125,8 @@ void InputSystem::PrepareTouchesForFrame() {
 }
 
 void InputSystem::ApplyTouch(const InputEvent& e) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.fingerId; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const Touch& t) { return t.fingerId == e.fingerId; });
     switch (e.phase) {
         case TouchPhase::BEGAN:
             if (it == touches_.end()) {
@@ -134,7 +137,8 @@ void InputSystem::ApplyTouch(const InputEvent& e) {
             break;
         case TouchPhase::MOVED:
         case TouchPhase::STATIONARY:
-            if (it == touches_.end() || it->phase == TouchPhase::ENDED || it->phase == TouchPhase::CANCELED) break;
+            if (it == touches_.end() || it->phase == TouchPhase::ENDED || it->phase == TouchPhase::CANCELED)
+                break;
             if (e.phase == TouchPhase::MOVED) {
                 it->deltaPosition = it->deltaPosition + (e.position - it->position);
                 it->position = e.position;
@@ -247,7 +251,8 @@ void InputSystem::BeforeUpdate() {
     for (size_t i = 0; i < ops; ++i)
         if (RebindingOperation* op = rebinds_[i]) op->OnFrame(now);
     --dispatching_;
-    if (dispatching_ == 0) rebinds_.erase(std::remove(rebinds_.begin(), rebinds_.end(), nullptr), rebinds_.end());
+    if (dispatching_ == 0)
+        rebinds_.erase(std::remove(rebinds_.begin(), rebinds_.end(), nullptr), rebinds_.end());
 }
 
 }  // namespace engine

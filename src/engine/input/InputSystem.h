@@ -76,8 +76,8 @@ private:
     void DispatchControl(std::string_view path, bool pressed, double time);
 
     std::mutex queueMutex_;
-    std::vector<InputEvent> queue_;   // filled by producers
-    std::vector<InputEvent> frame_;   // swapped in at BeforeUpdate
+    std::vector<InputEvent> queue_;       // filled by producers
+    std::vector<InputEvent> frame_;       // swapped in at BeforeUpdate
     std::vector<InputEvent> carried_;     // touch phases held back to the next frame (see ApplyTouch)
     std::vector<InputEvent> carriedNow_;  // scratch: the ones being applied this frame
     std::string keyPath_;                 // scratch: "<Keyboard>/..." of the key being dispatched

@@ -10,7 +10,9 @@ namespace engine {
 RebindingOperation::RebindingOperation(InputAction& action, int bindingIndex)
     : action_(&action), bindingIndex_(bindingIndex) {}
 
-RebindingOperation::~RebindingOperation() { Stop(); }
+RebindingOperation::~RebindingOperation() {
+    Stop();
+}
 
 RebindingOperation& RebindingOperation::WithControlsExcluding(std::string path) {
     excluded_.push_back(std::move(path));

@@ -23,7 +23,9 @@ bool Bounds2D::Overlaps(const Bounds2D& o) const {
 
 BoxCollider2D::BoxCollider2D() : serial_(nextSerial++) {}
 
-int BoxCollider2D::layer() const { return gameObject().layer(); }
+int BoxCollider2D::layer() const {
+    return gameObject().layer();
+}
 
 Bounds2D BoxCollider2D::bounds() const {
     const Transform& t = transform();
@@ -33,7 +35,9 @@ Bounds2D BoxCollider2D::bounds() const {
             {std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f}};
 }
 
-void BoxCollider2D::OnEnable() { Physics2D::Get().Register(this); }
+void BoxCollider2D::OnEnable() {
+    Physics2D::Get().Register(this);
+}
 
 void BoxCollider2D::OnDisable() {
     if (!registered_ || !Runtime::HasCurrent()) return;

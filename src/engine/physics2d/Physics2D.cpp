@@ -15,7 +15,9 @@
 namespace engine {
 
 namespace {
-bool SerialLess(const BoxCollider2D* x, const BoxCollider2D* y) { return x->creationSerial() < y->creationSerial(); }
+bool SerialLess(const BoxCollider2D* x, const BoxCollider2D* y) {
+    return x->creationSerial() < y->creationSerial();
+}
 
 // A collider that takes part in this step: registered, and its object not on its way out.
 bool Participates(const BoxCollider2D& c) {
@@ -36,7 +38,9 @@ Physics2D::~Physics2D() {
     for (BoxCollider2D* c : colliders_) c->registered_ = false;
 }
 
-Physics2D& Physics2D::Get() { return Runtime::Current().Service<Physics2D>(); }
+Physics2D& Physics2D::Get() {
+    return Runtime::Current().Service<Physics2D>();
+}
 
 bool Physics2D::PairLess(const Pair& x, const Pair& y) {
     return x.serialA != y.serialA ? x.serialA < y.serialA : x.serialB < y.serialB;
@@ -62,7 +66,8 @@ void Physics2D::Unregister(BoxCollider2D* c) {
         if (p.a == c || p.b == c) p.a = p.b = nullptr;
     // One contact at a time: a callback may disable further colliders, which re-enters here.
     for (;;) {
-        auto it = std::find_if(contacts_.begin(), contacts_.end(), [c](const Pair& p) { return p.a == c || p.b == c; });
+        auto it = std::find_if(contacts_.begin(), contacts_.end(),
+                               [c](const Pair& p) { return p.a == c || p.b == c; });
         if (it == contacts_.end()) break;
         Pair p = *it;
         contacts_.erase(it);
@@ -72,7 +77,8 @@ void Physics2D::Unregister(BoxCollider2D* c) {
 }
 
 void Physics2D::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
-    assert(layerA >= 0 && layerA < LAYER_COUNT && layerB >= 0 && layerB < LAYER_COUNT && "Layers are 0 to 31.");
+    assert(layerA >= 0 && layerA < LAYER_COUNT && layerB >= 0 && layerB < LAYER_COUNT &&
+           "Layers are 0 to 31.");
     Physics2D& p = Get();
     const uint32_t bitA = 1u << layerA, bitB = 1u << layerB;
     if (ignore) {
@@ -84,7 +90,9 @@ void Physics2D::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
     }
 }
 
-bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) { return !Get().LayersInteract(layerA, layerB); }
+bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) {
+    return !Get().LayersInteract(layerA, layerB);
+}
 
 bool Physics2D::LayersInteract(int a, int b) const {
     if (a < 0 || a >= LAYER_COUNT || b < 0 || b >= LAYER_COUNT) return true;

@@ -58,7 +58,9 @@ HeadlessAudioSettings Settings(int buffer, double latency, double jitter) {
     return s;
 }
 
-std::string ClockName(const ::testing::TestParamInfo<ClockCase>& param) { return param.param.name; }
+std::string ClockName(const ::testing::TestParamInfo<ClockCase>& param) {
+    return param.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Devices, AudioClockTest,
                          ::testing::Values(ClockCase{"Exact60", Settings(480, 0, 0), 1.0 / 60},

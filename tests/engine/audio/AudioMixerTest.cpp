@@ -47,7 +47,9 @@ TEST_P(AudioMixerGainTest, GroupLevelsInDecibelsScaleTheOutput) {
     }
 }
 
-std::string GainName(const ::testing::TestParamInfo<GainCase>& param) { return param.param.name; }
+std::string GainName(const ::testing::TestParamInfo<GainCase>& param) {
+    return param.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, AudioMixerGainTest,
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GainCase{"SfxUnaffectedByMusic", "SFX", 0, -20, 0, 1.0f},
                       GainCase{"PlusSixBoosts", "SFX", 0, 0, 6, std::pow(10.0f, 6.0f / 20)},
                       GainCase{"MasterAtFloorMutes", "SFX", -80, 0, 0, 0.0f},
-                      GainCase{"UnknownGroupGoesToMaster", "Voices", -6, -40, -40, std::pow(10.0f, -6.0f / 20)}),
+                      GainCase{"UnknownGroupGoesToMaster", "Voices", -6, -40, -40,
+                               std::pow(10.0f, -6.0f / 20)}),
     GainName);
 
 TEST(AudioMixerTest, ExposedParametersReadBackAndUnknownOnesFail) {

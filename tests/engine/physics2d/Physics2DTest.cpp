@@ -102,12 +102,14 @@ TEST_P(Physics2DLeaveTest, LeavingSendsExitsToBothObjects) {
     GameObject* recycler = Box("Recycler", {0, 0}, {4, 4}, true);
     GameObject* tile = Box("Tile", {0, 0}, {1, 1}, true);
     runtime.Step(1.0 / 60);
-    ASSERT_TRUE(Physics2D::Get().AreInContact(*area->GetComponent<BoxCollider2D>(), *tile->GetComponent<BoxCollider2D>()));
+    ASSERT_TRUE(Physics2D::Get().AreInContact(*area->GetComponent<BoxCollider2D>(),
+                                              *tile->GetComponent<BoxCollider2D>()));
     log.clear();
 
     GetParam().leave(tile);
     if (GetParam().exitBeforeNextFrame) {
-        EXPECT_EQ(log, (std::vector<std::string>{"Area-Tile", "Tile-Area", "Recycler-Tile", "Tile-Recycler"}));
+        EXPECT_EQ(log,
+                  (std::vector<std::string>{"Area-Tile", "Tile-Area", "Recycler-Tile", "Tile-Recycler"}));
     }
     runtime.Step(1.0 / 60);
     EXPECT_EQ(log, (std::vector<std::string>{"Area-Tile", "Tile-Area", "Recycler-Tile", "Tile-Recycler"}));
@@ -115,15 +117,23 @@ TEST_P(Physics2DLeaveTest, LeavingSendsExitsToBothObjects) {
                                               *recycler->GetComponent<BoxCollider2D>()));
 }
 
-void Deactivate(GameObject* tile) { tile->SetActive(false); }
-void DisableCollider(GameObject* tile) { tile->GetComponent<BoxCollider2D>()->SetEnabled(false); }
+void Deactivate(GameObject* tile) {
+    tile->SetActive(false);
+}
+void DisableCollider(GameObject* tile) {
+    tile->GetComponent<BoxCollider2D>()->SetEnabled(false);
+}
 void DeactivateParent(GameObject* tile) {
     GameObject* parent = GameObject::Create("Parent");
     tile->SetParent(parent, true);
     parent->SetActive(false);
 }
-void Destroy(GameObject* tile) { GameObject::Destroy(tile); }
-std::string LeaveName(const ::testing::TestParamInfo<LeaveCase>& param) { return param.param.name; }
+void Destroy(GameObject* tile) {
+    GameObject::Destroy(tile);
+}
+std::string LeaveName(const ::testing::TestParamInfo<LeaveCase>& param) {
+    return param.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Ways, Physics2DLeaveTest,
                          ::testing::Values(LeaveCase{"Deactivate", Deactivate, true},
@@ -167,9 +177,10 @@ TEST_F(Physics2DTest, CallbackMayDespawnTheEnteringColliderAndItsOtherContactsFo
 
     // Area+T1 goes first (older pair); then the recycler despawns T1, which leaves the area at once;
     // T1 never hears of the recycler, and its pending contact with T2 is dropped.
-    EXPECT_EQ(log, (std::vector<std::string>{"Area+T1", "T1+Area", "Area+T2", "T2+Area", "Recycler+T1",
-                                             "Area-T1", "T1-Area", "Recycler-T1", "T1-Recycler", "Recycler+T2",
-                                             "Area-T2", "T2-Area", "Recycler-T2", "T2-Recycler"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"Area+T1", "T1+Area", "Area+T2", "T2+Area", "Recycler+T1", "Area-T1",
+                                        "T1-Area", "Recycler-T1", "T1-Recycler", "Recycler+T2", "Area-T2",
+                                        "T2-Area", "Recycler-T2", "T2-Recycler"}));
     EXPECT_TRUE(inArea.empty());
     EXPECT_FALSE(t1->activeSelf());
     EXPECT_FALSE(t2->activeSelf());
@@ -179,7 +190,9 @@ TEST_F(Physics2DTest, CallbackMayDespawnTheEnteringColliderAndItsOtherContactsFo
 
 TEST_F(Physics2DTest, CallbackMayDestroyTheOtherObject) {
     GameObject* area = Box("Area", {0, 0}, {2, 2}, true);
-    area->GetComponent<Probe>()->onEnter = [](BoxCollider2D& other) { GameObject::Destroy(&other.gameObject()); };
+    area->GetComponent<Probe>()->onEnter = [](BoxCollider2D& other) {
+        GameObject::Destroy(&other.gameObject());
+    };
     GameObject* tile = Box("Tile", {0, 0}, {1, 1}, true);
     Ref<GameObject> tileRef(tile);
     runtime.Step(1.0 / 60);
@@ -206,7 +219,9 @@ struct QueryCase {
     const char* expected;  // "" for none
 };
 
-std::string QueryName(const ::testing::TestParamInfo<QueryCase>& param) { return param.param.name; }
+std::string QueryName(const ::testing::TestParamInfo<QueryCase>& param) {
+    return param.param.name;
+}
 
 class Physics2DQueryTest : public Physics2DTest, public ::testing::WithParamInterface<QueryCase> {};
 
@@ -222,15 +237,15 @@ TEST_P(Physics2DQueryTest, PointQueryFindsTheTopmostColliderOnTheMaskedLayers) {
     EXPECT_EQ(hit ? hit->gameObject().name() : "", GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Physics2DQueryTest,
-    ::testing::Values(QueryCase{"LaneUnderTile", {0, -3}, 1u << 8, "Lane0"},
-                      QueryCase{"AllLayersTopmost", {0, -3}, Physics2D::ALL_LAYERS, "Tile"},
-                      QueryCase{"OtherLane", {1.2f, 4}, 1u << 8, "Lane1"},
-                      QueryCase{"SharedEdgeGoesToNewer", {0.5f, 0}, 1u << 8, "Lane1"},
-                      QueryCase{"InactiveIgnored", {0, 2}, 1u << 0, ""},
-                      QueryCase{"OutsideEverything", {5, 0}, Physics2D::ALL_LAYERS, ""}),
-    QueryName);
+INSTANTIATE_TEST_SUITE_P(Cases, Physics2DQueryTest,
+                         ::testing::Values(QueryCase{"LaneUnderTile", {0, -3}, 1u << 8, "Lane0"},
+                                           QueryCase{
+                                               "AllLayersTopmost", {0, -3}, Physics2D::ALL_LAYERS, "Tile"},
+                                           QueryCase{"OtherLane", {1.2f, 4}, 1u << 8, "Lane1"},
+                                           QueryCase{"SharedEdgeGoesToNewer", {0.5f, 0}, 1u << 8, "Lane1"},
+                                           QueryCase{"InactiveIgnored", {0, 2}, 1u << 0, ""},
+                                           QueryCase{"OutsideEverything", {5, 0}, Physics2D::ALL_LAYERS, ""}),
+                         QueryName);
 
 TEST_F(Physics2DTest, ScaleAndOffsetShapeTheBox) {
     GameObject* parent = GameObject::Create("Parent");
