@@ -175,6 +175,7 @@ void AudioMixer::Stop(int voice) {
     if (voice < 0) return;
     std::lock_guard lock(mutex_);
     Voice& v = voices_[static_cast<size_t>(voice)];
+    v.clip = nullptr;  // its owner may now let it go
     v.playing = false;
     v.paused = false;
     v.finished = false;
