@@ -7,6 +7,10 @@ HeadlessPlatform* active = nullptr;
 
 HeadlessPlatform* HeadlessPlatform::Active() { return active; }
 
+HeadlessPlatform::~HeadlessPlatform() {
+    if (active == this) active = nullptr;
+}
+
 double HeadlessPlatform::BeginFrame() {
     active = this;
     now_ += frameSeconds_;

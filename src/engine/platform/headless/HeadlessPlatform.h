@@ -12,6 +12,7 @@ namespace engine {
 class HeadlessPlatform : public Platform {
 public:
     explicit HeadlessPlatform(double frameSeconds = 1.0 / 60.0) : frameSeconds_(frameSeconds) {}
+    ~HeadlessPlatform() override;
     std::string Name() const override { return "Headless"; }
     bool Initialise() override { return true; }
     double BeginFrame() override;
