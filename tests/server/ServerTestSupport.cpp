@@ -64,6 +64,7 @@ void ServerTest::SetUp() {
         options.database = postgres->Url();
     }
     Configure(options);
+    if (IsSkipped()) return;
     port = server.Start(options);
 }
 
