@@ -1,0 +1,110 @@
+// riffline-content: builds the game's content packs and catalog from assets/content, and imports a
+// player's own audio as a playable track. Run with --help for the commands.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ContentBuilder.h"
+#include "TrackImporter.h"
+
+namespace {
+
+const char* USAGE =
+    "usage:\n"
+    "  riffline-content build --out DIR [--source DIR] [--user-content DIR]... [--no-user-content]\n"
+    "                         [--jobs N] [--soundfont FILE]\n"
+    "      Renders, charts and paints every demo track of the sources, then writes one pack per world\n"
+    "      (named by its hash), catalog.json and catalog.hash into DIR. Tracks imported into the user\n"
+    "      content folder are included unless --no-user-content is given.\n"
+    "  riffline-content import AUDIO --world WORLD --title TITLE --artist ARTIST [--difficulty N]\n"
+    "                          [--id IDENTIFIER] [--out DIR] [--source DIR]\n"
+    "      Charts an audio file (WAV, Ogg Vorbis, FLAC, MP3, ...) by onset detection at difficulty N\n"
+    "      (1-10, default 5) and adds it to the user content folder DIR, whose catalog the game reads.\n"
+    "  riffline-content --help\n"
+    "\n"
+    "The user content folder defaults to $XDG_DATA_HOME/riffline/user-content.\n";
+
+// The game's data folder ($XDG_DATA_HOME/riffline, else ~/.local/share/riffline) holds the user content.
+std::filesystem::path DefaultUserContent() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data) return std::filesystem::path(data) / "riffline" / "user-content";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : ".") / ".local" / "share" / "riffline" / "user-content";
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "riffline-content: %s\n\n%s", problem.c_str(), USAGE);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage("no command given");
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+    const std::string command = args[0];
+    std::filesystem::path source = RIFFLINE_CONTENT_SOURCE;
+    if (command == "build") {
+        content::BuildOptions options;
+        bool userContent = true;
+        for (size_t i = 1; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
+            const std::string* v = nullptr;
+            if (a == "--no-user-content") userContent = false;
+            else if ((a == "--out" || a == "--source" || a == "--user-content" || a == "--jobs" || a == "--soundfont") &&
+                     (v = value())) {
+                if (a == "--out") options.outFolder = *v;
+                if (a == "--source") source = *v;
+                if (a == "--user-content") options.userContentFolders.emplace_back(*v);
+                if (a == "--jobs") options.jobs = std::atoi(v->c_str());
+                if (a == "--soundfont") options.soundfont = *v;
+            } else {
+                return Usage("unknown or incomplete option '" + a + "'");
+            }
+        }
+        if (options.outFolder.empty()) return Usage("build needs --out DIR");
+        if (userContent && options.userContentFolders.empty()) options.userContentFolders.push_back(DefaultUserContent());
+        if (!userContent) options.userContentFolders.clear();
+        options.sourceFolder = source;
+        return content::RunBuild(options);
+    }
+    if (command == "import") {
+        content::ImportOptions options;
+        options.outFolder = DefaultUserContent();
+        for (size_t i = 1; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a.rfind("--", 0) != 0) {
+                if (!options.audioFile.empty()) return Usage("import takes one audio file");
+                options.audioFile = a;
+                continue;
+            }
+            if (i + 1 >= args.size()) return Usage("option '" + a + "' needs a value");
+            const std::string& v = args[++i];
+            if (a == "--world") options.worldId = v;
+            else if (a == "--title") options.title = v;
+            else if (a == "--artist") options.artist = v;
+            else if (a == "--id") options.identifier = v;
+            else if (a == "--out") options.outFolder = v;
+            else if (a == "--source") source = v;
+            else if (a == "--difficulty") {
+                char* end = nullptr;
+                long d = std::strtol(v.c_str(), &end, 10);
+                if (!end || *end != '\0') return Usage("--difficulty needs a whole number from 1 to 10");
+                options.difficulty = static_cast<int>(d);
+            } else return Usage("unknown option '" + a + "'");
+        }
+        if (options.audioFile.empty()) return Usage("import needs an audio file");
+        if (options.worldId.empty()) return Usage("import needs --world WORLD");
+        options.sourceFolder = source;
+        return content::RunImport(options);
+    }
+    return Usage("unknown command '" + command + "'");
+}
