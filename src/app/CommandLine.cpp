@@ -36,7 +36,15 @@ std::string CommandLine::Usage() {
            "                      (default: $XDG_CACHE_HOME/riffline or ~/.cache/riffline)\n"
            "  --headless          run without a window or sound device (scripted runs, tests)\n"
            "  --frames N          stop after N frames\n"
-           "  --fps F             frame rate simulated by the headless platform (default 60)\n";
+           "  --fps F             frame rate simulated by the headless platform (default 60)\n"
+           "\n"
+           "Autoplay (with --headless): a perfect bot plays a chart and the result is printed as JSON\n"
+           "  --autoplay          play the chart given with --chart\n"
+           "  --chart FILE        the chart (JSON) to play\n"
+           "  --audio-seconds S   length of the silent track (default: the last note's end + 2 s)\n"
+           "  --press-offset-ms MS  press every note MS milliseconds late (negative: early; default 0)\n"
+           "  --note-speed T      seconds a tile is shown before its time (default 3)\n"
+           "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default 7)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -78,10 +86,61 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 error = "--fps needs a frame rate between 0 and 10000, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--autoplay") {
+            cl.autoplay = true;
+        } else if (a == "--chart") {
+            const std::string* v = value("a chart file");
+            if (!v) return std::nullopt;
+            cl.chartFile = *v;
+        } else if (a == "--audio-seconds") {
+            const std::string* v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            double seconds = 0;
+            if (!ParseDouble(*v, seconds) || seconds <= 0 || seconds > 24 * 3600) {
+                error = "--audio-seconds needs a positive number of seconds, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.audioSeconds = seconds;
+        } else if (a == "--press-offset-ms") {
+            const std::string* v = value("a number of milliseconds");
+            if (!v) return std::nullopt;
+            if (!ParseDouble(*v, cl.pressOffsetMs) || std::abs(cl.pressOffsetMs) > 60000) {
+                error = "--press-offset-ms needs a number of milliseconds between -60000 and 60000, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--note-speed") {
+            const std::string* v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            double seconds = 0;
+            if (!ParseDouble(*v, seconds) || seconds <= 0 || seconds > 60) {
+                error = "--note-speed needs a number of seconds above 0 and up to 60, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.noteSpeed = seconds;
+        } else if (a == "--difficulty") {
+            const std::string* v = value("a difficulty");
+            if (!v) return std::nullopt;
+            if (!ParseInt(*v, cl.difficulty) || cl.difficulty < 0 || cl.difficulty > 100) {
+                error = "--difficulty needs a whole number from 0 to 100, not '" + *v + "'";
+                return std::nullopt;
+            }
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
+    }
+    const bool autoplayOption = !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 || cl.noteSpeed;
+    if (cl.autoplay && !cl.headless) {
+        error = "--autoplay runs only with --headless";
+        return std::nullopt;
+    }
+    if (cl.autoplay && cl.chartFile.empty()) {
+        error = "--autoplay needs --chart FILE";
+        return std::nullopt;
+    }
+    if (!cl.autoplay && autoplayOption) {
+        error = "--chart, --audio-seconds, --press-offset-ms and --note-speed go with --autoplay";
+        return std::nullopt;
     }
     return cl;
 }

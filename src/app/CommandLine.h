@@ -15,6 +15,14 @@ struct CommandLine {
     int64_t frames = 0;    // stop after this many frames; 0 = run until quit
     double fps = 60;       // frame rate simulated by the headless platform
 
+    // Scripted play of one chart by the perfect bot (needs --headless and --chart).
+    bool autoplay = false;
+    std::string chartFile;
+    std::optional<double> audioSeconds;  // length of the silent clip; default: last note end + 2 s
+    double pressOffsetMs = 0;            // added to every press of the bot (positive = late)
+    std::optional<double> noteSpeed;     // seconds a tile is shown before its time
+    int64_t difficulty = 7;              // 7 and up play with the normal tiles
+
     // Parses argv; on a bad option returns nothing and sets `error` to a message for the user.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
     static std::string Usage();

@@ -1,9 +1,12 @@
 // riffline: starts the application shell on the chosen platform and runs the frame loop.
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "core/SaveData.h"
 #include "engine/app/Application.h"
@@ -28,6 +31,33 @@ bool PrepareFolders(const std::filesystem::path& data, const std::filesystem::pa
         return false;
     }
     return true;
+}
+
+// Plays the chart with the perfect bot and prints the result as one JSON object on stdout.
+int RunAutoplay(const CommandLine& cl) {
+    std::ifstream in(cl.chartFile, std::ios::binary);
+    if (!in) {
+        std::cerr << "riffline: cannot read the chart " << cl.chartFile << "\n";
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Autoplay::Options options;
+    options.chartText = text.str();
+    options.identifier = std::filesystem::path(cl.chartFile).stem().string();
+    options.audioSeconds = cl.audioSeconds;
+    options.pressOffsetSeconds = cl.pressOffsetMs / 1000.0;
+    if (cl.noteSpeed) options.noteSpeedSeconds = static_cast<float>(*cl.noteSpeed);
+    options.fps = cl.fps;
+    options.difficulty = static_cast<int>(cl.difficulty);
+    engine::Log::SetEchoToStderr(false);
+    Autoplay::Result result = Autoplay::Run(options);
+    if (!result.error.empty()) {
+        std::cerr << "riffline: autoplay of " << cl.chartFile << " failed: " << result.error << "\n";
+        return 1;
+    }
+    std::cout << result.ToJson() << std::endl;
+    return 0;
 }
 
 }  // namespace
@@ -60,6 +90,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::Application::SetPlatformName("Headless");
+    if (cl->autoplay) return RunAutoplay(*cl);
     engine::HeadlessPlatform platform(1.0 / cl->fps);
     if (!platform.Initialise()) return 1;
 

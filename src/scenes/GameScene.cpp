@@ -1,8 +1,380 @@
+// The "Game" scene: one play of one track. Builds the camera, the playfield, the conductor with its
+// audio player, five lanes (activator, a touch collider on the lanes' own layer, hit area, highlight,
+// flashes, burst), the recycler below the tap line, scoring, health and mana, the touch router, the
+// input actions of the map "Player", the entry gate, and the channel wiring. Authored numbers come from
+// assets/game/playfield.json and rules.json.
+//
+// Wiring that the gameplay leaves to the scene (see docs/gameplay.md):
+// - Mana: every 10th hit of a streak charges it one step (ManaCharger on tileActivatedEvent).
+// - Special mode is requested with Left Shift or Enter (action "Player/Special") or by shaking a device
+//   that has an accelerometer (ShakeDetector); both raise tryActivateSpecialEvent.
+// - healthDepletedEvent: the play goes on; HealthDepletedNotice logs it once and raises the shared flag
+//   "healthDepleted" for the display.
+// - forceQuitGameEvent (leave or restart): the gate closes over the playfield and the music stops while
+//   the conductor waits 2.5 s for the scene change.
+// - Each channel has one listener whose response lists its handlers in the order their effects must
+//   follow one another (a channel calls its listeners newest first, so one list keeps the order plain).
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "core/AssetPaths.h"
+#include "core/GameEventListener.h"
+#include "core/GameManager.h"
+#include "core/SharedAssets.h"
+#include "engine/app/Log.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/catalog/AssetResolver.h"
+#include "engine/catalog/MemoryAssetResolver.h"
+#include "engine/input/InputActionMap.h"
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/pool/ObjectPool.h"
+#include "engine/render/BurstEffect.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "gameplay/Conductor.h"
+#include "gameplay/HealthDepletedNotice.h"
+#include "gameplay/HealthManager.h"
+#include "gameplay/KeyUI.h"
+#include "gameplay/ManaCharger.h"
+#include "gameplay/PlayerControls.h"
+#include "gameplay/ScoreManager.h"
+#include "gameplay/ShakeDetector.h"
+#include "gameplay/TileActivator.h"
+#include "gameplay/TileArea.h"
+#include "gameplay/TileRecycler.h"
+#include "gameplay/TouchManager.h"
+#include "gameplay/Track.h"
+#include "gameplay/TrackData.h"
 #include "scenes/Scenes.h"
+#include "scenes/templates/GameLayout.h"
+#include "scenes/templates/GameTemplates.h"
+#include "ui/TransitionGate.h"
 
 namespace scenes {
 
-void BuildGame(engine::Scene&) {}
+namespace {
+
+using Quillon::SO::FloatReference;
+using Quillon::SO::GameEventListener;
+using Quillon::SO::IntReference;
+using Quillon::SO::SharedAssets;
+using namespace Vellum::Music;
+
+constexpr const char* DEBUG_TRACK_ID = "debug_track";
+constexpr float DEBUG_TRACK_TAIL_SECONDS = 2.0f;
+
+FloatReference SharedFloat(const char* name) { return FloatReference(SharedAssets::Float(name)); }
+IntReference SharedInt(const char* name) { return IntReference(SharedAssets::Int(name)); }
+
+engine::GameObject* Point(const char* name, engine::GameObject* parent, engine::Vector3 position) {
+    engine::GameObject* obj = engine::GameObject::Create(name, parent);
+    obj->transform().SetPosition(position);
+    return obj;
+}
+
+engine::GameObject* SpriteObject(const char* name, engine::GameObject* parent, engine::Vector3 position,
+                                 engine::Vector2 size, engine::Color color, int sortingOrder, const char* texture) {
+    engine::GameObject* obj = Point(name, parent, position);
+    auto* sprite = obj->AddComponent<engine::SpriteRenderer>();
+    auto picture = std::make_shared<engine::Sprite>();
+    picture->texture = texture;
+    sprite->sprite = picture;
+    sprite->size = size;
+    sprite->color = color;
+    sprite->sortingOrder = sortingOrder;
+    return obj;
+}
+
+engine::GameObject* UiObject(const char* name, engine::GameObject* parent, engine::Vector2 anchoredPosition,
+                             engine::Vector2 size) {
+    engine::GameObject* obj = engine::GameObject::Create(name, parent);
+    auto& rect = obj->ReplaceTransform<engine::RectTransform>();
+    rect.anchoredPosition = anchoredPosition;
+    rect.sizeDelta = size;
+    return obj;
+}
+
+GameEventListener* Listen(engine::GameObject* channels, const char* name) {
+    engine::GameObject* obj = engine::GameObject::Create(std::string("On ") + name, channels);
+    auto* listener = obj->AddComponent<GameEventListener>();
+    listener->gameEvent = SharedAssets::Event(name);
+    return listener;
+}
+
+// The track played when the scene runs without the application shell: the chart in assets/charts and
+// a silent clip as long as the chart plus a short tail, served when no content catalog is present.
+std::shared_ptr<const Track> DebugTrack() {
+    static std::shared_ptr<const Track> track;
+    static engine::MemoryAssetResolver fallbackResolver;
+    if (!track) {
+        auto t = std::make_shared<Track>();
+        t->identifier = DEBUG_TRACK_ID;
+        t->title = "Debug Track";
+        t->difficulty = 7;
+        t->isDebug = true;
+        std::ifstream in(AssetPaths::Root() / "charts" / "debug_track.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        t->trackDataText = std::make_shared<const engine::TextAsset>(engine::TextAsset{DEBUG_TRACK_ID, text.str()});
+        float lengthSeconds = DEBUG_TRACK_TAIL_SECONDS;
+        if (auto chart = Data::TrackData::CreateTrackFromText(text.str()))
+            for (const Data::Note& n : chart->notes)
+                lengthSeconds = std::max(lengthSeconds, n.offsetSeconds + n.longNoteDuration + DEBUG_TRACK_TAIL_SECONDS);
+        fallbackResolver.RegisterClip(std::string("audio_") + DEBUG_TRACK_ID,
+                                      engine::AudioClip::CreateSilent(DEBUG_TRACK_ID, lengthSeconds));
+        track = t;
+    }
+    if (!engine::AssetResolver::HasCurrent()) engine::AssetResolver::SetCurrent(&fallbackResolver);
+    return track;
+}
+
+void ConfigurePhysicsLayers() {
+    for (int layer = 0; layer < engine::Physics2D::LAYER_COUNT; ++layer)
+        engine::Physics2D::IgnoreLayerCollision(GameLayout::LANES_LAYER, layer);
+    engine::Physics2D::IgnoreLayerCollision(GameLayout::TILES_LAYER, GameLayout::TILES_LAYER);
+    engine::Physics2D::IgnoreLayerCollision(GameLayout::AREAS_LAYER, GameLayout::AREAS_LAYER);
+}
+
+}  // namespace
+
+void BuildGame(engine::Scene&) {
+    const GameLayout& layout = GameLayout::Shipped();
+    const GameTemplates& templates = GameTemplates::Get();
+    ConfigurePhysicsLayers();
+
+    engine::GameObject* cameraObject = Point("Main Camera", nullptr, {0, 0, -10});
+    cameraObject->AddComponent<engine::Camera>()->orthographicSize = layout.cameraOrthographicSize;
+
+    // The playfield graphics; the bigger tiles of easy tracks lower them.
+    engine::GameObject* playfield = engine::GameObject::Create("Playfield");
+    const float fieldWidth = layout.laneWidth * GameLayout::LANE_COUNT;
+    engine::GameObject* gameTable = SpriteObject("GameTable", playfield, {0, 0}, {fieldWidth, 2 * layout.cameraOrthographicSize},
+                                                 {0.08f, 0.08f, 0.1f, 0.95f}, 0, "sprites/game/table");
+    engine::GameObject* bottomLine = SpriteObject("GameTableBottomLine", playfield, {0, layout.tapY}, {fieldWidth, 0.06f},
+                                                  {1, 0.2f, 0.15f, 1}, 5, "sprites/game/line");
+    engine::GameObject* tableDesktop = SpriteObject("GameTableDesktop", playfield, {0, 0},
+                                                    {fieldWidth, 2 * layout.cameraOrthographicSize}, {0.08f, 0.08f, 0.1f, 0.95f},
+                                                    0, "sprites/game/table_desktop");
+    engine::GameObject* bottomLineDesktop = SpriteObject("GameTableDesktopBottomLine", playfield, {0, layout.tapY},
+                                                         {fieldWidth, 0.06f}, {1, 0.2f, 0.15f, 1}, 5, "sprites/game/line");
+
+    // Shared values and the rules.
+    engine::GameObject* scoring = engine::GameObject::Create("ScoreManager");
+    auto* scoreManager = scoring->AddComponent<ScoreManager>();
+    if (auto rules = GameRuleSetting::Load(AssetPaths::Root() / "game" / "rules.json")) scoreManager->gameRuleSetting = *rules;
+    scoreManager->score = SharedFloat("score");
+    scoreManager->streak = SharedInt("streak");
+    scoreManager->multiplier = SharedInt("multiplier");
+    scoreManager->lastPrecision = SharedFloat("lastPrecision");
+    scoreManager->perfect = SharedInt("perfect");
+    scoreManager->good = SharedInt("good");
+    scoreManager->fair = SharedInt("fair");
+    scoreManager->missed = SharedInt("missed");
+    scoreManager->multiplierChangeEvent = SharedAssets::Event("multiplierChangeEvent");
+    scoreManager->scoreUploadedEvent = SharedAssets::Event("scoreUploadedEvent");
+    scoreManager->updateScoreEvent = SharedAssets::Event("updateScoreEvent");
+
+    engine::GameObject* health = engine::GameObject::Create("HealthManager");
+    auto* healthManager = health->AddComponent<HealthManager>();
+    healthManager->healthPoint = SharedInt("healthPoint");
+    healthManager->manaPoint = SharedInt("manaPoint");
+    healthManager->damagePerHit = layout.damagePerHit;
+    healthManager->maxManaPoint = layout.maxManaPoint;
+    healthManager->healthDepletedEvent = SharedAssets::Event("healthDepletedEvent");
+    healthManager->SpecialActivatedEvent = SharedAssets::Event("SpecialActivatedEvent");
+    auto* notice = health->AddComponent<HealthDepletedNotice>();
+    notice->healthDepleted = SharedInt("healthDepleted");
+    auto* manaCharger = health->AddComponent<ManaCharger>();
+    manaCharger->hitsPerCharge = layout.hitsPerManaCharge;
+    manaCharger->streak = SharedInt("streak");
+    manaCharger->healthManager = healthManager;
+    auto* shake = health->AddComponent<ShakeDetector>();
+    shake->tryActivateSpecialEvent = SharedAssets::Event("tryActivateSpecialEvent");
+
+    // The conductor and the points it spawns from.
+    engine::GameObject* conductorObject = engine::GameObject::Create("Conductor");
+    auto* audio = conductorObject->AddComponent<engine::AudioSource>();
+    audio->SetOutputGroup("Music");
+    auto* conductor = conductorObject->AddComponent<Conductor>();
+    conductor->tileTemplate = templates.tile;
+    conductor->tileLongTemplate = templates.tileLong;
+    conductor->tileDoubleTemplate = templates.tileDouble;
+    conductor->tileDoubleLongTemplate = templates.tileDoubleLong;
+    conductor->tileLongMarkerTemplate = templates.tileLongMarker;
+    engine::GameObject* points = engine::GameObject::Create("LanePoints");
+    for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
+        const std::string name = "LaneSpawnPoint" + std::to_string(i);
+        conductor->laneSpawnPoints.emplace_back(Point(name.c_str(), points, {layout.laneX[static_cast<size_t>(i)], layout.spawnY}));
+    }
+    engine::GameObject* tapPoint = Point("LaneTapPoint", points, {0, layout.tapY});
+    conductor->laneTapPoint = tapPoint;
+    conductor->laneDespawnPoint = Point("LaneDespawnPoint", points, {0, layout.despawnY});
+    conductor->gameTable = gameTable;
+    conductor->gameTableBottomLine = bottomLine;
+    conductor->gameTableDesktop = tableDesktop;
+    conductor->gameTableDesktopBottomLine = bottomLineDesktop;
+    if (!GameManager::Instance()) conductor->debugTrack = DebugTrack();
+    conductor->trackProgress = SharedFloat("trackProgress");
+    conductor->tileColors = layout.tileColors;
+    conductor->trackLoadedEvent = SharedAssets::Event("trackLoadedEvent");
+    conductor->trackFinishedEvent = SharedAssets::Event("trackFinishedEvent");
+    conductor->forceQuitGameEvent = SharedAssets::Event("forceQuitGameEvent");
+    conductor->audioLoadTimeoutSeconds = layout.audioLoadTimeoutSeconds;
+
+    // The lanes.
+    engine::GameObject* lanes = engine::GameObject::Create("Lanes");
+    const float tileHalf = layout.tileColliderHeight / 2;
+    std::vector<TileActivator*> activators;
+    for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
+        const size_t lane = static_cast<size_t>(i);
+        const float x = layout.laneX[lane];
+        const std::string name = "Lane" + std::to_string(i);
+        engine::GameObject* laneObject = Point(name.c_str(), lanes, {x, layout.tapY});
+        laneObject->SetLayer(GameLayout::LANES_LAYER);
+        // The touch target: the lane's whole column on screen.
+        auto* touchArea = laneObject->AddComponent<engine::BoxCollider2D>();
+        touchArea->size = {layout.laneWidth, 2 * layout.cameraOrthographicSize};
+        touchArea->offset = {0, -layout.tapY};
+        auto* activator = laneObject->AddComponent<TileActivator>();
+        auto* burst = laneObject->AddComponent<engine::BurstEffect>();
+        engine::BurstPreset sparks;
+        sparks.color = layout.tileColors.empty() ? engine::Color::White()
+                                                 : layout.tileColors[std::min(lane, layout.tileColors.size() - 1)].glowColor;
+        engine::BurstPreset ring;
+        ring.particleCount = 24;
+        ring.lifetimeSeconds = 0.25f;
+        ring.speed = 5;
+        ring.sizeWorld = 0.06f;
+        burst->presets = {sparks, ring};
+
+        // The hit area reaches fairWindow either side of the tap line for a tile's centre.
+        engine::GameObject* areaObject = Point("HitArea", laneObject, {x, layout.tapY});
+        areaObject->SetLayer(GameLayout::AREAS_LAYER);
+        auto* areaCollider = areaObject->AddComponent<engine::BoxCollider2D>();
+        areaCollider->isTrigger = true;
+        areaCollider->size = {layout.laneWidth * 0.9f, 2 * (layout.fairWindow - tileHalf)};
+        auto* area = areaObject->AddComponent<TileArea>();
+
+        const engine::Color laneColor = layout.laneEffectColors[lane];
+        engine::GameObject* laneEffect = SpriteObject("LaneEffect", laneObject, {x, layout.tapY + layout.laneEffectSize.y / 2},
+                                                      layout.laneEffectSize, laneColor.WithAlpha(0), 2, "sprites/game/lane_effect");
+        engine::GameObject* tileEffect = SpriteObject("TileEffect", laneObject, {x, layout.tapY}, layout.tileEffectSize,
+                                                      engine::Color::Clear(), 30, "sprites/game/tile_effect");
+        engine::GameObject* tileDoubleEffect = SpriteObject("TileDoubleEffect", laneObject, {x, layout.tapY},
+                                                            layout.tileDoubleEffectSize, engine::Color::Clear(), 30,
+                                                            "sprites/game/tile_double_effect");
+        activator->tapPosition = tapPoint;
+        activator->scoreManager = scoreManager;
+        activator->tileArea = area;
+        activator->laneEffect = laneEffect;
+        activator->tileEffect = tileEffect;
+        activator->tileDoubleEffect = tileDoubleEffect;
+        activator->tapFX = burst;
+        activator->laneEffectColor = laneColor;
+        activator->tileActivatedEvent = SharedAssets::Event("tileActivatedEvent");
+        activator->updateScoreEvent = SharedAssets::Event("updateScoreEvent");
+        conductor->laneEffects.emplace_back(laneEffect);
+        activators.push_back(activator);
+    }
+
+    // Below the hit areas, across every lane and down past the despawn height: a tile that leaves a hit
+    // area unplayed enters it in the same step, and a tile resting at the despawn point is inside it.
+    const float recyclerTop = layout.tapY - layout.fairWindow - tileHalf;
+    const float recyclerBottom = layout.despawnY - 1.0f;
+    engine::GameObject* recyclerObject = Point("TileRecycler", nullptr, {0, (recyclerTop + recyclerBottom) / 2});
+    recyclerObject->SetLayer(GameLayout::AREAS_LAYER);
+    auto* recyclerCollider = recyclerObject->AddComponent<engine::BoxCollider2D>();
+    recyclerCollider->isTrigger = true;
+    recyclerCollider->size = {fieldWidth + 2 * layout.laneWidth, recyclerTop - recyclerBottom};
+    auto* recycler = recyclerObject->AddComponent<TileRecycler>();
+    recycler->missedNoteEvent = SharedAssets::Event("missedNoteEvent");
+
+    engine::GameObject* touch = engine::GameObject::Create("TouchManager");
+    touch->AddComponent<TouchManager>()->laneLayerMask = 1u << GameLayout::LANES_LAYER;
+
+    // Input: one press-and-release action per lane, and the special-mode request.
+    engine::GameObject* input = engine::GameObject::Create("PlayerControls");
+    auto* controls = input->AddComponent<PlayerControls>();
+    engine::InputActionMap& map = controls->controls.AddActionMap(PlayerControls::MAP_NAME);
+    for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
+        TileActivator* activator = activators[static_cast<size_t>(i)];
+        engine::InputAction& action = map.AddAction("Lane" + std::to_string(i), engine::InputInteraction::PRESS_AND_RELEASE,
+                                                    layout.laneKeys[static_cast<size_t>(i)]);
+        action.AddPerformed([activator](const engine::InputAction::CallbackContext& ctx) { activator->InputCallback(ctx); },
+                            activator);
+    }
+    engine::InputAction& special = map.AddAction("Special", engine::InputInteraction::BUTTON);
+    for (const std::string& key : layout.specialKeys) special.AddBinding(key);
+    special.AddPerformed([shake](const engine::InputAction::CallbackContext&) { shake->RequestSpecial(); }, shake);
+
+    // The interface: key labels, the pause overlay, the cover art and the entry gate over everything.
+    engine::GameObject* canvas = UiObject("Canvas", nullptr, {0, 0}, {1920, 1080});
+    for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
+        const std::string name = "KeyUI" + std::to_string(i);
+        engine::GameObject* label = UiObject(name.c_str(), canvas, {(layout.laneX[static_cast<size_t>(i)]) * 108.0f, -460}, {100, 60});
+        label->AddComponent<engine::Text>();
+        auto* keyUi = label->AddComponent<KeyUI>();
+        keyUi->keyAction = controls->LaneAction(i);
+        keyUi->keyLabel = label;
+    }
+    engine::GameObject* pausePanel = UiObject("PausePanel", canvas, {0, 0}, {1920, 1080});
+    pausePanel->AddComponent<engine::Image>()->color = {0, 0, 0, 0.6f};
+    pausePanel->SetActive(false);
+    conductor->pausePanel = pausePanel;
+    engine::GameObject* artwork = UiObject("Artwork", canvas, {-760, 380}, {240, 240});
+    artwork->AddComponent<engine::Image>();
+    conductor->artworkImage = artwork;
+
+    engine::GameObject* gateObject = UiObject("TransitionGate", canvas, {0, 0}, {1920, 1080});
+    engine::GameObject* leftGate = UiObject("LeftGate", gateObject, {0, 0}, {960, 1080});
+    leftGate->AddComponent<engine::Image>()->color = {0.12f, 0.12f, 0.14f, 1};
+    engine::GameObject* rightGate = UiObject("RightGate", gateObject, {0, 0}, {960, 1080});
+    rightGate->AddComponent<engine::Image>()->color = {0.12f, 0.12f, 0.14f, 1};
+    engine::GameObject* gateLight = UiObject("GateLight", gateObject, {0, 0}, {1920, 1080});
+    gateLight->AddComponent<engine::Image>()->color = {1, 0, 0, 0};
+    auto* gate = gateObject->AddComponent<TransitionGate>();
+    gate->leftGate = leftGate;
+    gate->rightGate = rightGate;
+    gate->gateLight = gateLight;
+    gate->gateOpenedEvent = SharedAssets::Event("gateOpenedEvent");
+    gate->gateClosedEvent = SharedAssets::Event("gateClosedEvent");
+
+    // Channels.
+    engine::GameObject* channels = engine::GameObject::Create("Channels");
+    // The lanes pick their flash before the gate can open, so before the first hit.
+    GameEventListener* loaded = Listen(channels, "trackLoadedEvent");
+    for (TileActivator* activator : activators) loaded->response.Add(activator, &TileActivator::ChooseTileEffect);
+    loaded->response.Add(gate, &TransitionGate::OpenGate);
+    Listen(channels, "gateOpenedEvent")->response.Add(conductor, &Conductor::HandleGateOpenedEvent);
+    Listen(channels, "tileActivatedEvent")->response.Add(manaCharger, &ManaCharger::HandleTileActivated);
+    GameEventListener* missed = Listen(channels, "missedNoteEvent");
+    missed->response.Add(scoreManager, &ScoreManager::IncrementMissedNote);
+    missed->response.Add(scoreManager, &ScoreManager::ResetStreak);
+    missed->response.Add(healthManager, &HealthManager::Damage);
+    Listen(channels, "tryActivateSpecialEvent")->response.Add(healthManager, &HealthManager::Activate8X);
+    Listen(channels, "SpecialActivatedEvent")->response.Add(scoreManager, &ScoreManager::ActivateSpecial);
+    Listen(channels, "healthDepletedEvent")->response.Add(notice, &HealthDepletedNotice::HandleHealthDepleted);
+    // trackFinishedEvent drives the result submission, which comes with it; nothing in this scene yet.
+    Listen(channels, "scoreUploadedEvent")->response.Add(conductor, &Conductor::HandleFinishedGame);
+    Listen(channels, "victoryPanelFinishEvent")->response.Add(conductor, &Conductor::HandleVictoryPanelFinishedEvent);
+    GameEventListener* forceQuit = Listen(channels, "forceQuitGameEvent");
+    forceQuit->response.Add(gate, &TransitionGate::CloseGate);
+    forceQuit->response.Add(audio, &engine::AudioSource::Stop);
+
+    // Enough pooled tiles for a dense screen, so the first notes never build objects.
+    engine::ObjectPool& pool = engine::ObjectPool::Shared();
+    pool.Prewarm(*templates.tile, static_cast<size_t>(layout.prewarmTiles));
+    pool.Prewarm(*templates.tileLong, static_cast<size_t>(layout.prewarmLongTiles));
+    pool.Prewarm(*templates.tileLongMarker, static_cast<size_t>(layout.prewarmTrails));
+}
 
 }  // namespace scenes

@@ -1,0 +1,185 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AutoplayBot.h"
+#include "core/GameEventListener.h"
+#include "core/GameManager.h"
+#include "core/PersistIdentifier.h"
+#include "core/SaveData.h"
+#include "core/SharedAssets.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/HeadlessAudioDevice.h"
+#include "engine/catalog/AssetResolver.h"
+#include "engine/catalog/MemoryAssetResolver.h"
+#include "engine/catalog/TextAsset.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Runtime.h"
+#include "gameplay/Conductor.h"
+#include "gameplay/ScoreManager.h"
+#include "gameplay/Track.h"
+#include "gameplay/TrackData.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+// How long past the audio's end a run may take before it is called stuck.
+constexpr double STUCK_AFTER_SECONDS = 30;
+constexpr double AUDIO_TAIL_SECONDS = 2;
+
+// A temporary folder for the run's own save store, removed with it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("riffline-autoplay-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Puts the previous resolver back however the run ends.
+class ResolverScope {
+public:
+    explicit ResolverScope(engine::AssetResolver* resolver)
+        : previous_(engine::AssetResolver::HasCurrent() ? &engine::AssetResolver::Current() : nullptr) {
+        engine::AssetResolver::SetCurrent(resolver);
+    }
+    ~ResolverScope() { engine::AssetResolver::SetCurrent(previous_); }
+    ResolverScope(const ResolverScope&) = delete;
+    ResolverScope& operator=(const ResolverScope&) = delete;
+
+private:
+    engine::AssetResolver* previous_;
+};
+
+Quillon::SO::GameEventListener* Listen(engine::GameObject* obj, const char* channel) {
+    auto* listener = obj->AddComponent<Quillon::SO::GameEventListener>();
+    listener->gameEvent = Quillon::SO::SharedAssets::Event(channel);
+    return listener;
+}
+
+}  // namespace
+
+std::string Autoplay::Result::ToJson() const {
+    nlohmann::json j;
+    j["perfect"] = perfect;
+    j["good"] = good;
+    j["fair"] = fair;
+    j["missed"] = missed;
+    j["score"] = score;
+    j["maxStreak"] = maxStreak;
+    j["offsets"] = offsets;
+    return j.dump();
+}
+
+Autoplay::Result Autoplay::Run(const Options& options) {
+    Result result;
+    std::string chartError;
+    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(options.chartText, &chartError);
+    if (!chart) {
+        result.error = "the chart cannot be read: " + chartError;
+        return result;
+    }
+    if (!(options.fps > 0)) {
+        result.error = "the frame rate must be positive";
+        return result;
+    }
+    if (options.noteSpeedSeconds && !(*options.noteSpeedSeconds > 0)) {
+        result.error = "the note speed must be a positive number of seconds";
+        return result;
+    }
+    double lastEnd = 0;
+    for (const auto& n : chart->notes) lastEnd = std::max(lastEnd, static_cast<double>(n.offsetSeconds + n.longNoteDuration));
+    const double audioSeconds = options.audioSeconds.value_or(lastEnd + AUDIO_TAIL_SECONDS);
+    if (!(audioSeconds > 0)) {
+        result.error = "the audio must last a positive number of seconds";
+        return result;
+    }
+    const std::string identifier = chart->identifier.empty() ? options.identifier : chart->identifier;
+
+    ScratchFolder scratch;
+    const bool ownSave = !SaveData::IsOpen();
+    if (ownSave) SaveData::Open(scratch.path());
+
+    engine::MemoryAssetResolver resolver;
+    resolver.RegisterClip("audio_" + identifier, engine::AudioClip::CreateSilent("audio_" + identifier, audioSeconds));
+    resolver.RegisterText("chart_" + identifier, options.chartText);
+    ResolverScope resolverScope(&resolver);
+
+    {
+        // The platform outlives the runtime: the audio device listens to its frames until it goes.
+        engine::HeadlessPlatform platform(1.0 / options.fps);
+        engine::Runtime runtime;
+        auto device = std::make_unique<engine::HeadlessAudioDevice>();
+        device->FollowPlatform(platform);
+        engine::AudioSystem::Get().SetDevice(std::move(device));
+
+        scenes::RegisterAll();
+        scenes::CreateGameManager();
+        GameManager* shell = GameManager::Instance();
+        shell->GameFirstInit();
+        engine::SaveStore& save = SaveData::Store();
+        if (options.noteSpeedSeconds) save.SaveFloat(ToKey(PersistIdentifier::SETTING_NOTE_SPEED), *options.noteSpeedSeconds);
+        auto track = std::make_shared<Track>();
+        track->identifier = identifier;
+        track->title = identifier;
+        track->difficulty = options.difficulty;
+        track->trackDataText = std::make_shared<const engine::TextAsset>(engine::TextAsset{"chart_" + identifier, options.chartText});
+        shell->selectedTrack = track;
+
+        runtime.LoadSceneNow("Game");
+        AutoplayBot* bot = nullptr;
+        {
+            engine::AuthoringScope scope;
+            engine::GameObject* botObject = engine::GameObject::Create("AutoplayBot");
+            bot = botObject->AddComponent<AutoplayBot>();
+            bot->notes = chart->notes;
+            bot->pressOffsetSeconds = options.pressOffsetSeconds;
+            Listen(botObject, "tileActivatedEvent")->response.Add(bot, &AutoplayBot::HandleTileActivated);
+            Listen(botObject, "trackFinishedEvent")->response.Add(bot, &AutoplayBot::HandleTrackFinished);
+        }
+
+        const int64_t maxFrames = static_cast<int64_t>(std::ceil((audioSeconds + STUCK_AFTER_SECONDS) * options.fps));
+        engine::Ref<AutoplayBot> botRef(bot);
+        while (botRef && !botRef->finished && result.frames < maxFrames) {
+            runtime.Step(platform.BeginFrame());
+            platform.EndFrame();
+            ++result.frames;
+            if (options.afterFrame) options.afterFrame(result.frames, runtime);
+        }
+        if (!botRef || !botRef->finished) {
+            result.error = "the track did not finish within " + std::to_string(result.frames) + " frames";
+        } else {
+            using Quillon::SO::SharedAssets;
+            result.perfect = SharedAssets::Int("perfect")->value;
+            result.good = SharedAssets::Int("good")->value;
+            result.fair = SharedAssets::Int("fair")->value;
+            result.missed = SharedAssets::Int("missed")->value;
+            result.scoreExact = SharedAssets::Float("score")->value;
+            result.score = static_cast<int64_t>(result.scoreExact);
+            result.healthPoint = SharedAssets::Int("healthPoint")->value;
+            if (ScoreManager* score = ScoreManager::Instance()) result.maxStreak = score->maxStreak();
+            result.offsets = botRef->offsets;
+            if (auto* conductor = Vellum::Music::Conductor::Instance()) result.startDsp = conductor->startDsp;
+        }
+    }
+    if (ownSave) SaveData::Close();
+    return result;
+}

@@ -1,0 +1,47 @@
+// A whole play of one chart, headless, by the perfect bot: the real "Game" scene on the headless
+// platform and audio device, the chart and a silent clip served by an in-memory catalog under the
+// track's addresses, and the result read at trackFinishedEvent.
+//   Autoplay::Options o; o.chartText = text; o.fps = 30;
+//   Autoplay::Result r = Autoplay::Run(o);   // r.error empty on success; r.ToJson() for the command line
+// A run keeps its own temporary save store: it never touches the player's settings or results.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Runtime;
+}
+
+class Autoplay {
+public:
+    struct Options {
+        std::string chartText;
+        std::string identifier = "autoplay";    // the track's identifier when the chart names none
+        std::optional<double> audioSeconds;     // default: the last note's end + 2 s
+        double pressOffsetSeconds = 0;
+        std::optional<float> noteSpeedSeconds;  // default: the game's default (3 s shown in advance)
+        double fps = 60;
+        int difficulty = 7;  // 7 and up play with the normal tiles
+        // Runs after every frame (tests pause, inspect, or inject touches here).
+        std::function<void(int64_t frame, engine::Runtime& runtime)> afterFrame;
+    };
+    struct Result {
+        std::string error;  // empty on success
+        int32_t perfect = 0, good = 0, fair = 0, missed = 0;
+        int64_t score = 0;        // the shared score, cut to an integer
+        float scoreExact = 0;     // the shared score as the game holds it
+        int32_t maxStreak = 0;
+        int32_t healthPoint = 0;
+        std::vector<float> offsets;  // precision offset of every hit, in world units
+        int64_t frames = 0;
+        float startDsp = 0;  // the audio clock when the track started
+        // {"perfect":…, "good":…, "fair":…, "missed":…, "score":…, "maxStreak":…, "offsets":[…]}
+        std::string ToJson() const;
+    };
+
+    static Result Run(const Options& options);
+};

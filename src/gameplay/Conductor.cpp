@@ -1,0 +1,340 @@
+#include "gameplay/Conductor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GameManager.h"
+#include "core/PersistIdentifier.h"
+#include "core/SaveData.h"
+#include "engine/app/Log.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSettings.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/catalog/AssetResolver.h"
+#include "engine/pool/ObjectPool.h"
+#include "engine/routine/Invoke.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Scene.h"
+#include "engine/ui/Image.h"
+#include "gameplay/Tile.h"
+#include "gameplay/TileLong.h"
+#include "gameplay/TileTrailMarker.h"
+#include "gameplay/Track.h"
+
+namespace Vellum::Music {
+
+ENGINE_INVOKABLE(Conductor, LoadTrack);
+ENGINE_INVOKABLE(Conductor, BackToMenuScene);
+ENGINE_INVOKABLE(Conductor, RestartScene);
+ENGINE_INVOKABLE(Conductor, HandleAudioLoadTimeout);
+
+namespace {
+
+engine::Ref<Conductor> instance;
+
+constexpr float PLAYFIELD_DROP = 0.16f;   // the bigger tiles sit lower on the playfield
+constexpr double END_OF_AUDIO_SECONDS = 0.02;
+constexpr float FINISH_DELAY_SECONDS = 2.0f;
+constexpr float LEAVE_DELAY_SECONDS = 2.5f;
+
+int LoadIntSetting(PersistIdentifier id, int fallback) {
+    return SaveData::IsOpen() ? SaveData::Store().LoadInt(ToKey(id), fallback) : fallback;
+}
+
+float LoadFloatSetting(PersistIdentifier id, float fallback) {
+    return SaveData::IsOpen() ? SaveData::Store().LoadFloat(ToKey(id), fallback) : fallback;
+}
+
+}  // namespace
+
+Conductor* Conductor::Instance() { return instance.Get(); }
+
+void Conductor::Awake() {
+    if (!instance) instance = this;
+    tiles.clear();
+    // Room for every tile that can be on screen at once, so spawning never grows the list mid-play.
+    tiles.reserve(256);
+    audioSource = GetComponent<engine::AudioSource>();
+}
+
+void Conductor::Start() {
+    timeShownInAdvance = LoadFloatSetting(PersistIdentifier::SETTING_NOTE_SPEED, 3.0f);
+    if (!(timeShownInAdvance > 0)) {
+        // The fall divides by it; a damaged setting must not freeze every tile at its spawn point.
+        engine::Log::Warning("The note speed setting is not positive; 3 s is used");
+        timeShownInAdvance = 3.0f;
+    }
+    engine::Invoke(this, "LoadTrack", 0.2f);
+}
+
+void Conductor::OnDestroy() {
+    if (instance.Get() == this) instance.Reset();
+}
+
+int32_t Conductor::bpm() const { return currentTrackData ? currentTrackData->bpm : 0; }
+
+float Conductor::secondsPerBeat() const { return 60.0f / static_cast<float>(bpm()); }
+
+float Conductor::trackTotalDuration() const {
+    if (!audioSource || !audioSource->clip()) return 0;
+    return static_cast<float>(audioSource->clip()->length());
+}
+
+bool Conductor::UseBiggerTile() const { return selectedTrack && selectedTrack->difficulty < 7; }
+
+float Conductor::TrackTimeAt(double platformSeconds) const {
+    if (!isStartedTrack || isPaused) return trackPlayBackTimer;
+    const float dsp = static_cast<float>(engine::AudioSettings::DspTimeAt(platformSeconds));
+    return (dsp - pauseDSPTimeComplement) - startDsp;
+}
+
+void Conductor::LowerPlayfield(engine::GameObject* obj) const {
+    if (!obj) return;
+    engine::Vector3 p = obj->transform().position();
+    p.y -= PLAYFIELD_DROP;
+    obj->transform().SetPosition(p);
+}
+
+void Conductor::LoadTrack() {
+    GameManager* shell = GameManager::Instance();
+    selectedTrack = shell ? shell->selectedTrack : debugTrack;
+    if (!selectedTrack) {
+        GiveUp("no track was selected");
+        return;
+    }
+    if (engine::GameObject* desk = gameTableDesktop.Get()) desk->SetActive(false);
+    if (engine::GameObject* line = gameTableDesktopBottomLine.Get()) line->SetActive(false);
+
+    if (selectedTrack->difficulty > 6) {
+        selectedTileTemplate = tileTemplate;
+        selectedTileLongTemplate = tileLongTemplate;
+    } else {
+        LowerPlayfield(gameTableBottomLine.Get());
+        LowerPlayfield(gameTable.Get());
+        for (auto& effect : laneEffects) LowerPlayfield(effect.Get());
+        selectedTileTemplate = tileDoubleTemplate;
+        selectedTileLongTemplate = tileDoubleLongTemplate;
+    }
+
+    std::string error = "the track has no chart";
+    currentTrackData = selectedTrack->trackDataText
+                           ? Data::TrackData::CreateTrackFromTextAsset(*selectedTrack->trackDataText, &error)
+                           : nullptr;
+    if (!currentTrackData) {
+        GiveUp("the chart of " + selectedTrack->identifier + " cannot be read: " + error);
+        return;
+    }
+    // Every play walks its chart from the first note, whatever index the text stored.
+    currentTrackData->currentNoteIndex = std::max(currentTrackData->currentNoteIndex, 0);
+
+    if (!engine::AssetResolver::HasCurrent()) {
+        GiveUp("no content catalog is available for the track's audio");
+        return;
+    }
+    engine::Ref<Conductor> self(this);
+    audioAssetHandle = engine::AssetResolver::Current().LoadClip(
+        "audio_" + selectedTrack->identifier, [self](const engine::AssetHandle& handle) {
+            if (Conductor* conductor = self.Get()) conductor->HandleAudioLoaded(handle);
+        });
+    if (audioLoadTimeoutSeconds > 0) engine::Invoke(this, "HandleAudioLoadTimeout", audioLoadTimeoutSeconds);
+
+    if (engine::GameObject* art = artworkImage.Get())
+        if (auto* image = art->GetComponent<engine::Image>()) image->sprite = selectedTrack->artworkSprite;
+
+    if (LoadIntSetting(PersistIdentifier::SETTING_VFX, 1) == 1 && selectedTrack->world &&
+        selectedTrack->world->backgroundBokehTemplate)
+        engine::Instantiate(*selectedTrack->world->backgroundBokehTemplate, nullptr);
+}
+
+void Conductor::HandleAudioLoaded(const engine::AssetHandle& handle) {
+    engine::CancelInvoke(this, "HandleAudioLoadTimeout");
+    if (!handle.succeeded() || !handle.clip()) {
+        GiveUp("the audio of " + (selectedTrack ? selectedTrack->identifier : std::string("the track")) +
+               " could not be loaded: " + handle.error());
+        return;
+    }
+    if (audioSource) audioSource->SetClip(handle.clip());
+    if (trackLoadedEvent) trackLoadedEvent->Raise();
+}
+
+void Conductor::HandleAudioLoadTimeout() {
+    if (audioSource && audioSource->clip()) return;
+    GiveUp("the audio of the track did not arrive within " + std::to_string(static_cast<int>(audioLoadTimeoutSeconds)) +
+           " s");
+}
+
+void Conductor::GiveUp(const std::string& reason) {
+    engine::Log::Error("The play cannot start: " + reason + "; going back to the menu");
+    ForceToMenuScene();
+}
+
+void Conductor::HandleGateOpenedEvent() {
+    // The gate opens once per play; a second opening must not restart the clock under running tiles.
+    if (isStartedTrack) return;
+    StartTrack();
+}
+
+void Conductor::StartTrack() {
+    isStartedTrack = true;
+    startDsp = static_cast<float>(engine::AudioSettings::dspTime());
+    if (audioSource) audioSource->Play();
+}
+
+engine::Routine Conductor::OnTrackFinished(float duration) {
+    co_await engine::WaitForSeconds{duration};
+    if (trackFinishedEvent) trackFinishedEvent->Raise();
+}
+
+void Conductor::Pause() {
+    if (!isStartedTrack) return;
+    if (isPaused) {
+        isPaused = false;
+        if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
+        if (audioSource) audioSource->UnPause();
+    } else {
+        isPaused = true;
+        if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(true);
+        if (audioSource) audioSource->Pause();
+    }
+}
+
+void Conductor::Update() {
+    // 1. End of the audio.
+    if (audioSource && audioSource->clip()) {
+        const float difference =
+            static_cast<float>(audioSource->time()) - static_cast<float>(audioSource->clip()->length());
+        if (std::abs(static_cast<double>(difference)) <= END_OF_AUDIO_SECONDS) songPlayedToTheEnd = true;
+    }
+
+    // 2. The play clock, in single precision and in this order, from the audio clock only.
+    if (isStartedTrack && !isPaused) {
+        const float dsp = static_cast<float>(engine::AudioSettings::dspTime());
+        trackPlayBackTimer = (dsp - pauseDSPTimeComplement) - startDsp;
+    } else if (isPaused) {
+        const float dsp = static_cast<float>(engine::AudioSettings::dspTime());
+        pauseDSPTimeComplement = (dsp - startDsp) - trackPlayBackTimer;
+    }
+
+    // 3. At most one note per frame; late notes still appear in place, since tiles follow the clock.
+    if (isStartedTrack && !isLastNotePlayed && currentTrackData) {
+        auto& notes = currentTrackData->notes;
+        const int32_t count = static_cast<int32_t>(notes.size());
+        int32_t& next = currentTrackData->currentNoteIndex;
+        if (next < count && notes[static_cast<size_t>(next)].offsetSeconds < trackPlayBackTimer + timeShownInAdvance) {
+            SpawnNote(notes[static_cast<size_t>(next)]);
+            ++next;
+        }
+        if (next >= count) isLastNotePlayed = true;
+    }
+
+    // 4. Progress, written every frame.
+    if (trackProgress.assetReference) {
+        const float total = trackTotalDuration();
+        trackProgress = total != 0 ? std::min(trackPlayBackTimer / total, 1.0f) : 0.0f;
+    }
+
+    // 5. The end of the track.
+    if (isLastNotePlayed && audioSource && !audioSource->isPlaying() && songPlayedToTheEnd && !sentTrackFinishedEvent) {
+        sentTrackFinishedEvent = true;
+        engine::StartRoutine(this, OnTrackFinished(FINISH_DELAY_SECONDS));
+    }
+}
+
+void Conductor::SpawnNote(const Data::Note& note) {
+    const int32_t lane = note.lane;
+    const size_t spawnIndex = (lane >= 1 && lane <= 4) ? static_cast<size_t>(lane) : 0;
+    engine::GameObject* spawnPoint = spawnIndex < laneSpawnPoints.size() ? laneSpawnPoints[spawnIndex].Get() : nullptr;
+    engine::GameObject* despawnPoint = laneDespawnPoint.Get();
+    if (!spawnPoint || !despawnPoint || !selectedTileTemplate || !selectedTileLongTemplate) return;
+    const engine::Vector3 spawn = spawnPoint->transform().position();
+    const engine::Vector3 despawn = despawnPoint->transform().position();
+
+    // A lane without its own colour (an authoring error) takes the colour of the lane it is drawn in.
+    TileColor color;
+    if (lane >= 0 && static_cast<size_t>(lane) < tileColors.size()) {
+        color = tileColors[static_cast<size_t>(lane)];
+    } else if (spawnIndex < tileColors.size()) {
+        color = tileColors[spawnIndex];
+    }
+
+    engine::ObjectPool& pool = engine::ObjectPool::Shared();
+    engine::GameObject* tileObject = nullptr;
+    if (note.TileType() == Data::TileType::Long) {
+        tileObject = pool.Get(*selectedTileLongTemplate, &gameObject());
+        auto* tileLong = tileObject ? tileObject->GetComponent<TileLong>() : nullptr;
+        if (!tileLong) return;
+        tileLong->SetTileType(Data::TileType::Long);
+        tileLong->initializeTile(lane, note.offsetSeconds, note.longNoteDuration, spawn, despawn, color);
+        engine::GameObject* markerObject = tileLongMarkerTemplate ? pool.Get(*tileLongMarkerTemplate, &gameObject()) : nullptr;
+        if (auto* marker = markerObject ? markerObject->GetComponent<TileTrailMarker>() : nullptr) {
+            const engine::Vector3 tap = laneTapPoint ? laneTapPoint->transform().position() : despawn;
+            marker->initialize(lane, note.offsetSeconds + note.longNoteDuration, spawn, tap, despawn, color);
+            marker->tileLong = tileObject;
+            tileLong->tileTrailMarker = markerObject;
+        }
+    } else {
+        tileObject = pool.Get(*selectedTileTemplate, &gameObject());
+        auto* tile = tileObject ? tileObject->GetComponent<Tile>() : nullptr;
+        if (!tile) return;
+        tile->SetTileType(Data::TileType::Short);
+        tile->initializeTile(lane, note.offsetSeconds, spawn, despawn, color);
+    }
+    tiles.emplace_back(tileObject);
+}
+
+void Conductor::RemoveTile(engine::GameObject* tile) {
+    auto it = std::find_if(tiles.begin(), tiles.end(), [tile](const engine::Ref<engine::GameObject>& t) { return t == tile; });
+    if (it != tiles.end()) tiles.erase(it);
+}
+
+void Conductor::ReleaseAudioAssetFromMemory() {
+    if (audioAssetHandle.IsValid() && engine::AssetResolver::HasCurrent())
+        engine::AssetResolver::Current().Release(audioAssetHandle);
+}
+
+void Conductor::HandleFinishedGame() {
+    // The victory display comes with the in-game display; until it exists the play ends as if it had run.
+    HandleVictoryPanelFinishedEvent();
+}
+
+void Conductor::HandleVictoryPanelFinishedEvent() { BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS); }
+
+void Conductor::BackToMenuSceneInSeconds(float sec) {
+    ReleaseAudioAssetFromMemory();
+    engine::Invoke(this, "BackToMenuScene", sec);
+}
+
+void Conductor::BackToMenuScene() {
+    if (GameManager* shell = GameManager::Instance()) {
+        shell->backFromGameScene = true;
+        shell->MenuScene();
+    } else {
+        engine::SceneManager::LoadScene("Menu");
+    }
+}
+
+void Conductor::ForceToMenuScene() {
+    if (GameManager* shell = GameManager::Instance()) shell->backFromGameSceneForced = true;
+    if (forceQuitGameEvent) forceQuitGameEvent->Raise();
+    BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS);
+}
+
+void Conductor::Restart() {
+    if (forceQuitGameEvent) forceQuitGameEvent->Raise();
+    RestartSceneInSeconds(LEAVE_DELAY_SECONDS);
+}
+
+void Conductor::RestartSceneInSeconds(float sec) {
+    ReleaseAudioAssetFromMemory();
+    engine::Invoke(this, "RestartScene", sec);
+}
+
+void Conductor::RestartScene() {
+    if (GameManager* shell = GameManager::Instance()) {
+        shell->GameScene();
+    } else {
+        engine::SceneManager::LoadScene("Game");
+    }
+}
+
+}  // namespace Vellum::Music

@@ -1,0 +1,124 @@
+// Runs one play of one track in the "Game" scene: loads the chart and the audio, starts the audio when
+// the entry gate has opened, keeps the play clock on the audio clock, spawns every note as a pooled tile
+// early enough to reach the tap line at its time, reports progress, detects the end, pauses and resumes,
+// and leaves or restarts the play. It is the one place that knows the track time:
+//   Conductor::Instance()->TrackPlayBackTimer()      // seconds, paused time excluded
+//   Conductor::Instance()->TrackTimeAt(event.time)   // the track time at an input event's instant
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GameEvent.h"
+#include "core/ValueReference.h"
+#include "engine/catalog/AssetHandle.h"
+#include "engine/routine/Routine.h"
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Object.h"
+#include "engine/runtime/Template.h"
+#include "gameplay/TileColor.h"
+#include "gameplay/TrackData.h"
+
+class Track;
+
+namespace engine {
+class AudioSource;
+class GameObject;
+}  // namespace engine
+
+namespace Vellum::Music {
+
+class Conductor : public engine::Component {
+public:
+    // The conductor of the running "Game" scene, or null.
+    static Conductor* Instance();
+
+    // Authored.
+    engine::TemplateRef tileTemplate, tileLongTemplate;
+    engine::TemplateRef tileDoubleTemplate, tileDoubleLongTemplate;  // the bigger tiles of easier tracks
+    engine::TemplateRef tileLongMarkerTemplate;
+    std::vector<engine::Ref<engine::GameObject>> laneSpawnPoints;  // lanes 0 to 4, top of the playfield
+    engine::Ref<engine::GameObject> laneTapPoint;      // its height is the tap line
+    engine::Ref<engine::GameObject> laneDespawnPoint;  // its height is where tiles end their fall
+    engine::Ref<engine::GameObject> gameTable, gameTableBottomLine;
+    engine::Ref<engine::GameObject> gameTableDesktop, gameTableDesktopBottomLine;  // hidden on every load
+    std::shared_ptr<const Track> debugTrack;  // played when no application shell exists
+    std::vector<engine::Ref<engine::GameObject>> laneEffects;
+    Quillon::SO::FloatReference trackProgress;  // 0 to 1
+    std::vector<TileColor> tileColors;          // by lane
+    std::shared_ptr<Quillon::SO::GameEvent> trackLoadedEvent, trackFinishedEvent, forceQuitGameEvent;
+    engine::Ref<engine::GameObject> pausePanel;
+    engine::Ref<engine::GameObject> artworkImage;  // an image showing the cover art
+    // Seconds to wait for the track's audio before leaving the play (0: wait for ever). Without it a
+    // load that never completes would leave the player behind closed doors with no control reachable.
+    float audioLoadTimeoutSeconds = 30;
+
+    // Run time.
+    float timeShownInAdvance = 3;  // seconds a tile is shown before its time; the fall speed's scale
+    engine::TemplateRef selectedTileTemplate, selectedTileLongTemplate;
+    engine::AudioSource* audioSource = nullptr;
+    std::shared_ptr<Data::TrackData> currentTrackData;
+    std::shared_ptr<const Track> selectedTrack;
+    float startDsp = 0;                // audio clock seconds at the start of the track
+    float trackPlayBackTimer = 0;      // track seconds, paused time excluded
+    float pauseDSPTimeComplement = 0;  // total seconds spent paused
+    bool isStartedTrack = false;
+    bool isPaused = false;
+    bool isLastNotePlayed = false;  // every note has been spawned
+    bool songPlayedToTheEnd = false;
+    bool sentTrackFinishedEvent = false;
+    std::vector<engine::Ref<engine::GameObject>> tiles;  // live tiles (not trail markers), in spawn order
+    engine::AssetHandle audioAssetHandle;
+
+    // Queries.
+    int32_t bpm() const;
+    float secondsPerBeat() const;
+    float TrackPlayBackTimer() const { return trackPlayBackTimer; }
+    const std::vector<engine::Ref<engine::GameObject>>& Tiles() const { return tiles; }
+    const std::shared_ptr<const Track>& SelectedTrack() const { return selectedTrack; }
+    // Length of the clip the audio player holds, or 0.
+    float trackTotalDuration() const;
+    bool UseBiggerTile() const;
+    // The track time at platform time `platformSeconds` (an input event's stamp), computed as the play
+    // clock computes it: (audio clock then − paused time) − start. While paused or before the start it is
+    // the standing track time.
+    float TrackTimeAt(double platformSeconds) const;
+
+    // Operations.
+    void LoadTrack();
+    void HandleGateOpenedEvent();
+    void StartTrack();
+    engine::Routine OnTrackFinished(float duration);
+    void Pause();
+    void ReleaseAudioAssetFromMemory();
+    // The end of play and the ways out of it.
+    void HandleFinishedGame();
+    void HandleVictoryPanelFinishedEvent();
+    void BackToMenuSceneInSeconds(float sec);
+    void BackToMenuScene();
+    void ForceToMenuScene();
+    void Restart();
+    void RestartSceneInSeconds(float sec);
+    void RestartScene();
+    // The audio did not arrive in time: leave the play rather than wait for ever.
+    void HandleAudioLoadTimeout();
+
+    // Called by Tile::Despawn and the judgement.
+    void RemoveTile(engine::GameObject* tile);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void SpawnNote(const Data::Note& note);
+    void HandleAudioLoaded(const engine::AssetHandle& handle);
+    void LowerPlayfield(engine::GameObject* obj) const;
+    // Leaves the play early because it cannot start; logged with `reason`.
+    void GiveUp(const std::string& reason);
+};
+
+}  // namespace Vellum::Music

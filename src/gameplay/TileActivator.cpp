@@ -1,0 +1,171 @@
+#include "gameplay/TileActivator.h"
+
+#include <cmath>
+
+#include "core/PersistIdentifier.h"
+#include "core/SaveData.h"
+#include "engine/render/BurstEffect.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Ease.h"
+#include "gameplay/Conductor.h"
+#include "gameplay/ScoreManager.h"
+#include "gameplay/Tile.h"
+#include "gameplay/TileArea.h"
+#include "gameplay/TileLong.h"
+#include "gameplay/TileTrailMarker.h"
+
+namespace Vellum::Music {
+
+namespace {
+
+constexpr float FLASH_IN_SECONDS = 0.01f;
+constexpr float FLASH_OUT_SECONDS = 0.08f;
+constexpr float UPDATE_SCORE_INTERVAL_SECONDS = 0.5f;
+
+engine::SpriteRenderer* SpriteOf(const engine::Ref<engine::GameObject>& obj) {
+    engine::GameObject* o = obj.Get();
+    return o ? o->GetComponent<engine::SpriteRenderer>() : nullptr;
+}
+
+}  // namespace
+
+void TileActivator::Start() {
+    const int vfx = SaveData::IsOpen() ? SaveData::Store().LoadInt(ToKey(PersistIdentifier::SETTING_VFX), 1) : 1;
+    allowVFX = vfx != 0;
+    conductor = Conductor::Instance();
+    LaneEffectOff();
+    if (auto* s = SpriteOf(tileEffect)) s->color = engine::Color::Clear();
+    if (auto* s = SpriteOf(tileDoubleEffect)) s->color = engine::Color::Clear();
+    // Until the track has loaded and chosen, flash the normal effect.
+    if (!selectedTileEffect) selectedTileEffect = tileEffect;
+}
+
+void TileActivator::DestroyNote() { DestroyNote(-1.0); }
+
+void TileActivator::DestroyNote(double pressSeconds) {
+    TileArea* area = tileArea.Get();
+    if (!area || area->tiles.empty()) return;
+    engine::GameObject* tileObject = area->tiles.front().Get();
+    if (!tileObject) return;
+    Tile* tile = tileObject->GetComponent<Tile>();
+    if (!tile) return;
+    const float tapY = tapPosition ? tapPosition->transform().position().y : 0.0f;
+    float tileY = tileObject->transform().position().y;
+    if (pressSeconds >= 0) {
+        if (Conductor* c = conductor.Get() ? conductor.Get() : Conductor::Instance())
+            tileY = tile->PositionAt(c->TrackTimeAt(pressSeconds)).y;
+    }
+    Judge(*tile, std::abs(tapY - tileY));
+}
+
+void TileActivator::Judge(Tile& tile, float precisionOffset) {
+    if (Conductor* c = conductor.Get() ? conductor.Get() : Conductor::Instance()) c->RemoveTile(&tile.gameObject());
+    tile.isPlayed = true;
+    if (ScoreManager* score = scoreManager.Get()) score->AddScore(precisionOffset);
+    if (tileActivatedEvent) tileActivatedEvent->Raise();
+    if (tile.TileType() == Data::TileType::Long) {
+        if (auto* tileLong = dynamic_cast<TileLong*>(&tile)) {
+            incrementScoreMode = true;
+            currentTileTrailMarker = tileLong->tileTrailMarker;
+            if (engine::GameObject* marker = currentTileTrailMarker.Get())
+                if (auto* trail = marker->GetComponent<TileTrailMarker>()) trail->Activate();
+            tileLong->TriggerLongNote();
+            longNoteTimer = 0;
+            longNoteDuration = tileLong->LongNoteDuration();
+        }
+    }
+    tile.Despawn();
+    TriggerTileEffect();
+    if (allowVFX) {
+        if (engine::BurstEffect* fx = tapFX.Get()) {
+            const float tapY = tapPosition ? tapPosition->transform().position().y : 0.0f;
+            const engine::Vector2 point(transform().position().x, tapY);
+            fx->PlayEffect(2, point);
+            fx->PlayEffect(1, point);
+        }
+    }
+}
+
+void TileActivator::InputCallback(const engine::InputAction::CallbackContext& context) {
+    if (!context.performed()) return;
+    if (isPressed) {
+        isPressed = false;
+        if (incrementScoreMode) {
+            incrementScoreMode = false;
+            if (updateScoreEvent) updateScoreEvent->Raise();
+            if (engine::GameObject* marker = currentTileTrailMarker.Get())
+                if (auto* trail = marker->GetComponent<TileTrailMarker>()) trail->Deactivate();
+        }
+        LaneEffectOff();
+    } else {
+        isPressed = true;
+        DestroyNote(context.time);
+        LaneEffectOn();
+    }
+}
+
+void TileActivator::LaneEffectOn() {
+    if (auto* s = SpriteOf(laneEffect)) s->color = laneEffectColor.WithAlpha(1);
+}
+
+void TileActivator::LaneEffectOff() {
+    if (auto* s = SpriteOf(laneEffect)) s->color = laneEffectColor.WithAlpha(0);
+}
+
+void TileActivator::TriggerTileEffect() {
+    engine::SpriteRenderer* sprite = SpriteOf(selectedTileEffect);
+    if (!sprite) return;
+    flashFrom_ = sprite->color;
+    flashStartSeconds_ = engine::Time::timeAsDouble();
+    flashRunning_ = true;
+}
+
+void TileActivator::AdvanceFlash() {
+    engine::SpriteRenderer* sprite = SpriteOf(selectedTileEffect);
+    if (!sprite) {
+        flashRunning_ = false;
+        return;
+    }
+    const float elapsed = static_cast<float>(engine::Time::timeAsDouble() - flashStartSeconds_);
+    // Like a tween, the flash moves from the frame after it was asked for.
+    if (elapsed <= 0) return;
+    using engine::tween::Ease;
+    if (elapsed < FLASH_IN_SECONDS) {
+        sprite->color = engine::Lerp(flashFrom_, engine::Color::White(),
+                                     engine::tween::Evaluate(Ease::OutQuad, elapsed / FLASH_IN_SECONDS));
+    } else if (elapsed < FLASH_IN_SECONDS + FLASH_OUT_SECONDS) {
+        sprite->color = engine::Lerp(engine::Color::White(), engine::Color::Clear(),
+                                     engine::tween::Evaluate(Ease::OutQuad, (elapsed - FLASH_IN_SECONDS) / FLASH_OUT_SECONDS));
+    } else {
+        sprite->color = engine::Color::Clear();
+        flashRunning_ = false;
+    }
+}
+
+void TileActivator::ChooseTileEffect() {
+    Conductor* c = conductor.Get() ? conductor.Get() : Conductor::Instance();
+    const bool bigger = c && c->UseBiggerTile();
+    selectedTileEffect = bigger ? tileDoubleEffect : tileEffect;
+    if (engine::GameObject* hidden = (bigger ? tileEffect : tileDoubleEffect).Get()) hidden->SetActive(false);
+}
+
+void TileActivator::Update() {
+    if (flashRunning_) AdvanceFlash();
+    if (!incrementScoreMode) return;
+    if (longNoteTimer >= longNoteDuration) {
+        incrementScoreMode = false;
+        return;
+    }
+    if (ScoreManager* score = scoreManager.Get()) score->AddScoreContinuously();
+    if (updateScoreEventTimer <= 0) {
+        if (updateScoreEvent) updateScoreEvent->Raise();
+        updateScoreEventTimer = UPDATE_SCORE_INTERVAL_SECONDS;
+    }
+    const float dt = engine::Time::deltaTime();
+    updateScoreEventTimer -= dt;
+    longNoteTimer += dt;
+}
+
+}  // namespace Vellum::Music

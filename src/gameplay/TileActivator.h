@@ -1,0 +1,76 @@
+// One lane: the thing the player presses. A press judges the lowest tile in the lane's hit area by its
+// distance from the tap point at the instant of the press, scores it, removes it and flashes the lane;
+// a long note then scores every frame while it is held. Keys reach it through InputCallback, touches
+// through TouchManager.
+#pragma once
+
+#include <memory>
+
+#include "core/GameEvent.h"
+#include "engine/input/InputAction.h"
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Math.h"
+#include "engine/runtime/Object.h"
+
+class ScoreManager;
+class TileArea;
+
+namespace engine {
+class BurstEffect;
+class GameObject;
+}  // namespace engine
+
+namespace Vellum::Music {
+
+class Conductor;
+class Tile;
+
+class TileActivator : public engine::Component {
+public:
+    // Authored.
+    engine::Ref<engine::GameObject> tapPosition;  // its height is the reference of the judgement
+    engine::Ref<ScoreManager> scoreManager;
+    engine::Ref<TileArea> tileArea;
+    engine::Ref<engine::GameObject> laneEffect;  // the lane's highlight sprite
+    engine::Ref<engine::GameObject> tileEffect, tileDoubleEffect;  // flash sprites, normal and bigger tiles
+    engine::Ref<engine::BurstEffect> tapFX;  // presets 1 and 2 are played
+    engine::Color laneEffectColor = engine::Color::White();
+    std::shared_ptr<Quillon::SO::GameEvent> tileActivatedEvent, updateScoreEvent;
+
+    // Run time.
+    bool incrementScoreMode = false;  // a long note of this lane is held and scored
+    engine::Ref<engine::GameObject> currentTileTrailMarker;
+    engine::Ref<engine::GameObject> selectedTileEffect;
+    engine::Ref<Conductor> conductor;
+    float updateScoreEventTimer = 0;  // seconds until the next display update while holding; kept between holds
+    float longNoteTimer = 0;          // seconds held so far
+    float longNoteDuration = 0;
+    bool allowVFX = true;
+    bool isPressed = false;  // the lane's key is down (key path only)
+
+    // Judges the lowest tile in the hit area where it stands now.
+    void DestroyNote();
+    // Judges it where it stood at platform time `pressSeconds` (the input event's own stamp), so the
+    // precision does not depend on the frame that happens to deliver the press.
+    void DestroyNote(double pressSeconds);
+    // The lane's key action, performed once when the key goes down and once when it comes up.
+    void InputCallback(const engine::InputAction::CallbackContext& context);
+    void LaneEffectOn();
+    void LaneEffectOff();
+    // Flashes the tile effect: to opaque white in 0.01 s, then to transparent white in 0.08 s.
+    void TriggerTileEffect();
+    void ChooseTileEffect();
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void Judge(Tile& tile, float precisionOffset);
+    void AdvanceFlash();
+    // The flash runs here rather than as a tween so that a hit allocates nothing.
+    bool flashRunning_ = false;
+    double flashStartSeconds_ = 0;
+    engine::Color flashFrom_ = engine::Color::Clear();
+};
+
+}  // namespace Vellum::Music

@@ -1,0 +1,55 @@
+#include "gameplay/TouchManager.h"
+
+#include <algorithm>
+
+#include "engine/input/Input.h"
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/runtime/GameObject.h"
+#include "gameplay/TileActivator.h"
+#include "gameplay/TileTrailMarker.h"
+
+namespace Vellum::Music {
+
+void TouchManager::Awake() {
+    touchRecords.clear();
+    touchRecords.reserve(16);  // more fingers than a hand has: a touch never grows the list
+}
+
+void TouchManager::Update() {
+    const std::vector<engine::Touch>& touches = engine::Input::touches();
+    for (size_t i = 0; i < touches.size(); ++i) {
+        const engine::Touch& touch = touches[i];
+        if (touch.phase == engine::TouchPhase::BEGAN) {
+            engine::Camera* camera = engine::Camera::main();
+            if (!camera) continue;
+            // Touches count pixels from the bottom of the screen, the camera from the top.
+            const engine::Vector2 screen = engine::Camera::screenSize();
+            const engine::Vector3 world =
+                camera->ScreenToWorldPoint(engine::Vector3(touch.position.x, screen.y - touch.position.y, 0));
+            engine::BoxCollider2D* hit = engine::Physics2D::PointQuery(world.XY(), laneLayerMask);
+            TileActivator* lane = hit ? hit->GetComponent<TileActivator>() : nullptr;
+            if (!lane) continue;
+            touchRecords.emplace_back(touch.fingerId, lane);
+            lane->DestroyNote(touch.time);
+            lane->LaneEffectOn();
+        } else if (touch.phase == engine::TouchPhase::ENDED) {
+            auto it = std::find_if(touchRecords.begin(), touchRecords.end(),
+                                   [&](const TouchRecord& r) { return r.touchId == touch.fingerId; });
+            if (it == touchRecords.end()) continue;
+            if (TileActivator* lane = it->tileActivator.Get()) {
+                lane->incrementScoreMode = false;
+                if (lane->updateScoreEvent) lane->updateScoreEvent->Raise();
+                if (engine::GameObject* marker = lane->currentTileTrailMarker.Get()) {
+                    if (auto* trail = marker->GetComponent<TileTrailMarker>()) trail->Deactivate();
+                }
+                lane->currentTileTrailMarker.Reset();
+                lane->LaneEffectOff();
+            }
+            touchRecords.erase(it);
+        }
+    }
+}
+
+}  // namespace Vellum::Music

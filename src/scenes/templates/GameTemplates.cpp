@@ -1,0 +1,88 @@
+#include "scenes/templates/GameTemplates.h"
+
+#include <memory>
+
+#include "engine/physics2d/BoxCollider2D.h"
+#include "engine/physics2d/Rigidbody2D.h"
+#include "engine/render/GlowEffect.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/runtime/GameObject.h"
+#include "gameplay/Tile.h"
+#include "gameplay/TileLong.h"
+#include "gameplay/TileTrailMarker.h"
+
+namespace scenes {
+
+namespace {
+
+constexpr int TILE_SORTING_ORDER = 20;
+constexpr int TRAIL_SORTING_ORDER = 15;
+
+engine::SpriteRef MakeSprite(const char* texture) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->texture = texture;
+    return sprite;
+}
+
+// A tile object: sprite, glow, a kinematic body and a trigger so the hit areas and the recycler notice it.
+template <class TTile>
+engine::GameObject* BuildTile(engine::GameObject* parent, const char* name, const GameLayout& layout,
+                              engine::Vector2 size, const engine::SpriteRef& sprite) {
+    engine::GameObject* obj = engine::GameObject::Create(name, parent);
+    obj->SetTag("Tile");
+    obj->SetLayer(GameLayout::TILES_LAYER);
+    auto* view = obj->AddComponent<engine::SpriteRenderer>();
+    view->sprite = sprite;
+    view->size = size;
+    view->sortingOrder = TILE_SORTING_ORDER;
+    obj->AddComponent<engine::GlowEffect>();
+    obj->AddComponent<engine::Rigidbody2D>();
+    auto* collider = obj->AddComponent<engine::BoxCollider2D>();
+    collider->isTrigger = true;
+    // Every tile has the same judged height, so one hit area serves both tile sizes.
+    collider->size = {size.x, layout.tileColliderHeight};
+    obj->AddComponent<TTile>();
+    return obj;
+}
+
+}  // namespace
+
+GameTemplates GameTemplates::Register(const GameLayout& layout) {
+    GameTemplates t;
+    const engine::SpriteRef tileSprite = MakeSprite("sprites/game/tile");
+    const engine::SpriteRef doubleSprite = MakeSprite("sprites/game/tile_double");
+    const engine::SpriteRef trailSprite = MakeSprite("sprites/game/trail");
+    t.tile = engine::Templates::Register("Tile", [layout, tileSprite](engine::GameObject* parent) {
+        return BuildTile<Vellum::Music::Tile>(parent, "Tile", layout, layout.tileSize, tileSprite);
+    });
+    t.tileLong = engine::Templates::Register("TileLong", [layout, tileSprite](engine::GameObject* parent) {
+        return BuildTile<Vellum::Music::TileLong>(parent, "TileLong", layout, layout.tileSize, tileSprite);
+    });
+    t.tileDouble = engine::Templates::Register("TileDouble", [layout, doubleSprite](engine::GameObject* parent) {
+        return BuildTile<Vellum::Music::Tile>(parent, "TileDouble", layout, layout.doubleTileSize, doubleSprite);
+    });
+    t.tileDoubleLong = engine::Templates::Register("TileDoubleLong", [layout, doubleSprite](engine::GameObject* parent) {
+        return BuildTile<Vellum::Music::TileLong>(parent, "TileDoubleLong", layout, layout.doubleTileSize, doubleSprite);
+    });
+    t.tileLongMarker = engine::Templates::Register("TileTrailMarker", [layout, trailSprite](engine::GameObject* parent) {
+        engine::GameObject* obj = engine::GameObject::Create("Trail", parent);
+        auto* view = obj->AddComponent<engine::SpriteRenderer>();
+        view->sprite = trailSprite;
+        // Stretched from a top pivot: setting the height makes the trail reach down to its tile.
+        view->drawMode = engine::SpriteDrawMode::Stretched;
+        view->pivot = {0.5f, 1.0f};
+        view->size = {layout.trailWidth, 0};
+        view->sortingOrder = TRAIL_SORTING_ORDER;
+        obj->AddComponent<engine::GlowEffect>();
+        obj->AddComponent<Vellum::Music::TileTrailMarker>();
+        return obj;
+    });
+    return t;
+}
+
+const GameTemplates& GameTemplates::Get() {
+    static const GameTemplates templates = Register(GameLayout::Shipped());
+    return templates;
+}
+
+}  // namespace scenes

@@ -1,0 +1,41 @@
+// The pair of gate doors that covers the screen while a scene prepares. OpenGate flares the light and
+// slides the doors apart (gateOpenedEvent 3 s after the call); CloseGate slides them shut
+// (gateClosedEvent 2 s after the call). Door positions are horizontal anchored positions in interface
+// units; screens that are not wide (4:3 and similar) use wider-set doors.
+#pragma once
+
+#include <memory>
+
+#include "core/GameEvent.h"
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Object.h"
+
+namespace engine {
+class GameObject;
+}
+
+class TransitionGate : public engine::Component {
+public:
+    // Authored: objects with a RectTransform; the light also carries an Image.
+    engine::Ref<engine::GameObject> leftGate, rightGate, gateLight;
+    std::shared_ptr<Quillon::SO::GameEvent> gateOpenedEvent, gateClosedEvent;
+    bool is43ratio = false;  // run time: the screen is not wide
+    float time = 1.5f;       // seconds of one door movement
+
+    void Start() override;
+    void OpenGate();
+    void OpenGateWithDelay(float delay);
+    void CloseGate();
+
+    // Anchored x of each door for the current screen shape.
+    float LeftClosedX() const { return is43ratio ? -320.0f : 0.0f; }
+    float RightClosedX() const { return is43ratio ? 320.0f : 0.0f; }
+    float LeftOpenX() const { return is43ratio ? -1280.0f : -960.0f; }
+    float RightOpenX() const { return is43ratio ? 1280.0f : 960.0f; }
+    // The wide-screen test of the aspect adaptation: the ratio lies within 0.1 of a wide phone shape.
+    static bool IsWideRatio(float widthOverHeight);
+
+private:
+    void OpenGateAnimation(float delay);
+    void RunLightSequence(float delay);
+};
