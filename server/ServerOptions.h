@@ -23,6 +23,15 @@ struct ServerOptions {
     std::size_t maxBodyBytes = 256 * 1024;
     std::string publicUrl;        // base of content download addresses; empty: scheme + the request's Host
     std::string seedTitleDir;     // when set and the database holds no title data yet, seed it on start
+    // Social sign-in: a JSON file configuring the providers (empty: DATA_DIR/identity-providers.json
+    // when it exists). The local identity provider signs proofs for anyone: for offline play and tests.
+    std::string identityConfigFile;
+    bool localIdentityProvider = false;
+    // Google Play receipts: the app's Base64 X.509 public key. Without one, developmentReceiptKey makes
+    // (once) a key pair in the data folder (google-play-dev.pem) and trusts its public half.
+    std::string googlePlayPublicKey;
+    std::string googlePlayPackageName;  // when set, receipts of other apps are refused
+    bool developmentReceiptKey = false;
     // One line per request (no body, no ticket, no query string); empty: no access log.
     std::function<void(const std::string&)> accessLog;
 };

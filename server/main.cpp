@@ -1,7 +1,11 @@
 // riffline-server: the command line of the title service (serve, seed, admin, track-entry).
 #include <signal.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -18,6 +22,8 @@
 #include "server/cloud/Grading.h"
 #include "server/core/Clock.h"
 #include "server/data/TitleStore.h"
+#include "server/economy/Inventory.h"
+#include "server/economy/Wallet.h"
 
 namespace {
 
@@ -50,6 +56,13 @@ Options (serve):
   --address-rate N      requests per minute per client address (default 6000; 0: unlimited)
   --session-hours H     session ticket lifetime (default 24)
   --quiet               no access log
+  --identity-config FILE  social sign-in providers (default: DATA_DIR/identity-providers.json if present)
+  --local-identity      run the local identity provider (/dev/identity/...): anyone can sign in as anyone;
+                        for offline play and tests only
+  --google-play-key KEY the app's Base64 X.509 public key for Google Play receipts
+  --google-play-key-file FILE   the same, read from a file
+  --google-play-package NAME    refuse receipts of other apps
+  --dev-receipt-key     no Google Play key: make a development key pair in the data folder and trust it
 
 Admin commands:
   title-data list | get KEY | set KEY VALUE | remove KEY
@@ -57,7 +70,11 @@ Admin commands:
   content upload KEY FILE [--type MEDIA-TYPE] | content url KEY
   tag add PLAYER_ID TAG | tag remove PLAYER_ID TAG
   ban PLAYER_ID [--hours H] [--reason TEXT] | unban PLAYER_ID
+  grant PLAYER_ID CURRENCY AMOUNT          add (or, negative, take away) virtual currency
+  grant PLAYER_ID item ITEM_ID             grant a catalog item (a bundle with its contents)
+  inventory PLAYER_ID                      print the player's balances and items
   secret-key-file       print where the admin secret key (X-SecretKey of POST /Admin/*) is kept
+  receipt-key-file      print where the development receipt key pair is kept (--dev-receipt-key)
 )";
 
 struct Arguments {
@@ -66,7 +83,9 @@ struct Arguments {
     std::vector<std::string> flags;
 };
 
-bool IsFlag(const std::string& name) { return name == "--quiet" || name == "--help"; }
+bool IsFlag(const std::string& name) {
+    return name == "--quiet" || name == "--help" || name == "--local-identity" || name == "--dev-receipt-key";
+}
 
 Arguments Parse(int argc, char** argv, int from) {
     Arguments args;
@@ -124,6 +143,19 @@ ServerOptions OptionsFrom(const Arguments& args) {
     if (auto v = get("--player-rate")) o.playerRequestsPerMinute = ToInt(*v, "--player-rate");
     if (auto v = get("--address-rate")) o.addressRequestsPerMinute = ToInt(*v, "--address-rate");
     if (auto v = get("--session-hours")) o.sessionLifetimeSeconds = ToInt(*v, "--session-hours") * 3600;
+    if (auto v = get("--identity-config")) o.identityConfigFile = *v;
+    if (auto v = get("--google-play-key")) o.googlePlayPublicKey = *v;
+    if (auto v = get("--google-play-key-file")) {
+        std::ifstream in(*v);
+        if (!in) throw std::runtime_error("cannot read " + *v);
+        std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }), key.end());
+        o.googlePlayPublicKey = key;
+    }
+    if (auto v = get("--google-play-package")) o.googlePlayPackageName = *v;
+    auto flag = [&](const char* name) { return std::find(args.flags.begin(), args.flags.end(), name) != args.flags.end(); };
+    o.localIdentityProvider = flag("--local-identity");
+    o.developmentReceiptKey = flag("--dev-receipt-key");
     return o;
 }
 
@@ -171,9 +203,11 @@ int Seed(const Arguments& args) {
     if (title == args.options.end()) throw std::runtime_error("seed needs --title DIR");
     auto context = OpenServiceContext(OptionsFrom(args));
     const auto report = admin::SeedTitle(*context, title->second);
-    std::printf("seeded %s: %d title data entries, %d tracks, %d news items, %d banned words, %d content files\n",
+    std::printf("seeded %s: %d title data entries, %d tracks, %d news items, %d banned words, %d content files,"
+                " %d currencies, %d catalog items, %d stores\n",
                 title->second.c_str(), report.titleDataEntries, report.tracks, report.newsItems, report.bannedWords,
-                report.contentFiles);
+                report.contentFiles, report.currencies, report.catalogItems, report.stores);
+    for (const auto& note : report.notes) std::printf("note: %s\n", note.c_str());
     return 0;
 }
 
@@ -232,6 +266,34 @@ int Admin(const Arguments& args) {
     } else if (group == "unban") {
         need(2);
         admin::Unban(db, p[1]);
+    } else if (group == "grant" && p.size() >= 4 && p[2] == "item") {
+        const auto granted = admin::GrantItem(db, p[1], p[3]);
+        if (granted.empty()) std::printf("%s already owns %s; nothing granted\n", p[1].c_str(), p[3].c_str());
+        for (const auto& id : granted) std::printf("granted %s\n", id.c_str());
+    } else if (group == "grant") {
+        need(4);
+        long long amount = 0;
+        try {
+            std::size_t used = 0;
+            amount = std::stoll(p[3], &used);
+            if (used != p[3].size()) throw std::invalid_argument(p[3]);
+        } catch (...) {
+            throw std::runtime_error("grant needs a whole amount, not '" + p[3] + "'");
+        }
+        std::printf("%s %s balance: %lld\n", p[1].c_str(), p[2].c_str(),
+                    static_cast<long long>(admin::GrantCurrency(db, p[1], p[2], amount)));
+    } else if (group == "inventory") {
+        need(2);
+        db.Read([&](storage::Session& s) {
+            for (const auto& entry : economy::Balances(s, p[1], NowMs())) {
+                std::printf("%s\t%lld\n", entry.currency.code.c_str(), static_cast<long long>(entry.state.balance));
+            }
+            for (const auto& item : economy::List(s, p[1])) {
+                std::printf("%s\t%s\t%s\n", item.instanceId.c_str(), item.itemId.c_str(), FormatIsoTime(item.purchasedAtMs).c_str());
+            }
+        });
+    } else if (group == "receipt-key-file") {
+        std::printf("%s\n", (std::filesystem::path(context->options.dataDir) / "google-play-dev.pem").string().c_str());
     } else if (group == "secret-key-file") {
         std::printf("%s\n", (std::filesystem::path(context->options.dataDir) / "admin-secret.key").string().c_str());
     } else {

@@ -6,6 +6,9 @@
 #include "server/api/Fields.h"
 #include "server/core/Clock.h"
 #include "server/data/PlayerStore.h"
+#include "server/economy/Catalog.h"
+#include "server/economy/Inventory.h"
+#include "server/economy/Wallet.h"
 #include "server/data/TitleStore.h"
 
 namespace riffline::server::admin {
@@ -55,6 +58,37 @@ void Unban(storage::Database& db, const std::string& playerId) {
     });
 }
 
+std::int64_t GrantCurrency(storage::Database& db, const std::string& playerId, const std::string& code, std::int64_t amount) {
+    std::int64_t balance = 0;
+    db.Write([&](storage::Session& s) {
+        if (!players::Exists(s, playerId)) throw std::runtime_error("no player " + playerId);
+        storage::LockPlayerRow(s, playerId);
+        auto currency = economy::FindCurrency(s, code);
+        if (!currency) throw std::runtime_error("no currency " + code);
+        try {
+            balance = economy::Add(s, playerId, *currency, amount, NowMs());
+        } catch (const ApiError& e) {
+            throw std::runtime_error(e.what());
+        }
+    });
+    return balance;
+}
+
+std::vector<std::string> GrantItem(storage::Database& db, const std::string& playerId, const std::string& itemId) {
+    std::vector<std::string> granted;
+    db.Write([&](storage::Session& s) {
+        granted.clear();
+        if (!players::Exists(s, playerId)) throw std::runtime_error("no player " + playerId);
+        storage::LockPlayerRow(s, playerId);
+        auto item = economy::FindItem(s, itemId);
+        if (!item) throw std::runtime_error("no catalog item " + itemId);
+        for (const auto& instance : economy::Grant(s, playerId, *item, std::nullopt, 0, NowMs(), std::string("Granted by an operator"))) {
+            granted.push_back(instance.itemId);
+        }
+    });
+    return granted;
+}
+
 json RunAdminOperation(storage::Database& db, const std::string& operation, const json& body) {
     try {
         if (operation == "SetTitleData") {
@@ -82,6 +116,26 @@ json RunAdminOperation(storage::Database& db, const std::string& operation, cons
                     fields::OptionalString(ban, "Reason").value_or(""));
             }
             return json::object();
+        }
+        if (operation == "AddUserVirtualCurrency") {
+            const std::string player = fields::RequireString(body, "PlayFabId");
+            const std::string code = fields::RequireString(body, "VirtualCurrency");
+            const std::int64_t amount = fields::RequireInt(body, "Amount", -economy::MAX_BALANCE, economy::MAX_BALANCE);
+            const std::int64_t balance = GrantCurrency(db, player, code, amount);
+            return {{"PlayFabId", player}, {"VirtualCurrency", code}, {"BalanceChange", amount}, {"Balance", balance}};
+        }
+        if (operation == "GrantItemsToUsers") {
+            auto grants = body.find("ItemGrants");
+            if (grants == body.end() || !grants->is_array()) fields::Invalid("ItemGrants", "ItemGrants must be a list.");
+            json results = json::array();
+            for (const json& grant : *grants) {
+                if (!grant.is_object()) fields::Invalid("ItemGrants", "Each grant must be an object.");
+                const std::string player = fields::RequireString(grant, "PlayFabId");
+                const std::string item = fields::RequireString(grant, "ItemId");
+                const auto granted = GrantItem(db, player, item);
+                results.push_back({{"PlayFabId", player}, {"ItemId", item}, {"Result", !granted.empty()}, {"Granted", granted}});
+            }
+            return {{"ItemGrantResults", results}};
         }
     } catch (const ApiError&) {
         throw;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "server/admin/EconomySeeder.h"
 #include "server/api/ServiceContext.h"
 #include "server/cloud/Grading.h"
 #include "server/core/Clock.h"
@@ -37,9 +38,13 @@ std::string MediaTypeOf(const fs::path& path) {
 
 }  // namespace
 
-bool HasTitleDefinition(storage::Database& db) {
+bool HasTitleDefinition(storage::Database& db, const std::string& directory) {
     bool found = false;
-    db.Read([&](storage::Session& s) { found = !s.Query("SELECT key FROM title_data LIMIT 1").empty(); });
+    const bool definesCatalog = fs::exists(fs::path(directory) / "catalog.json");
+    db.Read([&](storage::Session& s) {
+        found = !s.Query("SELECT key FROM title_data LIMIT 1").empty() &&
+                (!definesCatalog || !s.Query("SELECT item_id FROM catalog_items LIMIT 1").empty());
+    });
     return found;
 }
 
@@ -99,7 +104,14 @@ SeedReport SeedTitle(ServiceContext& context, const std::string& directory) {
         bannedWords = list.dump();
         report.bannedWords = static_cast<int>(list.size());
     }
+    const auto economyDefinition = ReadEconomyDefinition(dir, report.notes);
+    if (economyDefinition) {
+        report.currencies = static_cast<int>(economyDefinition->currencies.size());
+        report.catalogItems = static_cast<int>(economyDefinition->items.size());
+        report.stores = static_cast<int>(economyDefinition->stores.size());
+    }
     context.db->Write([&](storage::Session& s) {
+        if (economyDefinition) economy::ReplaceDefinition(s, *economyDefinition);
         for (const auto& [key, value] : data) title::SetData(s, key, value);
         for (const auto& item : news) title::PutNews(s, item);
         if (bannedWords) title::SetSetting(s, "BANNED_WORDS", *bannedWords);

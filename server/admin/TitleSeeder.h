@@ -6,10 +6,13 @@
 //   news.json          {"news": [{"id", "title", "body", "timestamp"}, ...]}
 //   banned-words.json  {"words": ["...", ...]}: words refused in display names
 //   content/           optional: every file is uploaded under its path relative to content/
+//   currencies.json, catalog.json, worlds.json, paid-tracks.json, stores.json: the economy
+//                      (admin/EconomySeeder.h); replaced as a whole when catalog.json is present
 // Seeding again replaces what the folder defines and leaves everything else alone.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "server/storage/Database.h"
 
@@ -25,10 +28,16 @@ struct SeedReport {
     int newsItems = 0;
     int bannedWords = 0;
     int contentFiles = 0;
+    int currencies = 0;
+    int catalogItems = 0;
+    int stores = 0;
+    std::vector<std::string> notes;  // remarks for the operator
 };
 
 // Throws std::runtime_error naming the file and the problem; nothing is changed then.
 SeedReport SeedTitle(ServiceContext& context, const std::string& directory);
-bool HasTitleDefinition(storage::Database& db);
+// True when the database holds title data and, if the folder defines an economy, a catalog too (so a
+// database from before the economy existed is seeded on start).
+bool HasTitleDefinition(storage::Database& db, const std::string& directory);
 
 }  // namespace riffline::server::admin

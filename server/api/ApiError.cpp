@@ -25,13 +25,33 @@ const ErrorInfo& DescribeError(ErrorCode code) {
         {"InvalidJSONContent", 1200, 400, "Bad Request"},
         {"CloudScriptFunctionArgumentSizeExceeded", 1208, 400, "Bad Request"},
         {"ProfaneDisplayName", 1234, 400, "Bad Request"},
+        {"InvalidSteamTicket", 1010, 400, "Bad Request"},
+        {"AccountAlreadyLinked", 1011, 400, "Bad Request"},
+        {"LinkedAccountAlreadyClaimed", 1012, 400, "Bad Request"},
+        {"InvalidFacebookToken", 1013, 400, "Bad Request"},
+        {"InvalidReceipt", 1021, 400, "Bad Request"},
+        {"ReceiptAlreadyUsed", 1022, 400, "Bad Request"},
+        {"InvalidGoogleToken", 1026, 400, "Bad Request"},
+        {"ItemNotFound", 1047, 400, "Bad Request"},
+        {"WrongVirtualCurrency", 1052, 400, "Bad Request"},
+        {"WrongPrice", 1053, 400, "Bad Request"},
+        {"InsufficientFunds", 1059, 400, "Bad Request"},
+        {"ExpiredAuthToken", 1153, 401, "Unauthorized"},
+        {"NoMatchingCatalogItemForReceipt", 1178, 400, "Bad Request"},
+        {"InvalidPartnerResponse", 1193, 503, "Service Unavailable"},
+        {"StoreNotFound", 1221, 400, "Bad Request"},
+        {"InvalidIdentityProviderId", 1263, 400, "Bad Request"},
+        {"AppleNotEnabledForTitle", 1501, 400, "Bad Request"},
     };
     static const ErrorInfo notFound{"InvalidRequest", 1071, 404, "Not Found"};
     if (code == ErrorCode::API_NOT_FOUND) return notFound;
     for (const ErrorInfo& info : badRequest) {
         if (info.errorCode == static_cast<int>(code)) return info;
     }
-    return badRequest[10];  // InternalServerError
+    for (const ErrorInfo& info : badRequest) {
+        if (info.errorCode == static_cast<int>(ErrorCode::INTERNAL_SERVER_ERROR)) return info;
+    }
+    return notFound;
 }
 
 }  // namespace riffline::server

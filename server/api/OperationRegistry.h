@@ -1,5 +1,5 @@
-// Operations by name. Each area of the service (accounts, data, statistics, cloud functions, content, and
-// later the economy) registers its operations here when the service starts.
+// Operations by name. Each area of the service (accounts, social identity, data, statistics, cloud functions,
+// content, economy) registers its operations here when the service starts.
 #pragma once
 
 #include <map>
@@ -26,5 +26,7 @@ void RegisterDataOperations(OperationRegistry& registry);
 void RegisterLeaderboardOperations(OperationRegistry& registry);
 void RegisterCloudOperations(OperationRegistry& registry);
 void RegisterContentOperations(OperationRegistry& registry);
+void RegisterSocialOperations(OperationRegistry& registry);
+void RegisterEconomyOperations(OperationRegistry& registry);
 
 }  // namespace riffline::server

@@ -7,11 +7,14 @@
 
 #include "server/ServerOptions.h"
 #include "server/api/OperationRegistry.h"
+#include "server/auth/IdentityProviders.h"
+#include "server/auth/LocalIdentityProvider.h"
 #include "server/auth/RateLimiter.h"
 #include "server/auth/SessionService.h"
 #include "server/cloud/CloudFunctionRegistry.h"
 #include "server/content/ContentStore.h"
 #include "server/content/UrlSigner.h"
+#include "server/core/Rsa.h"
 #include "server/storage/Database.h"
 
 namespace riffline::server {
@@ -25,6 +28,9 @@ struct ServiceContext {
     std::unique_ptr<ContentStore> content;
     std::unique_ptr<UrlSigner> urlSigner;
     std::string adminSecret;
+    std::unique_ptr<LocalIdentityProvider> localIdentity;  // only when enabled
+    std::unique_ptr<IdentityProviders> identity;
+    std::unique_ptr<RsaKey> googlePlayKey;                 // none: receipts are not accepted
     CloudFunctionRegistry cloudFunctions;
     OperationRegistry operations;
 };

@@ -109,13 +109,44 @@ std::unique_ptr<ServiceContext> OpenServiceContext(ServerOptions options) {
     context->content = std::make_unique<ContentStore>((fs::path(options.dataDir) / "content").string());
     context->urlSigner = std::make_unique<UrlSigner>(LoadOrCreateSecret((fs::path(options.dataDir) / "content-signing.key").string()));
     context->adminSecret = LoadOrCreateSecret((fs::path(options.dataDir) / "admin-secret.key").string());
+    const fs::path dataDir(options.dataDir);
+    if (options.localIdentityProvider) {
+        context->localIdentity = std::make_unique<LocalIdentityProvider>((dataDir / "local-identity.pem").string());
+    }
+    std::string identityConfig = options.identityConfigFile;
+    if (identityConfig.empty() && fs::exists(dataDir / "identity-providers.json")) {
+        identityConfig = (dataDir / "identity-providers.json").string();
+    }
+    json providers = json::object();
+    if (!identityConfig.empty()) {
+        std::ifstream in(identityConfig);
+        if (!in) throw std::runtime_error("cannot read the identity provider settings " + identityConfig);
+        providers = json::parse(in, nullptr, false);
+        if (!providers.is_object()) throw std::runtime_error(identityConfig + ": not a JSON object");
+    }
+    try {
+        context->identity = std::make_unique<IdentityProviders>(
+            providers, identityConfig.empty() ? std::string() : fs::path(identityConfig).parent_path().string(),
+            context->localIdentity.get());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("identity provider settings: ") + e.what());
+    }
+    if (!options.googlePlayPublicKey.empty()) {
+        context->googlePlayKey = RsaKey::FromBase64X509(options.googlePlayPublicKey);
+        if (!context->googlePlayKey) throw std::runtime_error("the Google Play public key is not a Base64 X.509 RSA key");
+    } else if (options.developmentReceiptKey) {
+        auto pair = RsaKey::LoadOrCreate((dataDir / "google-play-dev.pem").string(), 2048);
+        context->googlePlayKey = RsaKey::FromBase64X509(pair->PublicBase64X509());
+    }
     RegisterTitleFunctions(context->cloudFunctions);
     RegisterAccountOperations(context->operations);
     RegisterDataOperations(context->operations);
     RegisterLeaderboardOperations(context->operations);
     RegisterCloudOperations(context->operations);
     RegisterContentOperations(context->operations);
-    if (!options.seedTitleDir.empty() && !admin::HasTitleDefinition(*context->db)) {
+    RegisterSocialOperations(context->operations);
+    RegisterEconomyOperations(context->operations);
+    if (!options.seedTitleDir.empty() && !admin::HasTitleDefinition(*context->db, options.seedTitleDir)) {
         admin::SeedTitle(*context, options.seedTitleDir);
     }
     context->options = std::move(options);
@@ -228,6 +259,19 @@ void TitleService::InstallRoutes() {
             Answer(req, res, 200, {{"code", 200}, {"status", "OK"}, {"data", std::move(data)}});
         });
     });
+
+    if (ctx.localIdentity) {
+        // The local identity provider: parameters in the query string or a form body.
+        auto identity = [&ctx](const httplib::Request& req, httplib::Response& res) {
+            currentOperation = "dev/identity";
+            std::multimap<std::string, std::string> params(req.params.begin(), req.params.end());
+            const ProviderReply reply = ctx.localIdentity->Handle(req.matches[1], params, NowMs());
+            res.status = reply.status;
+            res.set_content(reply.body, "application/json");
+        };
+        http->Get(R"(/dev/identity/([A-Za-z_/]+))", identity);
+        http->Post(R"(/dev/identity/([A-Za-z_/]+))", identity);
+    }
 
     http->Get(R"(/Content/(.+))", [&ctx](const httplib::Request& req, httplib::Response& res) {
         currentOperation = "Content";

@@ -6,6 +6,7 @@
 #include "server/api/OperationRegistry.h"
 #include "server/api/ServiceContext.h"
 #include "server/auth/PlayerProfiles.h"
+#include "server/auth/SignIn.h"
 #include "server/core/Clock.h"
 #include "server/core/Crypto.h"
 #include "server/core/Text.h"
@@ -24,6 +25,8 @@ std::string NewPlayerId() {
     for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return id;
 }
+
+}  // namespace
 
 // The whole sign-in is one transaction: find or create the account, refuse a banned one, record the
 // sign-in time and issue the session.
@@ -67,6 +70,8 @@ json SignIn(RequestContext& ctx, const std::string& provider, const std::string&
     });
     return result;
 }
+
+namespace {
 
 json LoginWithCustomId(RequestContext& ctx) {
     const std::string id = fields::RequireString(ctx.body, "CustomId");

@@ -1,36 +1,103 @@
 #include "server/stats/Leaderboard.h"
 
 #include <algorithm>
+#include <map>
 
 namespace riffline::server::leaderboard {
 
+namespace {
+
+// Bucket widths of the rank counts: 2^4 values per fine bucket, 2^10 per coarse one (see migration 3).
+constexpr int fineShift = 4;
+constexpr int coarseShift = 10;
+
+// Adds `delta` to the counts of the buckets holding `value`, fine then coarse. Callers apply their
+// changes in ascending (level, bucket) order, so two transactions never wait on each other in a cycle.
+void ShiftCount(storage::Session& s, const std::string& name, int level, std::int64_t bucket, std::int64_t delta) {
+    s.Execute("INSERT INTO statistic_rank_counts (name, level, bucket, count) VALUES ($1, $2, $3, $4)"
+              " ON CONFLICT (name, level, bucket) DO UPDATE SET count = statistic_rank_counts.count + excluded.count",
+              {name, std::int64_t{level}, bucket, delta});
+}
+
+void MoveCounts(storage::Session& s, const std::string& name, std::optional<std::int64_t> from, std::int64_t to) {
+    std::map<std::pair<int, std::int64_t>, std::int64_t> deltas;
+    if (from) {
+        --deltas[{0, *from >> fineShift}];
+        --deltas[{1, *from >> coarseShift}];
+    }
+    ++deltas[{0, to >> fineShift}];
+    ++deltas[{1, to >> coarseShift}];
+    for (const auto& [key, delta] : deltas) {
+        if (delta != 0) ShiftCount(s, name, key.first, key.second, delta);
+    }
+}
+
+}  // namespace
+
 bool UpdateBest(storage::Session& s, const std::string& name, const std::string& playerId, std::int64_t value,
                 std::int64_t nowMs) {
-    return s.Execute(
-               "INSERT INTO statistics (name, player_id, value, achieved_at) VALUES ($1, $2, $3, $4)"
-               " ON CONFLICT (name, player_id) DO UPDATE SET value = excluded.value, achieved_at = excluded.achieved_at"
-               " WHERE excluded.value > statistics.value",
-               {name, playerId, value, nowMs}) > 0;
+    // The kept value is read under a row lock (PostgreSQL; SQLite write transactions are exclusive), so
+    // the counts move from the value that is really replaced.
+    auto kept = s.Query(s.GetDialect() == storage::Dialect::POSTGRES
+                            ? "SELECT value FROM statistics WHERE name = $1 AND player_id = $2 FOR UPDATE"
+                            : "SELECT value FROM statistics WHERE name = $1 AND player_id = $2",
+                        {name, playerId});
+    std::optional<std::int64_t> previous;
+    if (!kept.empty()) {
+        previous = kept[0].Int(0);
+        if (value <= *previous) return false;
+        s.Execute("UPDATE statistics SET value = $3, achieved_at = $4 WHERE name = $1 AND player_id = $2",
+                  {name, playerId, value, nowMs});
+    } else {
+        // A concurrent first value of the same player collides on the key and the transaction runs again.
+        s.Execute("INSERT INTO statistics (name, player_id, value, achieved_at) VALUES ($1, $2, $3, $4)",
+                  {name, playerId, value, nowMs});
+    }
+    MoveCounts(s, name, previous, value);
+    return true;
 }
 
 std::int64_t CountPlayers(storage::Session& s, const std::string& name) {
-    auto rows = s.Query("SELECT COUNT(*) FROM statistics WHERE name = $1", {name});
+    auto rows = s.Query("SELECT COALESCE(SUM(count), 0) FROM statistic_rank_counts WHERE name = $1 AND level = 1", {name});
     return rows.empty() ? 0 : rows[0].Int(0);
 }
 
 std::optional<Entry> Find(storage::Session& s, const std::string& name, const std::string& playerId) {
-    auto own = s.Query("SELECT value, achieved_at FROM statistics WHERE name = $1 AND player_id = $2", {name, playerId});
-    if (own.empty()) return std::nullopt;
-    Entry entry{playerId, own[0].Int(0), own[0].Int(1), 0};
-    // Two range counts over the rank index: everyone with a higher value, and everyone with the same
-    // value who is ordered first.
-    auto higher = s.Query("SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > $2", {name, entry.value});
-    auto tiedBefore = s.Query(
-        "SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = $2 AND (achieved_at, player_id) < ($3, $4)",
-        {name, entry.value, entry.achievedAtMs, playerId});
-    entry.position = higher[0].Int(0) + tiedBefore[0].Int(0);
-    return entry;
+    // One statement, so the player's row and every count come from one snapshot even while others write:
+    // players in higher coarse buckets + in higher fine buckets of the same coarse bucket + higher values
+    // in the same fine bucket + equal values ordered first.
+    auto rows = s.Query(
+        "WITH own AS (SELECT value AS v, achieved_at AS a FROM statistics WHERE name = $1 AND player_id = $2)"
+        " SELECT own.v, own.a,"
+        " (SELECT COALESCE(SUM(c.count), 0) FROM statistic_rank_counts c"
+        "   WHERE c.name = $1 AND c.level = 1 AND c.bucket > (own.v >> 10)),"
+        " (SELECT COALESCE(SUM(c.count), 0) FROM statistic_rank_counts c"
+        "   WHERE c.name = $1 AND c.level = 0 AND c.bucket > (own.v >> 4) AND c.bucket < (((own.v >> 10) + 1) << 6)),"
+        " (SELECT COUNT(*) FROM statistics r WHERE r.name = $1 AND r.value > own.v AND r.value < (((own.v >> 4) + 1) << 4)),"
+        " (SELECT COUNT(*) FROM statistics r WHERE r.name = $1 AND r.value = own.v AND (r.achieved_at, r.player_id) < (own.a, $2))"
+        " FROM own",
+        {name, playerId});
+    if (rows.empty()) return std::nullopt;
+    const storage::Row& r = rows[0];
+    return Entry{playerId, r.Int(0), r.Int(1), r.Int(2) + r.Int(3) + r.Int(4) + r.Int(5)};
 }
+
+namespace {
+
+// The last `count` ranked entries, in rank order, read from the end of the index.
+std::vector<Entry> Tail(storage::Session& s, const std::string& name, std::int64_t total, int count) {
+    std::vector<Entry> out;
+    for (const auto& row : s.Query("SELECT player_id, value, achieved_at FROM statistics WHERE name = $1"
+                                   " ORDER BY value, achieved_at DESC, player_id DESC LIMIT $2",
+                                   {name, std::int64_t{count}})) {
+        out.push_back({row.Text(0), row.Int(1), row.Int(2), 0});
+    }
+    std::reverse(out.begin(), out.end());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i].position = total - static_cast<std::int64_t>(out.size() - i);
+    return out;
+}
+
+}  // namespace
 
 std::vector<Entry> Page(storage::Session& s, const std::string& name, std::int64_t start, int count) {
     std::vector<Entry> out;
@@ -95,7 +162,7 @@ std::vector<Entry> AroundPlayer(storage::Session& s, const std::string& name, co
         // Unranked: the player stands after everyone, preceded by the last ranked players.
         const std::int64_t total = CountPlayers(s, name);
         const int before = static_cast<int>(std::min<std::int64_t>(count - 1, total));
-        out = Page(s, name, total - before, before);
+        out = Tail(s, name, total, before);
         out.push_back({playerId, 0, 0, total});
         return out;
     }

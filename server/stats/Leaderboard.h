@@ -1,6 +1,8 @@
 // Statistics and their leaderboards. A statistic keeps each player's best value; ranks go by value
 // (highest first), then by who reached the value first, then by player id, so ties are stable.
-// Ranks are counted over the (name, value DESC, achieved_at, player_id) index; pages are read by key.
+// A rank is a sum of per-bucket player counts (kept in the same transaction as the values) plus a short
+// range count inside the player's bucket; pages are read over the (name, value DESC, achieved_at,
+// player_id) index.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,7 @@ struct Entry {
 };
 
 // Raises the player's statistic to `value` when it is higher than the kept one (or absent).
-// Returns true when it changed.
+// Returns true when it changed. The only writer of statistics: it keeps the rank counts in step.
 bool UpdateBest(storage::Session& s, const std::string& name, const std::string& playerId, std::int64_t value,
                 std::int64_t nowMs);
 // The player's entry with its position, or nullopt when the player has no value.
@@ -30,6 +32,7 @@ std::vector<Entry> Page(storage::Session& s, const std::string& name, std::int64
 // Up to `count` entries around the player's (the player's own entry in the middle where possible).
 // A player without a value appears after the last ranked player, with value 0.
 std::vector<Entry> AroundPlayer(storage::Session& s, const std::string& name, const std::string& playerId, int count);
+// Players with a value, from the bucket counts.
 std::int64_t CountPlayers(storage::Session& s, const std::string& name);
 
 }  // namespace riffline::server::leaderboard

@@ -5,8 +5,6 @@
 namespace riffline::server::storage {
 
 const std::vector<Migration>& AllMigrations() {
-    // Version 2 will add the economy (currencies, catalog, stores, inventory, receipts) beside these
-    // tables, keyed by players.id like user_data.
     static const std::vector<Migration> migrations = {
         {1,
          "accounts, sessions, title data, news, player data, tags, statistics, content",
@@ -73,6 +71,88 @@ const std::vector<Migration>& AllMigrations() {
              " sha256 TEXT NOT NULL,"
              " content_type TEXT NOT NULL,"
              " updated_at BIGINT NOT NULL)",
+         }},
+        {2,
+         "currencies, catalog, stores, balances, inventory, receipts",
+         {
+             "CREATE TABLE currencies ("
+             " code TEXT PRIMARY KEY,"
+             " display_name TEXT NOT NULL,"
+             " initial_balance BIGINT NOT NULL,"
+             " recharge_max BIGINT NOT NULL DEFAULT 0,"      // 0: no recharge
+             " recharge_seconds BIGINT NOT NULL DEFAULT 0)",
+             // One row per item; prices and bundle contents as JSON text, read whole with the item.
+             "CREATE TABLE catalog_items ("
+             " item_id TEXT PRIMARY KEY,"
+             " item_class TEXT NOT NULL,"
+             " display_name TEXT NOT NULL,"
+             " description TEXT NOT NULL,"
+             " is_unique INTEGER NOT NULL,"
+             " virtual_prices TEXT NOT NULL,"
+             " real_prices TEXT NOT NULL,"
+             " bundled_items TEXT NOT NULL,"
+             " bundled_currencies TEXT NOT NULL,"
+             " custom_data TEXT)",
+             "CREATE TABLE stores ("
+             " store_id TEXT PRIMARY KEY,"
+             " display_name TEXT NOT NULL,"
+             " description TEXT NOT NULL,"
+             " metadata TEXT)",
+             "CREATE TABLE store_items ("
+             " store_id TEXT NOT NULL REFERENCES stores(store_id),"
+             " item_id TEXT NOT NULL REFERENCES catalog_items(item_id),"
+             " position BIGINT NOT NULL,"
+             " virtual_prices TEXT NOT NULL,"
+             " real_prices TEXT NOT NULL,"
+             " custom_data TEXT,"
+             " PRIMARY KEY (store_id, item_id))",
+             "CREATE TABLE player_currencies ("
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " code TEXT NOT NULL,"
+             " balance BIGINT NOT NULL CHECK (balance >= 0),"
+             " recharge_from BIGINT NOT NULL,"               // ms: the recharge period counting now began here
+             " PRIMARY KEY (player_id, code))",
+             "CREATE TABLE inventory_items ("
+             " instance_id TEXT PRIMARY KEY,"
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " item_id TEXT NOT NULL,"
+             " item_class TEXT NOT NULL,"
+             " display_name TEXT NOT NULL,"
+             " is_unique INTEGER NOT NULL,"
+             " purchased_at BIGINT NOT NULL,"
+             " unit_currency TEXT,"
+             " unit_price BIGINT NOT NULL,"
+             " bundle_parent TEXT,"
+             " bundle_contents TEXT,"
+             " annotation TEXT)",
+             "CREATE INDEX inventory_items_player ON inventory_items (player_id, purchased_at, instance_id)",
+             // A unique item exists at most once per player, whatever races the checks above it.
+             "CREATE UNIQUE INDEX inventory_items_unique ON inventory_items (player_id, item_id) WHERE is_unique = 1",
+             "CREATE TABLE receipts ("
+             " store TEXT NOT NULL,"
+             " order_id TEXT NOT NULL,"
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " product_id TEXT NOT NULL,"
+             " price_cents BIGINT NOT NULL,"
+             " fulfilled_at BIGINT NOT NULL,"
+             " PRIMARY KEY (store, order_id))",
+         }},
+        {3,
+         "statistic rank counts",
+         {
+             // How many players hold a value in each bucket of a statistic, at two widths: fine buckets of
+             // 16 values (level 0) and coarse ones of 1024 (level 1). Kept in the transaction that changes a
+             // value, so a rank is a sum of a few counts plus a short range count.
+             "CREATE TABLE statistic_rank_counts ("
+             " name TEXT NOT NULL,"
+             " level INTEGER NOT NULL,"
+             " bucket BIGINT NOT NULL,"
+             " count BIGINT NOT NULL,"
+             " PRIMARY KEY (name, level, bucket))",
+             "INSERT INTO statistic_rank_counts (name, level, bucket, count)"
+             " SELECT name, 0, value >> 4, COUNT(*) FROM statistics GROUP BY name, value >> 4",
+             "INSERT INTO statistic_rank_counts (name, level, bucket, count)"
+             " SELECT name, 1, value >> 10, COUNT(*) FROM statistics GROUP BY name, value >> 10",
          }},
     };
     return migrations;
