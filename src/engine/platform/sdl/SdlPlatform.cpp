@@ -1,0 +1,302 @@
+#include "engine/platform/sdl/SdlPlatform.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "engine/app/Application.h"
+#include "engine/app/Log.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/sdl/SdlClock.h"
+#include "engine/platform/sdl/SdlKeyMap.h"
+#include "engine/render/Camera.h"
+#include "engine/runtime/Runtime.h"
+
+namespace engine {
+namespace {
+
+SdlPlatform* active = nullptr;
+constexpr double MAX_FRAME_SECONDS = 0.25;
+
+// Sleeps until `deadline` on the platform clock: SDL_Delay for whole milliseconds, then yields for the
+// last one (never a busy wait longer than that).
+void SleepUntil(double deadline) {
+    for (;;) {
+        const double left = deadline - SdlClock::Now();
+        if (left <= 0) return;
+        if (left > 0.0015) {
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform(SdlPlatformOptions options) : options_(std::move(options)) {}
+
+SdlPlatform::~SdlPlatform() {
+    Shutdown();
+}
+
+SdlPlatform* SdlPlatform::Active() {
+    return active;
+}
+
+double SdlPlatform::Now() const {
+    return SdlClock::Now();
+}
+
+bool SdlPlatform::Initialise() {
+    if (initialised_) return true;
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive as touches, not also as a mouse
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("The window system couldn't start: ") + SDL_GetError() +
+                   " (with no display, set SDL_VIDEODRIVER=dummy or run under xvfb-run)");
+        return false;
+    }
+    ownsSdl_ = true;
+    if (TTF_Init() != 0) Log::Warning(std::string("Text drawing couldn't start: ") + TTF_GetError());
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
+        Log::Warning(std::string("PNG loading couldn't start: ") + IMG_GetError());
+
+    Uint32 windowFlags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.resizable) windowFlags |= SDL_WINDOW_RESIZABLE;
+    if (options_.fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options_.widthPixels, options_.heightPixels, windowFlags);
+    if (!window_) {
+        Log::Error(std::string("The window couldn't be opened: ") + SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (!options_.softwareRenderer)
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    if (!sdlRenderer_) {
+        if (!options_.softwareRenderer)
+            Log::Warning(std::string("No GPU renderer (") + SDL_GetError() + "); drawing in software");
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
+    }
+    if (!sdlRenderer_) {
+        Log::Error(std::string("No renderer could be created: ") + SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(sdlRenderer_, &info);
+    rendererName_ = info.name ? info.name : "";
+    vsyncActive_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+
+    SdlClock::Calibrate();
+    UpdateOutputSize();
+    initialised_ = true;
+    active = this;
+    const char* video = SDL_GetCurrentVideoDriver();
+    Log::Info("Window " + std::to_string(outputWidth_) + "x" + std::to_string(outputHeight_) +
+              ", video driver " + (video ? video : "?") + ", renderer " + rendererName_ +
+              (vsyncActive_ ? ", vsync" : ", no vsync"));
+
+    if (options_.openAudio && Runtime::HasCurrent()) {
+        if (!AudioSystem::Get().SetDevice(std::make_unique<SdlAudioDevice>(options_.audio)))
+            Log::Warning("Continuing without sound: the audio clock follows the frame clock");
+    }
+    return true;
+}
+
+void SdlPlatform::Shutdown() {
+    if (Runtime::HasCurrent()) {
+        if (AudioSystem* audio = Runtime::Current().FindService<AudioSystem>();
+            audio && dynamic_cast<SdlAudioDevice*>(&audio->device()))
+            audio->SetDevice(nullptr);
+    }
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    sdlRenderer_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (ownsSdl_) {
+        if (TTF_WasInit()) TTF_Quit();
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        ownsSdl_ = false;
+    }
+    initialised_ = false;
+    if (active == this) active = nullptr;
+}
+
+SdlAudioDevice* SdlPlatform::audioDevice() const {
+    if (!Runtime::HasCurrent()) return nullptr;
+    AudioSystem* audio = Runtime::Current().FindService<AudioSystem>();
+    return audio ? dynamic_cast<SdlAudioDevice*>(&audio->device()) : nullptr;
+}
+
+void SdlPlatform::UpdateOutputSize() {
+    if (!window_) return;
+    SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+    if (!sdlRenderer_ || SDL_GetRendererOutputSize(sdlRenderer_, &outputWidth_, &outputHeight_) != 0) {
+        outputWidth_ = windowWidth_;
+        outputHeight_ = windowHeight_;
+    }
+    Camera::SetScreenSize({static_cast<float>(outputWidth_), static_cast<float>(outputHeight_)});
+}
+
+Vector2 SdlPlatform::WindowToScreen(float x, float y) const {
+    const float sx =
+        windowWidth_ > 0 ? static_cast<float>(outputWidth_) / static_cast<float>(windowWidth_) : 1;
+    const float sy =
+        windowHeight_ > 0 ? static_cast<float>(outputHeight_) / static_cast<float>(windowHeight_) : 1;
+    return {x * sx, static_cast<float>(outputHeight_) - y * sy};
+}
+
+int SdlPlatform::FingerSlot(SDL_FingerID finger, bool create) {
+    for (size_t i = 0; i < fingers_.size(); ++i)
+        if (fingerUsed_[i] && fingers_[i] == finger) return static_cast<int>(i);
+    if (!create) return -1;
+    for (size_t i = 0; i < fingers_.size(); ++i)
+        if (!fingerUsed_[i]) {
+            fingerUsed_[i] = true;
+            fingers_[i] = finger;
+            return static_cast<int>(i);
+        }
+    return -1;
+}
+
+void SdlPlatform::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            Application::Quit();
+            return;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                UpdateOutputSize();
+            return;
+        default:
+            break;
+    }
+    if (!Runtime::HasCurrent()) return;
+    InputSystem& input = InputSystem::Get();
+    const double time = SdlClock::FromEventTimestamp(e.common.timestamp);
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) return;
+            const Key key = SdlKeyMap::FromScancode(e.key.keysym.scancode);
+            if (key != Key::NONE) input.QueueKey(key, e.type == SDL_KEYDOWN, time);
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+            input.QueueMouseButton(
+                e.type == SDL_MOUSEBUTTONDOWN,
+                WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), time);
+            return;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+            input.QueueMouseMove(
+                WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), time);
+            return;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const int slot = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (slot < 0) return;
+            const Vector2 position{e.tfinger.x * static_cast<float>(outputWidth_),
+                                   (1 - e.tfinger.y) * static_cast<float>(outputHeight_)};
+            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::BEGAN
+                                     : e.type == SDL_FINGERUP ? TouchPhase::ENDED
+                                                              : TouchPhase::MOVED;
+            input.QueueTouch(slot + 1, phase, position, time);
+            if (e.type == SDL_FINGERUP) fingerUsed_[static_cast<size_t>(slot)] = false;
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void SdlPlatform::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+double SdlPlatform::BeginFrame() {
+    PumpEvents();
+    const double now = Now();
+    double dt = lastFrameStart_ < 0 ? 1.0 / 60.0 : now - lastFrameStart_;
+    lastFrameStart_ = now;
+    return std::clamp(dt, 0.0, MAX_FRAME_SECONDS);
+}
+
+void SdlPlatform::Render() {
+    if (!initialised_) return;
+    UpdateOutputSize();
+    sceneRenderer_.Build(drawList_, {static_cast<float>(outputWidth_), static_cast<float>(outputHeight_)});
+    renderer_->Draw(drawList_);
+}
+
+void SdlPlatform::EndFrame() {
+    if (!initialised_) return;
+    Render();
+    SDL_RenderPresent(sdlRenderer_);
+    Pace();
+}
+
+void SdlPlatform::Pace() {
+    int fps = Application::targetFrameRate();
+    if (fps <= 0) {
+        if (vsyncActive_) {
+            nextFrameDue_ = -1;
+            return;
+        }
+        fps = 60;
+    }
+    const double period = 1.0 / fps;
+    const double now = Now();
+    nextFrameDue_ =
+        nextFrameDue_ < 0 ? (lastFrameStart_ < 0 ? now : lastFrameStart_) + period : nextFrameDue_ + period;
+    // Far behind (a hitch): start the rhythm again from now instead of rushing frames to catch up.
+    if (now > nextFrameDue_ + period) nextFrameDue_ = now;
+    SleepUntil(nextFrameDue_);
+}
+
+bool SdlPlatform::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!initialised_) return false;
+    Render();
+    width = outputWidth_;
+    height = outputHeight_;
+    rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4) != 0) {
+        Log::Error(std::string("The screen couldn't be read: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SdlPlatform::SaveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ReadPixels(rgba, w, h)) return false;
+    std::error_code ec;
+    if (auto folder = std::filesystem::path(path).parent_path(); !folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    const bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok)
+        Log::Error("The screenshot " + path + " couldn't be saved: " + IMG_GetError());
+    else
+        Log::Info("Screenshot saved to " + path);
+    if (s) SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// The desktop platform: an SDL2 window and renderer (GPU, or SDL's software renderer when forced or
+// when no GPU renderer starts), the SDL audio device handed to the runtime's audio system, and keyboard,
+// mouse and touch events queued into the input system stamped on this platform's clock.
+//
+//   engine::SdlPlatform platform({.widthPixels = 1920, .heightPixels = 1080});
+//   if (!platform.Initialise()) return 1;   // after the runtime exists: the audio device goes to it
+//   engine::RunFrameLoop(platform, runtime, 0);
+//
+// EndFrame draws the scenes (SceneRenderer → SdlRenderer), presents, and paces to
+// Application::targetFrameRate (vsync where the renderer has it; otherwise a precise sleep).
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/Platform.h"
+#include "engine/platform/sdl/SdlAudioDevice.h"
+#include "engine/platform/sdl/SdlRenderer.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/SceneRenderer.h"
+
+namespace engine {
+
+struct SdlPlatformOptions {
+    std::string title = "Riffline";
+    int widthPixels = 1280;
+    int heightPixels = 720;
+    bool fullscreen = false;  // desktop-sized borderless fullscreen
+    bool vsync = true;
+    bool softwareRenderer = false;  // force SDL's software renderer
+    bool resizable = true;
+    bool openAudio = true;  // open the SDL audio device and hand it to the runtime's audio system
+    SdlAudioSettings audio;
+};
+
+class SdlPlatform : public Platform {
+public:
+    explicit SdlPlatform(SdlPlatformOptions options = {});
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    std::string Name() const override { return "SDL"; }
+    bool Initialise() override;
+    void Shutdown() override;
+    double BeginFrame() override;
+    void EndFrame() override;
+    double Now() const override;
+
+    // Polls SDL's events into the input system (BeginFrame does it; tests may call it alone).
+    void PumpEvents();
+    // Draws the current scenes into the back buffer without presenting.
+    void Render();
+    // Renders the current scenes and reads the back buffer: RGBA bytes, row after row, top row first.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Renders the current scenes and saves them as a PNG (pixels read before presenting); false with a
+    // logged reason when it cannot.
+    bool SaveScreenshot(const std::string& path);
+
+    // Drawable size in pixels (what the camera and canvases map onto).
+    int widthPixels() const { return outputWidth_; }
+    int heightPixels() const { return outputHeight_; }
+    // "software", "opengl", "opengles2"…; empty before Initialise.
+    const std::string& rendererName() const { return rendererName_; }
+    bool vsyncActive() const { return vsyncActive_; }
+    SDL_Window* window() const { return window_; }
+    SdlRenderer* renderer() const { return renderer_.get(); }
+    const DrawList& drawList() const { return drawList_; }
+    // The audio device the runtime's audio system is using, when it is this platform's.
+    SdlAudioDevice* audioDevice() const;
+    // The platform that is running, or null.
+    static SdlPlatform* Active();
+
+private:
+    void HandleEvent(const SDL_Event& e);
+    void UpdateOutputSize();
+    Vector2 WindowToScreen(float x, float y) const;
+    int FingerSlot(SDL_FingerID finger, bool create);
+    void Pace();
+
+    SdlPlatformOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    SceneRenderer sceneRenderer_;
+    DrawList drawList_;
+    std::string rendererName_;
+    bool vsyncActive_ = false;
+    bool initialised_ = false;
+    bool ownsSdl_ = false;
+    int outputWidth_ = 0, outputHeight_ = 0;
+    int windowWidth_ = 0, windowHeight_ = 0;
+    double lastFrameStart_ = -1;
+    double nextFrameDue_ = -1;
+    // Touch fingers get engine ids from 1 (0 is the mouse).
+    std::array<SDL_FingerID, 16> fingers_{};
+    std::array<bool, 16> fingerUsed_{};
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+// Executes a draw list with an SDL renderer (GPU or software): plain and textured rectangles with tint
+// and opacity, additive glows from a generated soft picture, and texts through the text cache.
+// Pictures load once through SDL2_image (PNG) and are kept; a picture that fails to load is logged
+// once and drawn as a plain rectangle of its colour.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/platform/sdl/SdlTextCache.h"
+#include "engine/render/DrawList.h"
+
+namespace engine {
+
+class SdlRenderer {
+public:
+    // Maps a sprite's texture name (asset address or file) to a file to load; identity by default.
+    using PathResolver = std::function<std::string(const std::string& texture)>;
+
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void SetPathResolver(PathResolver resolver) { resolver_ = std::move(resolver); }
+    // Clears to the list's clear colour and draws every command in order (no present).
+    void Draw(const DrawList& list);
+    // The loaded picture of a texture name, or null when it cannot be loaded.
+    SDL_Texture* Texture(const std::string& name);
+    SdlTextCache& texts() { return texts_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    void DrawText(const DrawCommand& cmd);
+    SDL_Texture* MakeGlowTexture();
+
+    SDL_Renderer* renderer_;
+    SdlTextCache texts_;
+    SDL_Texture* glow_ = nullptr;
+    std::unordered_map<std::string, SDL_Texture*> textures_;
+    PathResolver resolver_;
+};
+
+}  // namespace engine

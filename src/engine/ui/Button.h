@@ -1,0 +1,16 @@
+// A pressable interface control: tinted by hover and press, raises onClick when the pointer is pressed
+// and released over it (mouse or touch).
+#pragma once
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiEvent.h"
+
+namespace engine {
+
+class Button : public Selectable {
+public:
+    UiEvent<> onClick;
+    void OnPointerClick() override;
+};
+
+}  // namespace engine

@@ -1,0 +1,169 @@
+#include "engine/ui/UiLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+
+// Maps local interface units (y up) to canvas units: p -> offset + scale * p, per axis.
+struct Affine {
+    float ox = 0, oy = 0, sx = 1, sy = 1;
+};
+
+struct LocalRect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+struct Frame {
+    Affine xf;
+    LocalRect rect;
+    float alpha = 1;
+    bool interactable = true;
+    bool blocks = true;
+};
+
+// Places `rt` inside its parent's rect and returns its own frame (rect in the local space its children
+// use, and the mapping of that space to canvas units).
+Frame Place(const RectTransform& rt, const Frame& parent) {
+    const LocalRect& p = parent.rect;
+    const float ax0 = p.x + rt.anchorMin.x * p.w, ax1 = p.x + rt.anchorMax.x * p.w;
+    const float ay0 = p.y + rt.anchorMin.y * p.h, ay1 = p.y + rt.anchorMax.y * p.h;
+    const float w = (ax1 - ax0) + rt.sizeDelta.x;
+    const float h = (ay1 - ay0) + rt.sizeDelta.y;
+    // The pivot sits at the anchors' pivot-weighted reference point, moved by the anchored position.
+    const float px = ax0 + (ax1 - ax0) * rt.pivot.x + rt.anchoredPosition.x;
+    const float py = ay0 + (ay1 - ay0) * rt.pivot.y + rt.anchoredPosition.y;
+    Frame f = parent;
+    f.rect = {px - rt.pivot.x * w, py - rt.pivot.y * h, w, h};
+    // The element's scale acts around its pivot, on itself and on its children.
+    const Vector3 k = rt.localScale();
+    f.xf.sx = parent.xf.sx * k.x;
+    f.xf.sy = parent.xf.sy * k.y;
+    f.xf.ox = parent.xf.ox + parent.xf.sx * (px - k.x * px);
+    f.xf.oy = parent.xf.oy + parent.xf.sy * (py - k.y * py);
+    return f;
+}
+
+DrawRect ToScreen(const Frame& f, float canvasScale, float screenHeight) {
+    const float x0 = f.xf.ox + f.xf.sx * f.rect.x;
+    const float y0 = f.xf.oy + f.xf.sy * f.rect.y;
+    float w = f.xf.sx * f.rect.w, h = f.xf.sy * f.rect.h;
+    float left = x0, bottom = y0;
+    if (w < 0) left += w, w = -w;
+    if (h < 0) bottom += h, h = -h;
+    return {left * canvasScale, screenHeight - (bottom + h) * canvasScale, w * canvasScale, h * canvasScale};
+}
+
+Frame RootFrame(const Canvas& canvas, Vector2 screen, float& scale) {
+    scale = canvas.ScaleFactor(screen);
+    if (scale <= 0) scale = 1;
+    Frame root;
+    root.rect = {0, 0, screen.x / scale, screen.y / scale};
+    return root;
+}
+
+void ApplyGroup(const GameObject& obj, Frame& f) {
+    if (const auto* group = obj.GetComponent<CanvasGroup>(); group && group->enabled()) {
+        f.alpha *= group->alpha;
+        f.interactable = f.interactable && group->interactable;
+        f.blocks = f.blocks && group->blocksRaycasts;
+    }
+}
+
+void Walk(const GameObject& obj, const Frame& parent, float scale, Vector2 screen, bool isCanvasRoot,
+          std::vector<UiElement>& out) {
+    if (!obj.activeInHierarchy()) return;
+    Frame f = parent;
+    if (!isCanvasRoot)
+        if (const auto* rt = dynamic_cast<const RectTransform*>(&obj.transform())) f = Place(*rt, parent);
+    ApplyGroup(obj, f);
+    for (const auto& c : obj.components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g || !g->enabled()) continue;
+        UiElement& e = out.emplace_back();
+        e.graphic = g;
+        e.rect = ToScreen(f, scale, screen.y);
+        e.alpha = f.alpha;
+        e.pixelsPerUnit = scale * std::abs(f.xf.sy);
+        e.interactable = f.interactable;
+        e.blocksRaycasts = f.blocks;
+    }
+    for (const auto& child : obj.children()) Walk(*child, f, scale, screen, false, out);
+}
+
+void FindCanvases(const GameObject& obj, std::vector<Canvas*>& out) {
+    if (!obj.activeInHierarchy()) return;
+    if (auto* canvas = obj.GetComponent<Canvas>(); canvas && canvas->enabled()) {
+        out.push_back(canvas);
+        return;  // a canvas inside a canvas is laid out as part of the outer one
+    }
+    for (const auto& child : obj.children()) FindCanvases(*child, out);
+}
+
+}  // namespace
+
+void UiLayout::CollectCanvases(std::vector<Canvas*>& out) {
+    if (!Runtime::HasCurrent()) return;
+    Runtime& rt = Runtime::Current();
+    for (const auto& root : rt.activeScene().rootObjects()) FindCanvases(*root, out);
+    for (const auto& root : rt.persistentScene().rootObjects()) FindCanvases(*root, out);
+}
+
+void UiLayout::SortCanvases(std::vector<Canvas*>& canvases) {
+    // Insertion sort: stable, allocation-free, and there are only a handful of canvases.
+    for (size_t i = 1; i < canvases.size(); ++i) {
+        Canvas* c = canvases[i];
+        size_t j = i;
+        while (j > 0 && canvases[j - 1]->sortingOrder > c->sortingOrder) {
+            canvases[j] = canvases[j - 1];
+            --j;
+        }
+        canvases[j] = c;
+    }
+}
+
+void UiLayout::Collect(Canvas& canvas, Vector2 screenPixels, std::vector<UiElement>& out) {
+    float scale = 1;
+    Frame root = RootFrame(canvas, screenPixels, scale);
+    Walk(canvas.gameObject(), root, scale, screenPixels, true, out);
+}
+
+void UiLayout::CollectAll(Vector2 screenPixels, std::vector<Canvas*>& canvasScratch,
+                          std::vector<UiElement>& out) {
+    canvasScratch.clear();
+    CollectCanvases(canvasScratch);
+    SortCanvases(canvasScratch);
+    for (Canvas* c : canvasScratch) Collect(*c, screenPixels, out);
+}
+
+bool UiLayout::ScreenRectOf(const GameObject& obj, Vector2 screenPixels, DrawRect& out) {
+    // The chain from the nearest canvas down to the object.
+    const GameObject* chain[64];
+    int n = 0;
+    const GameObject* canvasObj = nullptr;
+    for (const GameObject* o = &obj; o; o = o->parent()) {
+        if (o->GetComponent<Canvas>()) {
+            canvasObj = o;
+            break;
+        }
+        if (n == 64) return false;
+        chain[n++] = o;
+    }
+    if (!canvasObj) return false;
+    float scale = 1;
+    Frame f = RootFrame(*canvasObj->GetComponent<Canvas>(), screenPixels, scale);
+    for (int i = n - 1; i >= 0; --i)
+        if (const auto* rt = dynamic_cast<const RectTransform*>(&chain[i]->transform())) f = Place(*rt, f);
+    out = ToScreen(f, scale, screenPixels.y);
+    return true;
+}
+
+}  // namespace engine
