@@ -50,7 +50,8 @@ public:
     const Texts& TextsOf(std::string_view language) const;
 
     // The text of `key` in the current language; else the English text (a warning is logged once per
-    // language and key); else the key itself (an error, logged once per key).
+    // language and key); else the key itself (an error, logged once per key). The reference stays valid
+    // until the texts are loaded, set or cleared again: copy it to keep it.
     const std::string& GetText(std::string_view key);
     // The text of `key` in `language`, without fallback; nullptr when it has none.
     const std::string* FindText(std::string_view language, std::string_view key) const;
