@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -56,6 +58,53 @@ TEST(CommandLineTest, HeadlessRunWritesTheFirstRunDefaultsIntoTheDataFolderAndEx
     EXPECT_TRUE(SaveData::Store().LoadBool("FIRST_INIT", false));
     EXPECT_EQ(SaveData::Store().LoadFloat("SETTING_NOTE_SPEED", 0), 3.0f);
     SaveData::Close();
+}
+
+TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
+    std::string error;
+    auto cl = CommandLine::Parse({"--headless", "--autoplay", "--chart", "c.json", "--audio-seconds", "12.5",
+                                  "--press-offset-ms", "-20", "--note-speed", "2.5", "--fps", "30", "--difficulty", "6"},
+                                 error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_TRUE(cl->autoplay);
+    EXPECT_EQ(cl->chartFile, "c.json");
+    EXPECT_EQ(cl->audioSeconds, 12.5);
+    EXPECT_EQ(cl->pressOffsetMs, -20);
+    EXPECT_EQ(cl->noteSpeed, 2.5);
+    EXPECT_EQ(cl->difficulty, 6);
+
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--autoplay", "--chart", "c.json"}, "--autoplay runs only with --headless"},
+        {{"--headless", "--autoplay"}, "--autoplay needs --chart"},
+        {{"--headless", "--chart", "c.json"}, "go with --autoplay"},
+        {{"--headless", "--autoplay", "--chart", "c", "--note-speed", "0"}, "--note-speed needs"},
+        {{"--headless", "--autoplay", "--chart", "c", "--audio-seconds", "-1"}, "--audio-seconds needs"},
+        {{"--headless", "--autoplay", "--chart", "c", "--press-offset-ms", "soon"}, "--press-offset-ms needs"},
+    };
+    for (const auto& [args, message] : bad) {
+        error.clear();
+        EXPECT_FALSE(CommandLine::Parse(args, error));
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLineTest, AutoplayPrintsTheResultOfTheChartAsJsonOrFailsWithAMessage) {
+    testsupport::TempFolder data;
+    const std::string folders = " --data-dir " + data.path().string() + " --cache-dir " + (data.path() / "cache").string();
+    const std::string chart = std::string(RIFFLINE_SOURCE_DIR) + "/assets/charts/debug_track.json";
+    const std::string out = (data.path() / "out.json").string();
+    const std::string command = std::string(RIFFLINE_BINARY_DIR) + "/riffline --headless --autoplay --fps 30 --chart " +
+                                chart + folders + " >" + out + " 2>/dev/null";
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
+    std::ifstream in(out);
+    std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(json.rfind("{\"fair\":0,\"good\":0,\"maxStreak\":79,\"missed\":0,\"offsets\":[", 0), 0u) << json;
+    EXPECT_NE(json.find("\"perfect\":79"), std::string::npos);
+
+    const std::string broken = (data.path() / "broken.json").string();
+    std::ofstream(broken) << "{\"notes\": 3}";
+    EXPECT_EQ(RunRiffline("--headless --autoplay --chart " + broken + folders), 1);
+    EXPECT_EQ(RunRiffline("--headless --autoplay --chart " + (data.path() / "absent.json").string() + folders), 1);
 }
 
 }  // namespace

@@ -94,8 +94,14 @@ public:
         const double offset = platform.Now() - engine::AudioSettings::dspTime();
         return static_cast<double>(conductor()->startDsp) + conductor()->pauseDSPTimeComplement + trackSeconds + offset;
     }
-    // Queues a key edge at the instant the track reads `trackSeconds`; it arrives with the next frame.
+    // Steps until the instant the track reads `trackSeconds` falls before the next frame's start, as a
+    // real key or finger would have to wait for it to happen.
+    void StepUntilDue(double trackSeconds) {
+        while (PlatformTimeOf(trackSeconds) > platform.Now() + platform.frameSeconds()) Step();
+    }
+    // A key edge at the instant the track reads `trackSeconds`; the platform delivers it with the next frame.
     void Key(engine::Key key, bool down, double trackSeconds) {
+        StepUntilDue(trackSeconds);
         engine::InputSystem::Get().QueueKey(key, down, PlatformTimeOf(trackSeconds));
     }
     static int Int(const char* name) { return Quillon::SO::SharedAssets::Int(name)->value; }
