@@ -35,6 +35,8 @@ void AssetLoader::Load() {
         engine::Log::Error("AssetLoader: no content catalog to load from");
         return;
     }
+    // A load started again replaces the earlier one, whose late deliveries must not land in the new lists.
+    load_.Release();
     loadedTracks_.clear();
     loadedWorlds_.clear();
     load_ = source->LoadAssets(

@@ -81,7 +81,8 @@ std::vector<Onset> DetectOnsets(const Decoded& audio) {
         }
         rms.push_back(std::sqrt(energy / hop));
         aubio_onset_do(onset, in, out);
-        if (out->data[0] != 0) {
+        // The detector reports the start of any file as an onset; a note needs something to play.
+        if (out->data[0] != 0 && aubio_onset_get_last_s(onset) > 0.05) {
             Onset o;
             o.seconds = aubio_onset_get_last_s(onset);
             o.strength = aubio_onset_get_descriptor(onset);
