@@ -3,7 +3,9 @@
 #include <pqxx/pqxx>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "server/core/Crypto.h"
 
@@ -111,6 +113,42 @@ json ServerTest::Fails(const std::string& operation, const json& body, const std
 Player ServerTest::Login(const std::string& customId) {
     json data = Ok("LoginWithCustomID", {{"CustomId", customId}, {"CreateAccount", true}}, "");
     return {data.value("PlayFabId", ""), data.value("SessionTicket", "")};
+}
+
+std::int64_t ServerTest::Balance(const Player& player, const std::string& currency) {
+    return Ok("GetUserInventory", json::object(), player.ticket)["VirtualCurrency"].value(currency, std::int64_t{-1});
+}
+
+std::vector<std::string> ServerTest::ItemIds(const Player& player) {
+    std::vector<std::string> ids;
+    const json inventory = Ok("GetUserInventory", json::object(), player.ticket);
+    for (const json& item : inventory["Inventory"]) ids.push_back(item["ItemId"]);
+    return ids;
+}
+
+json ServerTest::Identity(const std::string& path, const httplib::Params& params) {
+    auto result = Client()->Post(("/dev/identity/" + path).c_str(), params);
+    if (!result) throw std::runtime_error("no answer from the identity provider");
+    return json::parse(result->body, nullptr, false);
+}
+
+std::string WriteTitleWithPaidTracks(const std::string& directory, int count, int price) {
+    fs::create_directories(directory);
+    for (const auto& file : fs::directory_iterator(RIFFLINE_TITLE_DIR)) {
+        if (file.is_regular_file()) fs::copy_file(file.path(), fs::path(directory) / file.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    json tracks = json::array();
+    for (int i = 0; i < count; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "t%04d", i);
+        tracks.push_back(id);
+    }
+    json lists = {{"powerMetalList", tracks}};
+    std::ofstream(fs::path(directory) / "paid-tracks.json") << lists.dump();
+    json worlds = {{"worlds", json::array({{{"worldId", "power_metal"}, {"trackList", "powerMetalList"}, {"trackPrice", price},
+                                            {"trackListPrice", price + 10}, {"bundlePrice", price * 2}, {"bundleListPrice", price * 3}}})}};
+    std::ofstream(fs::path(directory) / "worlds.json") << worlds.dump();
+    return directory;
 }
 
 json ServerTest::Cloud(const Player& player, const std::string& function, const json& args) {

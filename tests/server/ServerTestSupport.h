@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/EmbeddedServer.h"
 #include "server/ServerOptions.h"
@@ -44,6 +45,10 @@ private:
     std::string url;
 };
 
+// A copy of the demo title in `directory` whose power metal world has `count` paid tracks t0000, t0001,
+// ... priced `price` gems each (list price price + 10); the other paid worlds have none.
+std::string WriteTitleWithPaidTracks(const std::string& directory, int count, int price);
+
 struct Reply {
     int httpStatus = 0;
     json body;
@@ -70,6 +75,11 @@ protected:
     // Calls and expects the named error; returns the envelope.
     json Fails(const std::string& operation, const json& body, const std::string& ticket, const std::string& error);
     Player Login(const std::string& customId);
+    // The player's balance of a currency and the item ids of its inventory, read through GetUserInventory.
+    std::int64_t Balance(const Player& player, const std::string& currency);
+    std::vector<std::string> ItemIds(const Player& player);
+    // Posts a form to the local identity provider and returns the parsed answer.
+    json Identity(const std::string& path, const httplib::Params& params);
     // Runs a cloud function; returns the whole ExecuteCloudScript result.
     json Cloud(const Player& player, const std::string& function, const json& args);
     std::unique_ptr<httplib::Client> Client();
