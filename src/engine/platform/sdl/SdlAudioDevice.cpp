@@ -51,9 +51,10 @@ bool SdlAudioDevice::Open(AudioMixer& mixer) {
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    // The format and channels stay as asked (SDL converts if the hardware differs); rate and size may change.
-    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                              SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    // Format, channels and buffer size stay as asked (SDL converts and re-buffers if the hardware differs);
+    // only the rate may change. SDL 2.26 with SDL_AUDIO_ALLOW_SAMPLES_CHANGE corrupts its heap when asked
+    // for a buffer that is not a power of two (480 frames), so the size is never left to the driver.
+    id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id_ == 0) {
         Log::Error(std::string("No audio device could be opened: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
