@@ -1,6 +1,11 @@
 // GetLeaderboard and GetLeaderboardAroundPlayer: order, stable ties, paging, the caller's window.
 #include "ServerTestSupport.h"
 
+#include <thread>
+
+#include "server/api/ServiceContext.h"
+#include "server/stats/Leaderboard.h"
+
 namespace riffline::server::test {
 namespace {
 
@@ -111,6 +116,43 @@ TEST_P(LeaderboardTest, ACheatersRowCarriesTheNamespacedTag) {
     ASSERT_EQ(board.size(), 1u);
     EXPECT_EQ(board[0]["StatValue"], 100);  // the refused result did not count
     EXPECT_EQ(board[0]["Profile"]["Tags"], json::array({{{"TagValue", "title.RIFF.cheater"}}}));
+}
+
+// Ranks come from bucket counts kept beside the values: they must equal the plain ordering, also for
+// values on bucket edges, negative values and ties, after many writers ran at once.
+TEST_P(LeaderboardTest, RanksFromBucketCountsMatchTheFullOrderingAfterConcurrentWriters) {
+    storage::Database& db = *server.Context().db;
+    constexpr int playerCount = 120;
+    db.Write([&](storage::Session& s) {
+        for (int i = 0; i < playerCount; ++i) {
+            s.Execute("INSERT INTO players (id, created_at, origination) VALUES ($1, 0, 'Custom')", {"R" + std::to_string(1000 + i)});
+        }
+    });
+    const std::int64_t values[] = {-17, -1, 0, 15, 16, 1023, 1024, 1025, 5000, 5000, 65536, 70000};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&, w] {
+            for (int round = 0; round < 3; ++round) {
+                for (int i = w; i < playerCount; i += 4) {
+                    const std::int64_t value = values[(i * 7 + round * 5) % 12] + round * (i % 3);
+                    db.Write([&](storage::Session& s) {
+                        leaderboard::UpdateBest(s, "score_rank_check", "R" + std::to_string(1000 + i), value, 1000 + i % 5);
+                    });
+                }
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    db.Read([&](storage::Session& s) {
+        const auto all = leaderboard::Page(s, "score_rank_check", 0, 1000);
+        ASSERT_EQ(static_cast<int>(all.size()), playerCount);
+        EXPECT_EQ(leaderboard::CountPlayers(s, "score_rank_check"), playerCount);
+        for (const auto& entry : all) {
+            const auto found = leaderboard::Find(s, "score_rank_check", entry.playerId);
+            ASSERT_TRUE(found);
+            EXPECT_EQ(found->position, entry.position) << entry.playerId << " value " << entry.value;
+        }
+    });
 }
 
 RIFFLINE_ENGINES(LeaderboardTest);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <algorithm>
 
 namespace riffline::server::test {
 namespace {
@@ -179,6 +180,67 @@ TEST_P(ProcessTest, KilledMidLoopLosesNoAcknowledgedResult) {
     auto level = Post(client, "GetUserReadOnlyData", json::object(), player.ticket);
     json record = json::parse(json::parse(level->body)["data"]["Data"]["level"]["Value"].get<std::string>());
     EXPECT_EQ(record["currentExp"].get<int>(), stats["score"].get<int>() / 10 * 13);
+}
+
+TEST_P(ProcessTest, KilledMidPurchaseLoopGrantsNothingTwiceAndLosesNothingAcknowledged) {
+    const std::string title = WriteTitleWithPaidTracks(dir.Path() + "/title", 3000, 1);
+    auto serve = [&] {
+        auto args = Serve();
+        args[std::find(args.begin(), args.end(), "--seed") - args.begin() + 1] = title;
+        return args;
+    };
+    std::vector<std::string> acknowledged;
+    std::string playerId;
+    {
+        ServerProcess process(serve());
+        const int port = process.Port();
+        ASSERT_GT(port, 0);
+        httplib::Client client("127.0.0.1", port);
+        client.set_tcp_nodelay(true);
+        Player player = SignIn(client);
+        playerId = player.id;
+        auto grant = Common();
+        grant.insert(grant.begin(), "admin");
+        grant.insert(grant.end(), {"grant", player.id, "GM", "5000"});
+        ASSERT_EQ(RunServer(grant), 0);
+        std::thread killer;
+        for (int i = 0; i < 3000; ++i) {
+            if (i == 20) {
+                killer = std::thread([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    process.Signal(SIGKILL);
+                });
+            }
+            char item[32];
+            std::snprintf(item, sizeof item, "unlock_t%04d", i);
+            auto r = Post(client, "PurchaseItem", {{"ItemId", item}, {"Price", 1}, {"VirtualCurrency", "GM"}, {"StoreId", "track_store"}},
+                          player.ticket);
+            if (!r) break;
+            ASSERT_EQ(r->status, 200) << r->body;
+            acknowledged.push_back(item);
+        }
+        if (killer.joinable()) killer.join();
+        EXPECT_EQ(process.Wait(), -SIGKILL);
+    }
+    ASSERT_GE(acknowledged.size(), 20u);
+
+    ServerProcess restarted(serve());
+    const int port = restarted.Port();
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    Player player = SignIn(client);
+    ASSERT_EQ(player.id, playerId);
+    json inventory = json::parse(Post(client, "GetUserInventory", json::object(), player.ticket)->body)["data"];
+    std::vector<std::string> owned;
+    for (const json& item : inventory["Inventory"]) owned.push_back(item["ItemId"]);
+    // Every acknowledged purchase is there once; the one in flight at the kill may be too.
+    ASSERT_GE(owned.size(), acknowledged.size());
+    ASSERT_LE(owned.size(), acknowledged.size() + 1);
+    std::sort(owned.begin(), owned.end());
+    std::sort(acknowledged.begin(), acknowledged.end());
+    EXPECT_TRUE(std::includes(owned.begin(), owned.end(), acknowledged.begin(), acknowledged.end()));
+    // Paid for exactly what is owned.
+    EXPECT_EQ(inventory["VirtualCurrency"]["GM"].get<std::int64_t>(), 5100 - static_cast<std::int64_t>(owned.size()));
 }
 
 TEST_P(ProcessTest, SigtermStopsCleanly) {
