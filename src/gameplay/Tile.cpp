@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "engine/pool/ObjectPool.h"
 #include "engine/runtime/GameObject.h"
@@ -34,7 +35,14 @@ void Tile::NameObject(engine::GameObject& obj, const char* prefix, int32_t lane,
     obj.AssignName(std::string_view(buffer, static_cast<size_t>(out - buffer)));
 }
 
+void Tile::ReserveName(engine::GameObject& obj) {
+    const std::string original = obj.name();
+    obj.AssignName(std::string_view("                                        "));  // 40: any "TileLong l: offset"
+    obj.AssignName(original);
+}
+
 void Tile::Awake() {
+    ReserveName(gameObject());
     spriteView = GetComponent<engine::SpriteRenderer>();
     glowEffect = GetComponent<engine::GlowEffect>();
     isPlayed = false;

@@ -54,6 +54,8 @@ public:
     static float GlowBrightnessFor(float progress);
     // Names `obj` "{prefix} {lane}: {offset}" without allocating once the name has grown (pooled objects).
     static void NameObject(engine::GameObject& obj, const char* prefix, int32_t lane, float offset);
+    // Gives the object's name room for every later NameObject, once, when the pool builds it.
+    static void ReserveName(engine::GameObject& obj);
 
     void Awake() override;
     void Start() override;

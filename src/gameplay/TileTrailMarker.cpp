@@ -15,6 +15,7 @@ constexpr float RELEASED_ALPHA = 0.1f;
 }  // namespace
 
 void TileTrailMarker::Awake() {
+    Tile::ReserveName(gameObject());
     spriteView = GetComponent<engine::SpriteRenderer>();
     glowEffect = GetComponent<engine::GlowEffect>();
     isPassedTapline = false;
