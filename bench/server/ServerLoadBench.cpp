@@ -81,8 +81,13 @@ void Print(const std::string& engine, const std::string& what, const Measurement
     std::fflush(stdout);
 }
 
-// Fills players and the statistic "score_test_track_1" with `count` rows in one statement each.
+// Fills players and the statistic "score_test_track_1" with `count` rows in one statement each, and the
+// statistic's rank counts as the server keeps them.
 void Fill(storage::Database& db, long count) {
+    const std::string rankCounts =
+        "INSERT INTO statistic_rank_counts (name, level, bucket, count)"
+        " SELECT name, 0, value >> 4, COUNT(*) FROM statistics GROUP BY name, value >> 4"
+        " UNION ALL SELECT name, 1, value >> 10, COUNT(*) FROM statistics GROUP BY name, value >> 10";
     const std::string n = std::to_string(count - 1);
     db.Write([&](storage::Session& s) {
         if (s.GetDialect() == storage::Dialect::SQLITE) {
@@ -92,12 +97,14 @@ void Fill(storage::Database& db, long count) {
             s.ExecuteScript("INSERT INTO statistics (name, player_id, value, achieved_at) WITH RECURSIVE n(i) AS"
                             " (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + n + ")"
                             " SELECT 'score_test_track_1', printf('B%015d', i), (i * 7919) % 100003, i FROM n");
+            s.ExecuteScript(rankCounts);
             s.ExecuteScript("ANALYZE");
         } else {
             s.ExecuteScript("INSERT INTO players (id, created_at, origination, display_name) SELECT 'B' || lpad(i::text, 15, '0'),"
                             " 0, 'Custom', 'Bench' || i FROM generate_series(0, " + n + ") AS i");
             s.ExecuteScript("INSERT INTO statistics (name, player_id, value, achieved_at) SELECT 'score_test_track_1',"
                             " 'B' || lpad(i::text, 15, '0'), (i::bigint * 7919) % 100003, i FROM generate_series(0, " + n + ") AS i");
+            s.ExecuteScript(rankCounts);
             s.ExecuteScript("ANALYZE");
         }
     });
@@ -173,6 +180,19 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
     Print(engine, "  floor: same rank and window queries", Measure(settings.clients, settings.seconds, [&](int c, long) {
               const std::string target = BenchPlayerId(static_cast<long>(random[c]() % settings.players));
               db.Read([&](storage::Session& s) { leaderboard::AroundPlayer(s, "score_test_track_1", target, 10); });
+              return true;
+          }));
+    Print(engine, "  floor: rank from bucket counts alone", Measure(settings.clients, settings.seconds, [&](int c, long) {
+              const std::string target = BenchPlayerId(static_cast<long>(random[c]() % settings.players));
+              db.Read([&](storage::Session& s) { leaderboard::Find(s, "score_test_track_1", target); });
+              return true;
+          }));
+    // Reference: the rank counted row by row, as it was before the bucket counts (cost grows with the rank).
+    Print(engine, "  reference: bare COUNT of the rows above", Measure(settings.clients, settings.seconds, [&](int c, long) {
+              const std::int64_t value = static_cast<std::int64_t>((random[c]() % settings.players) * 7919 % 100003);
+              db.Read([&](storage::Session& s) {
+                  s.Query("SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > $2", {std::string("score_test_track_1"), value});
+              });
               return true;
           }));
     server.Stop();
