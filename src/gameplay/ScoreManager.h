@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/GameEvent.h"
@@ -11,6 +12,8 @@
 #include "core/ValueReference.h"
 #include "engine/routine/Routine.h"
 #include "engine/runtime/Component.h"
+
+class Track;
 
 class ScoreManager : public engine::Component {
 public:
@@ -27,6 +30,8 @@ public:
     std::shared_ptr<Quillon::SO::GameEvent> multiplierChangeEvent;
     std::shared_ptr<Quillon::SO::GameEvent> scoreUploadedEvent;
     std::shared_ptr<Quillon::SO::GameEvent> updateScoreEvent;
+    // Where UploadScore reads the finished play's track; empty: the running conductor's selected track.
+    std::function<std::shared_ptr<const Track>()> selectedTrackSource;
 
     // Run time.
     bool isActivatedSpecial = false;
@@ -45,6 +50,12 @@ public:
     float GetPrecisionMultiplier(float precisionOffset) const;
     void ActivateSpecial();
     engine::Routine EndSpecial();
+    // Sends the play's result to the backend ("submitTrackResult"), counts the finished play, and when
+    // the answer has been handled sets the shell's result, keeps a new best under "stats_" + track id
+    // and raises scoreUploadedEvent. An error or an unreadable answer is logged and changes nothing.
+    void UploadScore();
+    // The shared score as the backend receives it: cut toward zero, limited to the int32 range.
+    static int32_t ScoreForUpload(float score);
 
     int32_t maxStreak() const { return maxStreak_; }
     // (multiplier curve × 100) × m in single precision, rounded half to even.

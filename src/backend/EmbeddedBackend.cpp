@@ -1,0 +1,97 @@
+#include "backend/EmbeddedBackend.h"
+
+#include <exception>
+
+#include "backend/PlayFabClient.h"
+#include "core/AssetPaths.h"
+#include "engine/app/Application.h"
+#include "engine/app/Log.h"
+#include "server/EmbeddedServer.h"
+#include "server/ServerOptions.h"
+
+struct EmbeddedBackend::Impl {
+    riffline::server::EmbeddedServer server;
+    std::string titleId;
+};
+
+EmbeddedBackend::Options EmbeddedBackend::DefaultOptions() {
+    Options options;
+    options.dataFolder = engine::Application::dataPath() / "server";
+    options.titleFolder = AssetPaths::Root() / "title";
+    return options;
+}
+
+EmbeddedBackend::EmbeddedBackend() : impl_(std::make_unique<Impl>()) {}
+
+EmbeddedBackend::~EmbeddedBackend() {
+    Stop();
+}
+
+bool EmbeddedBackend::Start(const Options& options, std::string& error) {
+    if (impl_->server.IsRunning()) {
+        error = "the embedded title service is already running";
+        return false;
+    }
+    if (options.dataFolder.empty()) {
+        error = "the embedded title service needs a data folder";
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.dataFolder, ec);
+    if (ec) {
+        error =
+            "cannot create the title service's folder " + options.dataFolder.string() + ": " + ec.message();
+        return false;
+    }
+    // Database, keys and content belong to this user only.
+    std::filesystem::permissions(options.dataFolder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+
+    riffline::server::ServerOptions serverOptions;
+    serverOptions.host = "127.0.0.1";  // never reachable from other machines
+    serverOptions.port = 0;
+    serverOptions.dataDir = options.dataFolder.string();
+    serverOptions.seedTitleDir = options.titleFolder.string();
+    serverOptions.titleId = options.titleId;
+    serverOptions.threads = options.threads;
+    try {
+        const int port = impl_->server.Start(serverOptions);
+        impl_->titleId = options.titleId;
+        engine::Log::Info("Embedded title service on 127.0.0.1:" + std::to_string(port));
+        return true;
+    } catch (const std::exception& e) {
+        error = std::string("the embedded title service did not start: ") + e.what();
+        engine::Log::Error(error);
+        return false;
+    }
+}
+
+void EmbeddedBackend::Stop() {
+    if (!impl_ || !impl_->server.IsRunning()) return;
+    // The service lets open keep-alive connections finish before it stops: close the client's.
+    PlayFabClient::CloseIdleConnections();
+    try {
+        impl_->server.Stop();
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("Stopping the embedded title service failed: ") + e.what());
+    }
+}
+
+bool EmbeddedBackend::IsRunning() const {
+    return impl_->server.IsRunning();
+}
+
+int EmbeddedBackend::Port() const {
+    return IsRunning() ? impl_->server.Port() : 0;
+}
+
+std::string EmbeddedBackend::BaseUrl() const {
+    return IsRunning() ? "http://127.0.0.1:" + std::to_string(impl_->server.Port()) : std::string();
+}
+
+PlayFabSettings EmbeddedBackend::ClientSettings() const {
+    PlayFabSettings settings;
+    settings.titleId = impl_->titleId;
+    settings.endpoint = BaseUrl();
+    return settings;
+}

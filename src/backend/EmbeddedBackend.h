@@ -1,0 +1,48 @@
+// The title service started inside the game's own process: on 127.0.0.1, a free port, plain HTTP, with
+// its SQLite database and keys in "<data>/server/", seeded with the demo title on first start. The rest
+// of the game sees only this interface and a base address; the service's headers stay in the .cpp.
+//   EmbeddedBackend backend;
+//   std::string error;
+//   if (!backend.Start(EmbeddedBackend::DefaultOptions(), error)) { … }   // error: for the user
+//   PlayFabClient::Configure(backend.ClientSettings());
+//   …
+//   backend.Stop();   // requests in flight finish first; also done by the destructor
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "backend/PlayFabSettings.h"
+
+class EmbeddedBackend {
+public:
+    struct Options {
+        std::filesystem::path dataFolder;   // the service's own folder (database, keys, content)
+        std::filesystem::path titleFolder;  // title definition seeded when the database has none
+        std::string titleId = "RIFF";
+        int threads = 4;  // request threads, also database connections
+    };
+    // "<application data>/server" and "<assets>/title".
+    static Options DefaultOptions();
+
+    EmbeddedBackend();
+    ~EmbeddedBackend();
+    EmbeddedBackend(const EmbeddedBackend&) = delete;
+    EmbeddedBackend& operator=(const EmbeddedBackend&) = delete;
+
+    // False with a message a user can act on when the service cannot start. Starting twice fails.
+    bool Start(const Options& options, std::string& error);
+    // Closes the backend client's idle connections first, so that stopping does not wait for them.
+    void Stop();
+    bool IsRunning() const;
+    int Port() const;
+    // "http://127.0.0.1:<port>", empty when not running.
+    std::string BaseUrl() const;
+    // Client settings pointing at this instance.
+    PlayFabSettings ClientSettings() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,7 @@
+#include "backend/GeneralAPI.h"
+
+#include "engine/app/Application.h"
+
+std::string GeneralAPI::GetVersionString() {
+    return "v" + engine::Application::version();
+}
