@@ -29,6 +29,8 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
+    // Copies into the existing name, reusing its storage: renaming a pooled object costs no allocation.
+    void AssignName(std::string_view name) { name_.assign(name); }
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
