@@ -23,13 +23,15 @@ namespace {
 class SdlAudioDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
         Log::SetEchoToStderr(false);
         Log::ClearCaptured();
     }
+    // The device the audio system now uses, or null (the test stops) when it could not be opened.
     SdlAudioDevice* OpenDevice(SdlAudioSettings settings = {}) {
         auto device = std::make_unique<SdlAudioDevice>(settings);
         SdlAudioDevice* raw = device.get();
-        EXPECT_TRUE(AudioSystem::Get().SetDevice(std::move(device))) << "set SDL_AUDIODRIVER=dummy";
+        if (!AudioSystem::Get().SetDevice(std::move(device))) return nullptr;
         return raw;
     }
     // Lets the device run until it has made `callbacks` more callbacks (bounded, in case it stalls).
@@ -38,12 +40,18 @@ protected:
         for (int i = 0; i < 2000 && d.callbackCount() < target; ++i) SDL_Delay(1);
         ASSERT_GE(d.callbackCount(), target) << "the audio callback does not run";
     }
+    // Loops below wait for callbacks; they stop with a failure if the device stalls.
+    static bool Running(const SdlAudioDevice& d, int64_t stopAt, int& guard) {
+        EXPECT_LT(++guard, 20000) << "the audio callback stalled";
+        return d.callbackCount() < stopAt && guard < 20000;
+    }
     void TearDown() override { AudioSystem::Get().SetDevice(nullptr); }
     Runtime runtime;
 };
 
 TEST_F(SdlAudioDeviceTest, OpensAt48kHzFloatStereoAndLogsTheBufferItGot) {
     SdlAudioDevice* d = OpenDevice();
+    ASSERT_NE(d, nullptr);
     ASSERT_TRUE(d->isOpen());
     EXPECT_EQ(d->sampleRate(), 48000);
     EXPECT_EQ(AudioSettings::outputSampleRate(), 48000);
@@ -55,7 +63,7 @@ TEST_F(SdlAudioDeviceTest, OpensAt48kHzFloatStereoAndLogsTheBufferItGot) {
     EXPECT_EQ(d->driverName(), "dummy");
     // The dummy driver plays nothing: no output stage to compensate.
     EXPECT_EQ(d->outputLatencySeconds(), 0);
-    WaitForCallbacks(*d, 3);
+    ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 3));
     EXPECT_EQ(d->framesConsumed(), d->callbackCount() * 512);
 }
 
@@ -63,12 +71,14 @@ TEST_F(SdlAudioDeviceTest, DspTimeIsMonotonicAndWithinOneBufferOfTheFramesConsum
     for (int buffer : {480, 512}) {
         SCOPED_TRACE(buffer);
         SdlAudioDevice* d = OpenDevice({.bufferFrames = buffer});
-        WaitForCallbacks(*d, 2);
+        ASSERT_NE(d, nullptr);
+        ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 2));
         double last = 0;
         int64_t lastHanded = 0;
         int distinctValues = 0;
         const int64_t stopAt = d->callbackCount() + 40;
-        while (d->callbackCount() < stopAt) {
+        int guard = 0;
+        while (Running(*d, stopAt, guard)) {
             const int64_t before = d->clock().framesHanded();
             const double dsp = AudioSettings::dspTime();
             const int64_t after = d->clock().framesHanded();
@@ -93,7 +103,8 @@ TEST_F(SdlAudioDeviceTest, DspTimeIsMonotonicAndWithinOneBufferOfTheFramesConsum
 
 TEST_F(SdlAudioDeviceTest, EachCallbackStampsExactlyTheFramesHandedBeforeIt) {
     SdlAudioDevice* d = OpenDevice();
-    WaitForCallbacks(*d, 4);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 4));
     // Right at a callback's stamp the clock reads whole buffers; half a buffer later, half a buffer more.
     AudioClock& clock = d->clock();
     const double now = d->Now();
@@ -107,13 +118,15 @@ TEST_F(SdlAudioDeviceTest, EachCallbackStampsExactlyTheFramesHandedBeforeIt) {
 
 TEST_F(SdlAudioDeviceTest, OutputLatencyDelaysTheClockAndKeepsItMonotonic) {
     SdlAudioDevice* d = OpenDevice();
-    WaitForCallbacks(*d, 3);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 3));
     const double latency = 0.05;
     double last = AudioSettings::dspTime();
     d->SetOutputLatencySeconds(latency);
     EXPECT_DOUBLE_EQ(d->outputLatencySeconds(), latency);
     const int64_t stopAt = d->callbackCount() + 30;
-    while (d->callbackCount() < stopAt) {
+    int guard = 0;
+    while (Running(*d, stopAt, guard)) {
         const double dsp = AudioSettings::dspTime();
         ASSERT_GE(dsp, last);
         last = dsp;
@@ -138,7 +151,8 @@ TEST_F(SdlAudioDeviceTest, FrameStepsFollowTheFrameTimeInSteadyState) {
     for (int buffer : {480, 512}) {
         SCOPED_TRACE(buffer);
         SdlAudioDevice* d = OpenDevice({.bufferFrames = buffer});
-        WaitForCallbacks(*d, 5);
+        ASSERT_NE(d, nullptr);
+        ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 5));
         std::vector<double> steps, frameTimes;
         const double firstDsp = AudioSettings::dspTime(), firstNow = SdlClock::Now();
         double lastDsp = firstDsp, lastNow = firstNow;
@@ -163,12 +177,13 @@ TEST_F(SdlAudioDeviceTest, FrameStepsFollowTheFrameTimeInSteadyState) {
 
 TEST_F(SdlAudioDeviceTest, TheMixerPlaysThroughTheCallback) {
     SdlAudioDevice* d = OpenDevice();
+    ASSERT_NE(d, nullptr);
     std::vector<float> tone(48000 * 2, 0.25f);
     auto clip = AudioClip::Create("tone", 48000, 2, std::move(tone));
     AudioMixer& mixer = AudioSystem::Get().mixer();
     const int voice = mixer.AcquireVoice();
     mixer.Play(voice, clip.get(), 0, 1, false, mixer.FindGroup("SFX"));
-    WaitForCallbacks(*d, 5);
+    ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 5));
     const AudioMixer::VoiceState state = mixer.GetVoiceState(voice);
     EXPECT_TRUE(state.playing);
     EXPECT_GE(state.positionFrames, 4 * 512);

@@ -65,7 +65,10 @@ inline engine::SdlPlatformOptions TestWindow(int width, int height) {
 // A fresh runtime and an SDL window for each test.
 class SdlFixture : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Log::SetEchoToStderr(false); }
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        engine::Log::SetEchoToStderr(false);
+    }
     void Open(int width, int height) {
         platform = std::make_unique<engine::SdlPlatform>(TestWindow(width, height));
         ASSERT_TRUE(platform->Initialise()) << "set SDL_VIDEODRIVER=dummy to run without a display";

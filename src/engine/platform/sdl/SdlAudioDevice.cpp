@@ -55,6 +55,15 @@ bool SdlAudioDevice::Open(AudioMixer& mixer) {
     // only the rate may change. SDL 2.26 with SDL_AUDIO_ALLOW_SAMPLES_CHANGE corrupts its heap when asked
     // for a buffer that is not a power of two (480 frames), so the size is never left to the driver.
     id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    const char* first = SDL_GetCurrentAudioDriver();
+    if (id_ == 0 && settings_.fallbackToSilentDevice && !(first && std::string(first) == "dummy")) {
+        // No sound card (a server, a container): SDL's silent device still consumes frames at the real
+        // rate, so the audio clock keeps running the play.
+        Log::Warning(std::string("No sound device (") + SDL_GetError() + "); playing on a silent device");
+        SDL_AudioQuit();
+        if (SDL_AudioInit("dummy") == 0)
+            id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    }
     if (id_ == 0) {
         Log::Error(std::string("No audio device could be opened: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -24,6 +24,8 @@ struct SdlAudioSettings {
     int bufferFrames = 512;  // asked for; the device may grant another size (logged)
     // Seconds; negative = the default described above.
     double outputLatencySeconds = -1;
+    // When no sound device opens, use SDL's silent dummy device rather than failing.
+    bool fallbackToSilentDevice = true;
 };
 
 class SdlAudioDevice : public AudioDevice {
