@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/GameManager.h"
 #include "core/PersistIdentifier.h"
@@ -20,6 +21,8 @@
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
 #include "gameplay/Track.h"
+#include "gameplay/TrackAnnounceText.h"
+#include "gameplay/VictoryPanel.h"
 
 namespace Vellum::Music {
 
@@ -138,6 +141,8 @@ void Conductor::LoadTrack() {
         });
     if (audioLoadTimeoutSeconds > 0) engine::Invoke(this, "HandleAudioLoadTimeout", audioLoadTimeoutSeconds);
 
+    if (TrackAnnounceText* announce = trackAnnounceText.Get()) announce->Populate(*selectedTrack);
+
     if (engine::GameObject* art = artworkImage.Get())
         if (auto* image = art->GetComponent<engine::Image>()) image->sprite = selectedTrack->artworkSprite;
 
@@ -171,6 +176,7 @@ void Conductor::GiveUp(const std::string& reason) {
 void Conductor::HandleGateOpenedEvent() {
     // The gate opens once per play; a second opening must not restart the clock under running tiles.
     if (isStartedTrack) return;
+    if (TrackAnnounceText* announce = trackAnnounceText.Get()) announce->Show();
     StartTrack();
 }
 
@@ -186,7 +192,8 @@ engine::Routine Conductor::OnTrackFinished(float duration) {
 }
 
 void Conductor::Pause() {
-    if (!isStartedTrack) return;
+    // Nothing before the start, and nothing once the scene is on its way out behind the closing gate.
+    if (!isStartedTrack || isLeaving_) return;
     if (isPaused) {
         isPaused = false;
         if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
@@ -293,13 +300,29 @@ void Conductor::ReleaseAudioAssetFromMemory() {
 }
 
 void Conductor::HandleFinishedGame() {
-    // The victory display comes with the in-game display; until it exists the play ends as if it had run.
+    if (isLeaving_) {
+        engine::Log::Info("The result arrived while leaving the play; no victory display");
+        return;
+    }
+    GameManager* shell = GameManager::Instance();
+    const bool isHighestScore = shell && shell->isNewHighestScore;
+    if (VictoryPanel* panel = victoryPanel.Get()) {
+        engine::Log::Info(isHighestScore ? "Play finished: new record" : "Play finished");
+        panel->Show(isHighestScore);
+        return;
+    }
+    // Without a victory display the play still ends as if it had run.
     HandleVictoryPanelFinishedEvent();
 }
 
 void Conductor::HandleVictoryPanelFinishedEvent() { BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS); }
 
 void Conductor::BackToMenuSceneInSeconds(float sec) {
+    if (isLeaving_) return;
+    isLeaving_ = true;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(sec));
+    engine::Log::Info(std::string("Back to the menu in ") + seconds + " s");
     ReleaseAudioAssetFromMemory();
     engine::Invoke(this, "BackToMenuScene", sec);
 }
@@ -314,17 +337,23 @@ void Conductor::BackToMenuScene() {
 }
 
 void Conductor::ForceToMenuScene() {
+    if (isLeaving_) return;
+    engine::Log::Info("Leaving the play early");
     if (GameManager* shell = GameManager::Instance()) shell->backFromGameSceneForced = true;
     if (forceQuitGameEvent) forceQuitGameEvent->Raise();
     BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS);
 }
 
 void Conductor::Restart() {
+    if (isLeaving_) return;
+    engine::Log::Info("Restarting the play");
     if (forceQuitGameEvent) forceQuitGameEvent->Raise();
     RestartSceneInSeconds(LEAVE_DELAY_SECONDS);
 }
 
 void Conductor::RestartSceneInSeconds(float sec) {
+    if (isLeaving_) return;
+    isLeaving_ = true;
     ReleaseAudioAssetFromMemory();
     engine::Invoke(this, "RestartScene", sec);
 }

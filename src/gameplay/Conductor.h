@@ -22,6 +22,8 @@
 #include "gameplay/TrackData.h"
 
 class Track;
+class TrackAnnounceText;
+class VictoryPanel;
 
 namespace engine {
 class AudioSource;
@@ -49,7 +51,9 @@ public:
     Quillon::SO::FloatReference trackProgress;  // 0 to 1
     std::vector<TileColor> tileColors;          // by lane
     std::shared_ptr<Quillon::SO::GameEvent> trackLoadedEvent, trackFinishedEvent, forceQuitGameEvent;
+    engine::Ref<TrackAnnounceText> trackAnnounceText;  // optional
     engine::Ref<engine::GameObject> pausePanel;
+    engine::Ref<VictoryPanel> victoryPanel;
     engine::Ref<engine::GameObject> artworkImage;  // an image showing the cover art
     // Seconds to wait for the track's audio before leaving the play (0: wait for ever). Without it a
     // load that never completes would leave the player behind closed doors with no control reachable.
@@ -93,7 +97,8 @@ public:
     engine::Routine OnTrackFinished(float duration);
     void Pause();
     void ReleaseAudioAssetFromMemory();
-    // The end of play and the ways out of it.
+    // The end of play and the ways out of it. Leaving begins once: a second leave, restart or end of
+    // play while the scene is already on its way out is ignored, so the scene changes exactly once.
     void HandleFinishedGame();
     void HandleVictoryPanelFinishedEvent();
     void BackToMenuSceneInSeconds(float sec);
@@ -104,6 +109,8 @@ public:
     void RestartScene();
     // The audio did not arrive in time: leave the play rather than wait for ever.
     void HandleAudioLoadTimeout();
+    // True from the moment leaving (to the menu or to a restart) has begun.
+    bool IsLeaving() const { return isLeaving_; }
 
     // Called by Tile::Despawn and the judgement.
     void RemoveTile(engine::GameObject* tile);
@@ -119,6 +126,8 @@ private:
     void LowerPlayfield(engine::GameObject* obj) const;
     // Leaves the play early because it cannot start; logged with `reason`.
     void GiveUp(const std::string& reason);
+
+    bool isLeaving_ = false;
 };
 
 }  // namespace Vellum::Music

@@ -34,13 +34,22 @@
 #include "engine/pool/ObjectPool.h"
 #include "engine/render/BurstEffect.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlowEffect.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "gameplay/AccuracyText.h"
 #include "gameplay/Conductor.h"
+#include "gameplay/GameBackground.h"
+#include "gameplay/MultiplierText.h"
+#include "gameplay/PrecisionCommentText.h"
+#include "gameplay/ScoreText.h"
+#include "gameplay/StreakText.h"
+#include "gameplay/TrackAnnounceText.h"
+#include "gameplay/VictoryPanel.h"
 #include "gameplay/HealthDepletedNotice.h"
 #include "gameplay/HealthManager.h"
 #include "gameplay/KeyUI.h"
@@ -56,7 +65,11 @@
 #include "gameplay/TrackData.h"
 #include "scenes/Scenes.h"
 #include "scenes/templates/GameLayout.h"
+#include "scenes/templates/GameHud.h"
 #include "scenes/templates/GameTemplates.h"
+#include "scenes/templates/HudLayout.h"
+#include "scenes/templates/TransitionGateTemplate.h"
+#include "ui/PausePanel.h"
 #include "ui/TransitionGate.h"
 
 namespace scenes {
@@ -85,22 +98,35 @@ engine::GameObject* SpriteObject(const char* name, engine::GameObject* parent, e
                                  engine::Vector2 size, engine::Color color, int sortingOrder, const char* texture) {
     engine::GameObject* obj = Point(name, parent, position);
     auto* sprite = obj->AddComponent<engine::SpriteRenderer>();
-    auto picture = std::make_shared<engine::Sprite>();
-    picture->texture = texture;
-    sprite->sprite = picture;
+    if (texture) {
+        auto picture = std::make_shared<engine::Sprite>();
+        picture->texture = texture;
+        sprite->sprite = picture;
+    }
     sprite->size = size;
     sprite->color = color;
     sprite->sortingOrder = sortingOrder;
     return obj;
 }
 
-engine::GameObject* UiObject(const char* name, engine::GameObject* parent, engine::Vector2 anchoredPosition,
-                             engine::Vector2 size) {
-    engine::GameObject* obj = engine::GameObject::Create(name, parent);
-    auto& rect = obj->ReplaceTransform<engine::RectTransform>();
-    rect.anchoredPosition = anchoredPosition;
-    rect.sizeDelta = size;
+engine::GameObject* Glowing(engine::GameObject* obj, engine::Color glowColor, float brightness) {
+    auto* glow = obj->AddComponent<engine::GlowEffect>();
+    glow->glowColor = glowColor;
+    glow->glowBrightness = brightness;
     return obj;
+}
+
+// Bands of a colour stacked upward from `bottomY` with their opacity falling off: a gradient from plain
+// rectangles (the playfield needs no pictures).
+void Gradient(const char* name, engine::GameObject* parent, float x, float bottomY, float width, float height, int bands,
+              engine::Color color, float maxAlpha, int sortingOrder) {
+    if (bands <= 0) return;
+    const float bandHeight = height / static_cast<float>(bands);
+    for (int i = 0; i < bands; ++i) {
+        const float fade = 1.0f - static_cast<float>(i) / static_cast<float>(bands);
+        SpriteObject(name, parent, {x, bottomY + (static_cast<float>(i) + 0.5f) * bandHeight}, {width, bandHeight},
+                     color.WithAlpha(maxAlpha * fade * fade), sortingOrder, nullptr);
+    }
 }
 
 GameEventListener* Listen(engine::GameObject* channels, const char* name) {
@@ -151,21 +177,76 @@ void BuildGame(engine::Scene&) {
     const GameTemplates& templates = GameTemplates::Get();
     ConfigurePhysicsLayers();
 
+    const HudLayout& hud = HudLayout::Shipped();
+    const HudElement& look = hud.world;
     engine::GameObject* cameraObject = Point("Main Camera", nullptr, {0, 0, -10});
-    cameraObject->AddComponent<engine::Camera>()->orthographicSize = layout.cameraOrthographicSize;
+    auto* camera = cameraObject->AddComponent<engine::Camera>();
+    camera->orthographicSize = layout.cameraOrthographicSize;
+    camera->backgroundColor = look.ColorOf("cameraBackground", {0, 0, 0, 1});
 
-    // The playfield graphics; the bigger tiles of easy tracks lower them.
+    // Behind the playfield: the world's picture, a red stage glow from below and two light beams.
+    const HudElement background = look.Section("background");
+    engine::GameObject* backgroundObject = SpriteObject("GameBackground", nullptr, {0, 0}, background.VectorOf("size", {24, 10.8f}),
+                                                        background.color, -100, nullptr);
+    backgroundObject->AddComponent<GameBackground>();
+    const HudElement stage = look.Section("stageGlow");
+    const float screenBottom = -layout.cameraOrthographicSize;
+    Gradient("StageGlow", backgroundObject, 0, screenBottom, background.VectorOf("size", {24, 10.8f}).x, stage.Number("height", 3),
+             static_cast<int>(stage.Number("bands", 8)), stage.color, stage.Number("maxAlpha", 0.2f), -90);
+    const HudElement beams = look.Section("beams");
+    if (beams.extra.contains("x") && beams.extra["x"].is_array())
+        for (const auto& bx : beams.extra["x"])
+            if (bx.is_number())
+                Glowing(SpriteObject("Beam", backgroundObject, {bx.get<float>(), 0}, beams.VectorOf("size", {0.5f, 10.8f}),
+                                     beams.color, -80, nullptr),
+                        beams.ColorOf("glow", beams.color), 3);
+
+    // The playfield graphics; the bigger tiles of easy tracks lower them (the table's and the tap line's
+    // children come along).
     engine::GameObject* playfield = engine::GameObject::Create("Playfield");
     const float fieldWidth = layout.laneWidth * GameLayout::LANE_COUNT;
-    engine::GameObject* gameTable = SpriteObject("GameTable", playfield, {0, 0}, {fieldWidth, 2 * layout.cameraOrthographicSize},
-                                                 {0.08f, 0.08f, 0.1f, 0.95f}, 0, "sprites/game/table");
-    engine::GameObject* bottomLine = SpriteObject("GameTableBottomLine", playfield, {0, layout.tapY}, {fieldWidth, 0.06f},
-                                                  {1, 0.2f, 0.15f, 1}, 5, "sprites/game/line");
-    engine::GameObject* tableDesktop = SpriteObject("GameTableDesktop", playfield, {0, 0},
-                                                    {fieldWidth, 2 * layout.cameraOrthographicSize}, {0.08f, 0.08f, 0.1f, 0.95f},
-                                                    0, "sprites/game/table_desktop");
+    const float fieldHeight = 2 * layout.cameraOrthographicSize;
+    engine::GameObject* gameTable = SpriteObject("GameTable", playfield, {0, 0}, {fieldWidth, fieldHeight},
+                                                 look.ColorOf("table", {0.03f, 0.03f, 0.04f, 0.94f}), 0, nullptr);
+    const engine::Color stripe = look.ColorOf("laneStripe", {0.06f, 0.06f, 0.08f, 1});
+    const HudElement separator = look.Section("laneSeparator");
+    const HudElement laneTint = look.Section("laneTint");
+    for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
+        const size_t lane = static_cast<size_t>(i);
+        const float x = layout.laneX[lane];
+        if (i % 2 == 1) SpriteObject("LaneStripe", gameTable, {x, 0}, {layout.laneWidth, fieldHeight}, stripe, 1, nullptr);
+        if (i > 0)
+            SpriteObject("LaneSeparator", gameTable, {x - layout.laneWidth / 2, 0}, {separator.Number("width", 0.025f), fieldHeight},
+                         separator.color, 3, nullptr);
+        const engine::Color laneColor = lane < layout.tileColors.size() ? layout.tileColors[lane].noteTileColor : engine::Color::White();
+        Gradient("LaneTint", gameTable, x, layout.tapY, layout.laneWidth, laneTint.Number("height", 2.4f),
+                 static_cast<int>(laneTint.Number("bands", 6)), laneColor, laneTint.Number("maxAlpha", 0.2f), 3);
+    }
+    const HudElement rail = look.Section("rail");
+    for (float side : {-1.0f, 1.0f})
+        Glowing(SpriteObject("Rail", gameTable, {side * (fieldWidth / 2 + rail.Number("width", 0.07f) / 2), 0},
+                             {rail.Number("width", 0.07f), fieldHeight}, rail.color, 4, nullptr),
+                rail.ColorOf("glow", rail.color), 1.5f);
+
+    const HudElement tapLine = look.Section("tapLine");
+    engine::GameObject* bottomLine = Glowing(SpriteObject("GameTableBottomLine", playfield, {0, layout.tapY},
+                                                          {fieldWidth, tapLine.Number("height", 0.07f)}, tapLine.color, 9, nullptr),
+                                             tapLine.ColorOf("glow", tapLine.color), tapLine.Number("glowBrightness", 2.5f));
+    // A pad per lane on the tap line: a frame in the lane's colour where its tiles land.
+    const HudElement receptor = look.Section("receptor");
+    for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
+        const size_t lane = static_cast<size_t>(i);
+        const float x = layout.laneX[lane];
+        const engine::Color laneColor = lane < layout.tileColors.size() ? layout.tileColors[lane].noteTileColor : engine::Color::White();
+        SpriteObject("Receptor", bottomLine, {x, layout.tapY}, receptor.VectorOf("size", {1.08f, 0.36f}),
+                     laneColor.WithAlpha(receptor.Number("alpha", 0.9f)), 7, nullptr);
+        SpriteObject("ReceptorInner", bottomLine, {x, layout.tapY}, receptor.VectorOf("inner", {0.98f, 0.26f}),
+                     receptor.ColorOf("innerColor", {0.05f, 0.05f, 0.06f, 1}), 8, nullptr);
+    }
+    engine::GameObject* tableDesktop = SpriteObject("GameTableDesktop", playfield, {0, 0}, {fieldWidth, fieldHeight},
+                                                    look.ColorOf("table", {0.03f, 0.03f, 0.04f, 0.94f}), 0, nullptr);
     engine::GameObject* bottomLineDesktop = SpriteObject("GameTableDesktopBottomLine", playfield, {0, layout.tapY},
-                                                         {fieldWidth, 0.06f}, {1, 0.2f, 0.15f, 1}, 5, "sprites/game/line");
+                                                         {fieldWidth, tapLine.Number("height", 0.07f)}, tapLine.color, 6, nullptr);
 
     // Shared values and the rules.
     engine::GameObject* scoring = engine::GameObject::Create("ScoreManager");
@@ -266,12 +347,12 @@ void BuildGame(engine::Scene&) {
 
         const engine::Color laneColor = layout.laneEffectColors[lane];
         engine::GameObject* laneEffect = SpriteObject("LaneEffect", laneObject, {x, layout.tapY + layout.laneEffectSize.y / 2},
-                                                      layout.laneEffectSize, laneColor.WithAlpha(0), 2, "sprites/game/lane_effect");
+                                                      layout.laneEffectSize, laneColor.WithAlpha(0), 2, nullptr);
         engine::GameObject* tileEffect = SpriteObject("TileEffect", laneObject, {x, layout.tapY}, layout.tileEffectSize,
-                                                      engine::Color::Clear(), 30, "sprites/game/tile_effect");
+                                                      engine::Color::Clear(), 30, nullptr);
         engine::GameObject* tileDoubleEffect = SpriteObject("TileDoubleEffect", laneObject, {x, layout.tapY},
                                                             layout.tileDoubleEffectSize, engine::Color::Clear(), 30,
-                                                            "sprites/game/tile_double_effect");
+                                                            nullptr);
         activator->tapPosition = tapPoint;
         activator->scoreManager = scoreManager;
         activator->tileArea = area;
@@ -316,35 +397,36 @@ void BuildGame(engine::Scene&) {
     for (const std::string& key : layout.specialKeys) special.AddBinding(key);
     special.AddPerformed([shake](const engine::InputAction::CallbackContext&) { shake->RequestSpecial(); }, shake);
 
-    // The interface: key labels, the pause overlay, the cover art and the entry gate over everything.
-    engine::GameObject* canvas = UiObject("Canvas", nullptr, {0, 0}, {1920, 1080});
+    // The interface: counters and bars beside the playfield, key labels under the lanes, the pause
+    // overlay, and the entry gate over everything.
+    const GameRuleSetting commentRules = GameManager::Instance() ? GameManager::Instance()->gameRuleSetting
+                                                                 : scoreManager->gameRuleSetting;
+    GameHud ui = GameHud::Build(hud, layout, commentRules);
+    const HudElement& keyStyle = hud.Element("keyLabel");
     for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
         const std::string name = "KeyUI" + std::to_string(i);
-        engine::GameObject* label = UiObject(name.c_str(), canvas, {(layout.laneX[static_cast<size_t>(i)]) * 108.0f, -460}, {100, 60});
-        label->AddComponent<engine::Text>();
-        auto* keyUi = label->AddComponent<KeyUI>();
+        HudElement style = keyStyle;
+        style.pos = {layout.laneX[static_cast<size_t>(i)] * (1080.0f / fieldHeight), keyStyle.pos.y};
+        engine::Text* label = GameHud::Label(name.c_str(), ui.canvas, style, "");
+        auto* keyUi = label->gameObject().AddComponent<KeyUI>();
         keyUi->keyAction = controls->LaneAction(i);
-        keyUi->keyLabel = label;
+        keyUi->keyLabel = &label->gameObject();
     }
-    engine::GameObject* pausePanel = UiObject("PausePanel", canvas, {0, 0}, {1920, 1080});
-    pausePanel->AddComponent<engine::Image>()->color = {0, 0, 0, 0.6f};
-    pausePanel->SetActive(false);
-    conductor->pausePanel = pausePanel;
-    engine::GameObject* artwork = UiObject("Artwork", canvas, {-760, 380}, {240, 240});
-    artwork->AddComponent<engine::Image>();
-    conductor->artworkImage = artwork;
+    conductor->pausePanel = ui.pausePanel;
+    conductor->artworkImage = ui.artwork;
+    conductor->trackAnnounceText = ui.announce;
+    conductor->victoryPanel = ui.victory;
+    engine::Ref<Conductor> conductorRef(conductor);
+    auto onConductor = [conductorRef](void (Conductor::*operation)()) {
+        return [conductorRef, operation] {
+            if (Conductor* c = conductorRef.Get()) (c->*operation)();
+        };
+    };
+    ui.pauseControls->onTogglePause.AddListener(onConductor(&Conductor::Pause));
+    ui.pauseControls->onRestart.AddListener(onConductor(&Conductor::Restart));
+    ui.pauseControls->onLeave.AddListener(onConductor(&Conductor::ForceToMenuScene));
 
-    engine::GameObject* gateObject = UiObject("TransitionGate", canvas, {0, 0}, {1920, 1080});
-    engine::GameObject* leftGate = UiObject("LeftGate", gateObject, {0, 0}, {960, 1080});
-    leftGate->AddComponent<engine::Image>()->color = {0.12f, 0.12f, 0.14f, 1};
-    engine::GameObject* rightGate = UiObject("RightGate", gateObject, {0, 0}, {960, 1080});
-    rightGate->AddComponent<engine::Image>()->color = {0.12f, 0.12f, 0.14f, 1};
-    engine::GameObject* gateLight = UiObject("GateLight", gateObject, {0, 0}, {1920, 1080});
-    gateLight->AddComponent<engine::Image>()->color = {1, 0, 0, 0};
-    auto* gate = gateObject->AddComponent<TransitionGate>();
-    gate->leftGate = leftGate;
-    gate->rightGate = rightGate;
-    gate->gateLight = gateLight;
+    TransitionGate* gate = TransitionGateTemplate::Build(hud);
     gate->gateOpenedEvent = SharedAssets::Event("gateOpenedEvent");
     gate->gateClosedEvent = SharedAssets::Event("gateClosedEvent");
 
@@ -355,15 +437,27 @@ void BuildGame(engine::Scene&) {
     for (TileActivator* activator : activators) loaded->response.Add(activator, &TileActivator::ChooseTileEffect);
     loaded->response.Add(gate, &TransitionGate::OpenGate);
     Listen(channels, "gateOpenedEvent")->response.Add(conductor, &Conductor::HandleGateOpenedEvent);
-    Listen(channels, "tileActivatedEvent")->response.Add(manaCharger, &ManaCharger::HandleTileActivated);
+    GameEventListener* activated = Listen(channels, "tileActivatedEvent");
+    activated->response.Add(manaCharger, &ManaCharger::HandleTileActivated);
+    activated->response.Add(ui.comment, &PrecisionCommentText::PopOut);
+    activated->response.Add(ui.streak, &StreakText::PopOut);
+    activated->response.Add(ui.accuracy, &AccuracyText::UpdateAccuracy);
+    Listen(channels, "updateScoreEvent")->response.Add(ui.score, &ScoreText::UpdateScore);
     GameEventListener* missed = Listen(channels, "missedNoteEvent");
     missed->response.Add(scoreManager, &ScoreManager::IncrementMissedNote);
     missed->response.Add(scoreManager, &ScoreManager::ResetStreak);
     missed->response.Add(healthManager, &HealthManager::Damage);
+    // A miss clears the last hit's comment; the streak label says "Missed" instead.
+    missed->response.Add(ui.comment, &PrecisionCommentText::NoComment);
+    missed->response.Add(ui.streak, &StreakText::Missed);
+    missed->response.Add(ui.accuracy, &AccuracyText::UpdateAccuracy);
+    Listen(channels, "multiplierChangeEvent")->response.Add(ui.multiplier, &MultiplierText::PopOut);
     Listen(channels, "tryActivateSpecialEvent")->response.Add(healthManager, &HealthManager::Activate8X);
     Listen(channels, "SpecialActivatedEvent")->response.Add(scoreManager, &ScoreManager::ActivateSpecial);
     Listen(channels, "healthDepletedEvent")->response.Add(notice, &HealthDepletedNotice::HandleHealthDepleted);
-    // trackFinishedEvent drives the result submission, which comes with it; nothing in this scene yet.
+    // The result goes to the backend; its handled answer (scoreUploadedEvent) starts the victory display.
+    // Without an answer (no backend, an error) the play stays until the player leaves it.
+    Listen(channels, "trackFinishedEvent")->response.Add(scoreManager, &ScoreManager::UploadScore);
     Listen(channels, "scoreUploadedEvent")->response.Add(conductor, &Conductor::HandleFinishedGame);
     Listen(channels, "victoryPanelFinishEvent")->response.Add(conductor, &Conductor::HandleVictoryPanelFinishedEvent);
     GameEventListener* forceQuit = Listen(channels, "forceQuitGameEvent");

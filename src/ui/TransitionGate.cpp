@@ -1,19 +1,21 @@
 #include "ui/TransitionGate.h"
 
-#include <cmath>
+#include <algorithm>
 
-#include "engine/render/Camera.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/AspectRatio.h"
 
 namespace {
 
 // Closed doors stay shut this long while the light flares, before they start to move.
 constexpr float DOORS_SHUT_SECONDS = 1.5f;
 constexpr engine::Color RED{1, 0, 0, 1};
+constexpr float REFERENCE_WIDTH = 1920.0f;
+constexpr float REFERENCE_HEIGHT = 1080.0f;
 
 engine::RectTransform* RectOf(const engine::Ref<engine::GameObject>& obj) {
     engine::GameObject* o = obj.Get();
@@ -55,23 +57,22 @@ engine::tween::Tween LightTo(engine::Object* target, engine::Ref<engine::GameObj
 
 }  // namespace
 
-bool TransitionGate::IsWideRatio(float r) {
-    constexpr float WIDE[] = {16.0f / 9.0f, 20.0f / 9.0f, 2.0f, 1792.0f / 828.0f, 2436.0f / 1125.0f, 7.0f / 3.0f};
-    for (float reference : WIDE)
-        if (std::abs(r - reference) < 0.1f) return true;
-    return false;
+float TransitionGate::WideStretchFor(float r) {
+    // The canvas is scaled by height, so a screen of ratio r is 1080 × r interface units wide.
+    return std::max(1.0f, REFERENCE_HEIGHT * r / REFERENCE_WIDTH);
 }
 
 void TransitionGate::Start() {
-    const engine::Vector2 screen = engine::Camera::screenSize();
-    const float ratio = screen.y > 0 ? screen.x / screen.y : 0.0f;
-    if (!IsWideRatio(ratio)) {
+    if (!AspectRatio::IsWideRatio()) {
         is43ratio = true;
         SetDoorX(leftGate, -320.0f);
         SetDoorX(rightGate, 320.0f);
         if (engine::RectTransform* rect = RectOf(leftGate)) rect->sizeDelta = {1280, 1440};
         if (engine::RectTransform* rect = RectOf(rightGate)) rect->sizeDelta = {1280, 1440};
         if (engine::RectTransform* rect = RectOf(gateLight)) rect->sizeDelta = {2560, 1440};
+    } else if (auto* own = dynamic_cast<engine::RectTransform*>(&transform())) {
+        const float stretch = WideStretchFor(AspectRatio::ScreenRatio());
+        own->SetLocalScale({stretch, 1, 1});
     }
 }
 

@@ -32,8 +32,9 @@ public:
     float RightClosedX() const { return is43ratio ? 320.0f : 0.0f; }
     float LeftOpenX() const { return is43ratio ? -1280.0f : -960.0f; }
     float RightOpenX() const { return is43ratio ? 1280.0f : 960.0f; }
-    // The wide-screen test of the aspect adaptation: the ratio lies within 0.1 of a wide phone shape.
-    static bool IsWideRatio(float widthOverHeight);
+    // Wide screens wider than the 1920-unit reference (20:9, 21:9) stretch the gate horizontally so the
+    // closed doors still meet in the middle and the open ones still leave the screen.
+    static float WideStretchFor(float widthOverHeight);
 
 private:
     void OpenGateAnimation(float delay);

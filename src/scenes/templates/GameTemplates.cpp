@@ -18,10 +18,20 @@ namespace {
 constexpr int TILE_SORTING_ORDER = 20;
 constexpr int TRAIL_SORTING_ORDER = 15;
 
-engine::SpriteRef MakeSprite(const char* texture) {
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->texture = texture;
-    return sprite;
+constexpr int SHINE_SORTING_ORDER = 21;
+constexpr engine::Color SHINE_COLOR{1, 1, 1, 0.4f};
+
+// Tiles and trails are plain rectangles in their lane's colour with a glow; no picture is needed.
+engine::SpriteRef MakeSprite(const char*) { return nullptr; }
+
+// A pale strip along the tile's top edge, so a tile reads as a lit key rather than a flat block.
+void AddShine(engine::GameObject* tile, engine::Vector2 size) {
+    engine::GameObject* shine = engine::GameObject::Create("Shine", tile);
+    shine->transform().SetLocalPosition({0, size.y * 0.3f, 0});
+    auto* view = shine->AddComponent<engine::SpriteRenderer>();
+    view->size = {size.x * 0.92f, size.y * 0.28f};
+    view->color = SHINE_COLOR;
+    view->sortingOrder = SHINE_SORTING_ORDER;
 }
 
 // A tile object: sprite, glow, a kinematic body and a trigger so the hit areas and the recycler notice it.
@@ -42,6 +52,7 @@ engine::GameObject* BuildTile(engine::GameObject* parent, const char* name, cons
     // Every tile has the same judged height, so one hit area serves both tile sizes.
     collider->size = {size.x, layout.tileColliderHeight};
     obj->AddComponent<TTile>();
+    AddShine(obj, size);
     return obj;
 }
 

@@ -1,0 +1,43 @@
+#include "gameplay/VictoryPanel.h"
+
+#include "core/GameManager.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/tween/Sequence.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "gameplay/Track.h"
+#include "ui/Localization.h"
+
+void VictoryPanel::Awake() {
+    group_ = GetComponent<engine::CanvasGroup>();
+    if (group_) group_->alpha = 0;
+}
+
+void VictoryPanel::Start() {
+    GameManager* shell = GameManager::Instance();
+    if (!shell || !shell->selectedTrack || !shell->selectedTrack->world) return;
+    if (engine::Image* i = icon.Get()) i->sprite = shell->selectedTrack->world->iconSprite;
+}
+
+void VictoryPanel::Show(bool isHighestScore) {
+    if (engine::Text* t = text.Get())
+        t->text = Localization::GetText(isHighestScore ? WordIDs::GAME_NEW_RECORD : WordIDs::GAME_VICTORY);
+    showing_ = true;
+    engine::Ref<VictoryPanel> self(this);
+    auto get = [self]() -> float { return self && self->group_ ? self->group_->alpha : 0.0f; };
+    auto set = [self](float a) {
+        if (VictoryPanel* panel = self.Get(); panel && panel->group_) panel->group_->alpha = a;
+    };
+    engine::tween::CreateSequence(this)
+        .Append(engine::tween::To(this, get, set, 1.0f, FADE_SECONDS))
+        .AppendInterval(HOLD_SECONDS)
+        .Append(engine::tween::To(this, get, set, 0.0f, FADE_SECONDS))
+        .OnComplete([self] {
+            VictoryPanel* panel = self.Get();
+            if (!panel) return;
+            panel->showing_ = false;
+            if (panel->victoryPanelFinishEvent) panel->victoryPanelFinishEvent->Raise();
+        });
+}

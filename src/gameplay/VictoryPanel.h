@@ -1,0 +1,36 @@
+// The end-of-play display: the world's icon and "New Record!" or "Victory!". Transparent until Show,
+// which fades it in over 2 s, holds 2 s, fades it out over 2 s and then raises victoryPanelFinishEvent
+// (the conductor returns to the menu on it).
+#pragma once
+
+#include <memory>
+
+#include "core/GameEvent.h"
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Object.h"
+
+namespace engine {
+class CanvasGroup;
+class Image;
+class Text;
+}  // namespace engine
+
+class VictoryPanel : public engine::Component {
+public:
+    static constexpr float FADE_SECONDS = 2.0f;
+    static constexpr float HOLD_SECONDS = 2.0f;
+
+    // Authored.
+    std::shared_ptr<Quillon::SO::GameEvent> victoryPanelFinishEvent;
+    engine::Ref<engine::Image> icon;
+    engine::Ref<engine::Text> text;
+
+    void Awake() override;
+    void Start() override;
+    void Show(bool isHighestScore);
+    bool IsShowing() const { return showing_; }
+
+private:
+    engine::CanvasGroup* group_ = nullptr;
+    bool showing_ = false;
+};

@@ -1,0 +1,16 @@
+// On a screen that is not wide, the glow of its object takes an authored brightness (and outline width,
+// kept for renderers that draw outlines; the glow drawn today has none).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/runtime/Component.h"
+
+class AspectGlow : public engine::Component {
+public:
+    // Authored.
+    float correctedBrightness = 2;
+    int32_t correctedOutlineWidth = 0;
+
+    void Start() override;
+};
