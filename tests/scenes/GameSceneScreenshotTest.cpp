@@ -1,0 +1,159 @@
+// The "Game" scene drawn by the desktop platform's software renderer in the middle of a play: the five
+// lanes with falling tiles in their lanes' colours, the score, and the health and mana bars. The frame is
+// kept as game-scene-midplay.png in the build folder for a look.
+#if defined(RIFFLINE_HAS_SDL)
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Camera.h"
+#include "engine/runtime/Scene.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiLayout.h"
+#include "gameplay/ScoreText.h"
+#include "gameplay/StatsBar.h"
+#include "scenes/GameSceneFixture.h"
+#include "scenes/templates/HudLayout.h"
+
+namespace {
+
+using testsupport::Chart;
+using testsupport::ChartNote;
+using testsupport::GameScene;
+using testsupport::GameSceneOptions;
+
+const engine::Key LANE_KEYS[] = {engine::Key::D, engine::Key::F, engine::Key::SPACE, engine::Key::J, engine::Key::K};
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb ToRgb(engine::Color c) {
+    auto v = [](float f) { return static_cast<int>(f * 255.0f + 0.5f); };
+    return {v(c.r), v(c.g), v(c.b)};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+struct Frame {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    Rgb At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // How many pixels of `rect` are near `color`.
+    int Count(const engine::DrawRect& rect, Rgb color, int tolerance) const {
+        int n = 0;
+        for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h) && y < height; ++y)
+            for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w) && x < width; ++x)
+                if (x >= 0 && y >= 0 && Near(At(x, y), color, tolerance)) ++n;
+        return n;
+    }
+};
+
+engine::GameObject* Find(const char* root, const char* child) {
+    engine::GameObject* r = engine::SceneManager::ActiveScene()->FindRootObject(root);
+    return r ? r->FindChild(child) : nullptr;
+}
+
+TEST(GameSceneScreenshotTest, MidPlayShowsFiveLanesTilesInTheirColoursTheScoreAndTheBars) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    std::vector<ChartNote> notes;
+    for (int i = 0; i < 80; ++i) notes.push_back({1.0 + 0.25 * i, i % 5});
+    std::string chart = "{\"identifier\":\"test_track\",\"bpm\":120,\"notes\":[";
+    for (size_t i = 0; i < notes.size(); ++i)
+        chart += (i ? "," : "") + std::string("{\"offsetSeconds\":") + std::to_string(notes[i].offset) +
+                 ",\"lane\":" + std::to_string(notes[i].lane) + ",\"noteType\":\"short\",\"longNoteDuration\":0}";
+    chart += "]}";
+    GameSceneOptions options{chart};
+    options.audioSeconds = 30;
+    GameScene game(options);
+
+    engine::SdlPlatformOptions window;
+    window.widthPixels = 1920;
+    window.heightPixels = 1080;
+    window.vsync = false;
+    window.softwareRenderer = true;
+    window.resizable = false;
+    window.openAudio = false;
+    engine::SdlPlatform sdl(window);
+    ASSERT_TRUE(sdl.Initialise()) << "set SDL_VIDEODRIVER=dummy to run without a display";
+
+    ASSERT_TRUE(game.StepUntilStarted());
+    // Twenty hits (mana charges twice), one miss (health drops), then more hits.
+    for (size_t i = 0; i < 24; ++i) {
+        if (i == 20) continue;
+        game.Key(LANE_KEYS[notes[i].lane], true, notes[i].offset);
+        game.Key(LANE_KEYS[notes[i].lane], false, notes[i].offset + 0.05);
+    }
+    game.StepUntilTrackTime(8.0f);
+    game.Step(3);
+
+    Frame frame;
+    ASSERT_TRUE(sdl.ReadPixels(frame.rgba, frame.width, frame.height));
+    const std::string file = std::string(RIFFLINE_BINARY_DIR) + "/game-scene-midplay.png";
+    EXPECT_TRUE(sdl.SaveScreenshot(file));
+    const engine::Vector2 screen{static_cast<float>(frame.width), static_cast<float>(frame.height)};
+    ASSERT_EQ(frame.width, 1920);
+
+    // Every live tile is drawn in its lane's colour at its place, and every lane has some.
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    const auto& colors = game.layout().tileColors;
+    bool laneSeen[5] = {};
+    for (const auto& tile : game.conductor()->Tiles()) {
+        const engine::Vector3 at = camera->WorldToScreenPoint(tile->transform().position());
+        if (at.y < 40 || at.y > screen.y - 40) continue;
+        auto* t = tile->GetComponent<Vellum::Music::Tile>();
+        const int lane = t->lanePosition;
+        const Rgb seen = frame.At(static_cast<int>(at.x), static_cast<int>(at.y));
+        EXPECT_TRUE(Near(seen, ToRgb(colors[static_cast<size_t>(lane)].noteTileColor), 8))
+            << "tile of lane " << lane << " drawn as (" << seen.r << "," << seen.g << "," << seen.b << ")";
+        laneSeen[lane] = true;
+    }
+    for (int lane = 0; lane < 5; ++lane) EXPECT_TRUE(laneSeen[lane]) << "no tile in lane " << lane;
+
+    // The score shows the play's score in white digits.
+    engine::GameObject* scoreObject = Find("Canvas", "ScoreText");
+    ASSERT_NE(scoreObject, nullptr);
+    EXPECT_EQ(scoreObject->GetComponent<engine::Text>()->text,
+              std::to_string(static_cast<int>(GameScene::Float("score"))));
+    engine::DrawRect rect;
+    ASSERT_TRUE(engine::UiLayout::ScreenRectOf(*scoreObject, screen, rect));
+    EXPECT_GT(frame.Count(rect, {255, 255, 255}, 40), 200);
+    EXPECT_EQ(GameScene::Int("manaPoint"), 40);
+
+    // Health (lowered by the misses) and mana (two charges: 40 %) are filled from the left in their
+    // colours as far as each bar shows.
+    const auto& hud = scenes::HudLayout::Shipped();
+    struct Bar {
+        const char* name;
+        const char* style;
+    } bars[] = {{"HealthBar", "health"}, {"ManaBar", "mana"}};
+    for (const Bar& bar : bars) {
+        SCOPED_TRACE(bar.name);
+        engine::GameObject* obj = Find("Canvas", bar.name);
+        ASSERT_NE(obj, nullptr);
+        ASSERT_TRUE(engine::UiLayout::ScreenRectOf(*obj, screen, rect));
+        const Rgb fillColor = ToRgb(hud.Element(bar.style).color);
+        const float fill = obj->GetComponent<StatsBar>()->ratio;
+        EXPECT_GT(fill, 0.2f);
+        EXPECT_LT(fill, 0.95f);
+        const int y = static_cast<int>(rect.y + rect.h / 2);
+        EXPECT_TRUE(Near(frame.At(static_cast<int>(rect.x + rect.w * (fill - 0.05f)), y), fillColor, 8));
+        EXPECT_FALSE(Near(frame.At(static_cast<int>(rect.x + rect.w * (fill + 0.05f)), y), fillColor, 8));
+    }
+    sdl.Shutdown();
+}
+
+}  // namespace
+
+#endif
