@@ -87,6 +87,14 @@ TEST(GameSceneScreenshotTest, MidPlayShowsFiveLanesTilesInTheirColoursTheScoreAn
     engine::SdlPlatform sdl(window);
     ASSERT_TRUE(sdl.Initialise()) << "set SDL_VIDEODRIVER=dummy to run without a display";
 
+    // Before the start the closed gate covers the screen: its doors meet in the middle.
+    game.Step(10);
+    Frame closed;
+    ASSERT_TRUE(sdl.ReadPixels(closed.rgba, closed.width, closed.height));
+    EXPECT_TRUE(sdl.SaveScreenshot(std::string(RIFFLINE_BINARY_DIR) + "/game-scene-gate.png"));
+    const Rgb door = ToRgb(scenes::HudLayout::Shipped().Element("gateDoor").color);
+    for (int x : {100, 300, 1620, 1820}) EXPECT_TRUE(Near(closed.At(x, 540), door, 6)) << "x " << x;
+
     ASSERT_TRUE(game.StepUntilStarted());
     // Twenty hits (mana charges twice), one miss (health drops), then more hits.
     for (size_t i = 0; i < 24; ++i) {
