@@ -1,8 +1,9 @@
 // The "Game" scene: one play of one track. Builds the camera, the playfield, the conductor with its
 // audio player, five lanes (activator, a touch collider on the lanes' own layer, hit area, highlight,
 // flashes, burst), the recycler below the tap line, scoring, health and mana, the touch router, the
-// input actions of the map "Player", the entry gate, and the channel wiring. Authored numbers come from
-// assets/game/playfield.json and rules.json.
+// input actions of the map "Player", the display beside the playfield, the pause controls, the entry
+// gate, and the channel wiring. Authored numbers come from assets/game/playfield.json and rules.json;
+// the look (colours of the world, where each counter sits) from assets/game/hud.json.
 //
 // Wiring that the gameplay leaves to the scene (see docs/gameplay.md):
 // - Mana: every 10th hit of a streak charges it one step (ManaCharger on tileActivatedEvent).
@@ -12,6 +13,10 @@
 //   "healthDepleted" for the display.
 // - forceQuitGameEvent (leave or restart): the gate closes over the playfield and the music stops while
 //   the conductor waits 2.5 s for the scene change.
+// - missedNoteEvent also clears the precision comment (PrecisionCommentText::NoComment).
+// - The pause: Escape and the pause button toggle it; the overlay's buttons resume, restart or leave.
+// - trackFinishedEvent submits the result; with no answer (no backend, an error) the play stays until
+//   the player leaves through the pause controls.
 // - Each channel has one listener whose response lists its handlers in the order their effects must
 //   follow one another (a channel calls its listeners newest first, so one list keeps the order plain).
 #include <algorithm>
