@@ -81,7 +81,7 @@ TEST_F(BackendAPIServerTest, ProfileNameTitleDataAndNews) {
 
 TEST_F(BackendAPIServerTest, CloudFunctionsLeaderboardsAndPlayerData) {
     const LoginResult player = SignIn("cloud");
-    const SubmitTrackResultData play{TRACK, 1000, 40, 50, 10, 2, 3};
+    const SubmitTrackResultData play{TRACK, 1000, 40, 40, 10, 2, 3};  // fits the demo track's 63 notes
     const ExecuteCloudScriptResult submitted =
         Ok<ExecuteCloudScriptResult>([&](auto r, auto e) { BackendAPI::SubmitTrackResult(play, r, e); });
     EXPECT_FALSE(submitted.Error);

@@ -100,11 +100,11 @@ protected:
 
 TEST_F(UploadScoreServiceTest, AFirstPlayIsANewBestAndTheSamePlayAgainIsNot) {
     const std::string expected =
-        R"({"trackIdentifier":"through_the_mist","score":1000,"grade":0,"maxStreak":40,"perfect":50,"good":10,"fair":2,"missed":3})";
+        R"({"trackIdentifier":"through_the_mist","score":1000,"grade":0,"maxStreak":40,"perfect":40,"good":10,"fair":2,"missed":3})";
     const std::string playerId = SaveData::Store().LoadString(ToKey(PersistIdentifier::PLAYFAB_ID), "");
     ASSERT_FALSE(playerId.empty());
 
-    scene->Play(1000.7f, 40, 50, 10, 2, 3);
+    scene->Play(1000.7f, 40, 40, 10, 2, 3);  // counts the demo track can hold
     scene->sm->UploadScore();
     EXPECT_EQ(SaveData::Store().LoadInt(RATE_US, 0), 1) << "counted before the backend answers";
     ASSERT_TRUE(PumpUntil([&] { return scene->uploads == 1; }));

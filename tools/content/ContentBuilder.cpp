@@ -1,3 +1,4 @@
+#include <cmath>
 #include "ContentBuilder.h"
 
 #include <nlohmann/json.hpp>
@@ -433,6 +434,24 @@ int RunBuild(const BuildOptions& options) {
         plans.push_back(std::move(user));
     }
     if (!WriteCatalog(options.outFolder, plans, &error)) return fail(error);
+    // What the title service needs to grade each track: note count, long notes and their hold time.
+    json entries = json::array();
+    for (const Job& job : jobs) {
+        json chart = json::parse(job.built.chart, nullptr, false);
+        int notes = 0, holds = 0;
+        double holdSeconds = 0;
+        for (const json& n : chart.value("notes", json::array())) {
+            ++notes;
+            if (n.value("noteType", "") == "long") {
+                ++holds;
+                holdSeconds += n.value("longNoteDuration", 0.0);
+            }
+        }
+        entries.push_back({{"id", job.score.identifier}, {"noteCount", notes}, {"holdCount", holds},
+                           {"totalHoldSeconds", std::round(holdSeconds * 1000) / 1000}});
+    }
+    if (!WriteFile(options.outFolder / "title-tracks.json", json{{"tracks", entries}}.dump(1)))
+        return fail("cannot write title-tracks.json into " + options.outFolder.string());
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "riffline-content: built %zu worlds, %zu tracks into %s in %.1f s\n", worlds->size(),
                  jobs.size() + userTracks.size(), options.outFolder.string().c_str(), seconds);
