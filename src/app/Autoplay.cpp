@@ -1,6 +1,8 @@
 #include "app/Autoplay.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -13,6 +15,7 @@
 #include "core/PersistIdentifier.h"
 #include "core/SaveData.h"
 #include "core/SharedAssets.h"
+#include "engine/app/Log.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/HeadlessAudioDevice.h"
@@ -86,13 +89,16 @@ std::string Autoplay::Result::ToJson() const {
     j["score"] = score;
     j["maxStreak"] = maxStreak;
     j["offsets"] = offsets;
+    if (!backendAnswer.empty()) j["backend"] = nlohmann::json::parse(backendAnswer, nullptr, false);
     return j.dump();
 }
 
 Autoplay::Result Autoplay::Run(const Options& options) {
     Result result;
     std::string chartError;
-    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(options.chartText, &chartError);
+    const std::string chartText =
+        options.track && options.track->trackDataText ? options.track->trackDataText->text : options.chartText;
+    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(chartText, &chartError);
     if (!chart) {
         result.error = "the chart cannot be read: " + chartError;
         return result;
@@ -112,16 +118,20 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         result.error = "the audio must last a positive number of seconds";
         return result;
     }
-    const std::string identifier = chart->identifier.empty() ? options.identifier : chart->identifier;
+    const std::string identifier =
+        options.track ? options.track->identifier : (chart->identifier.empty() ? options.identifier : chart->identifier);
 
     ScratchFolder scratch;
     const bool ownSave = !SaveData::IsOpen();
     if (ownSave) SaveData::Open(scratch.path());
 
+    // A chart plays over a silent clip served from memory; a catalog track over its own audio.
     engine::MemoryAssetResolver resolver;
     resolver.RegisterClip("audio_" + identifier, engine::AudioClip::CreateSilent("audio_" + identifier, audioSeconds));
     resolver.RegisterText("chart_" + identifier, options.chartText);
-    ResolverScope resolverScope(&resolver);
+    ResolverScope resolverScope(options.track ? (engine::AssetResolver::HasCurrent() ? &engine::AssetResolver::Current()
+                                                                                     : nullptr)
+                                              : &resolver);
 
     {
         // The platform outlives the runtime: the audio device listens to its frames until it goes.
@@ -137,12 +147,17 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         shell->GameFirstInit();
         engine::SaveStore& save = SaveData::Store();
         if (options.noteSpeedSeconds) save.SaveFloat(ToKey(PersistIdentifier::SETTING_NOTE_SPEED), *options.noteSpeedSeconds);
-        auto track = std::make_shared<Track>();
-        track->identifier = identifier;
-        track->title = identifier;
-        track->difficulty = options.difficulty;
-        track->trackDataText = std::make_shared<const engine::TextAsset>(engine::TextAsset{"chart_" + identifier, options.chartText});
-        shell->selectedTrack = track;
+        if (options.track) {
+            shell->selectedTrack = options.track;
+        } else {
+            auto track = std::make_shared<Track>();
+            track->identifier = identifier;
+            track->title = identifier;
+            track->difficulty = options.difficulty;
+            track->trackDataText =
+                std::make_shared<const engine::TextAsset>(engine::TextAsset{"chart_" + identifier, options.chartText});
+            shell->selectedTrack = track;
+        }
 
         runtime.LoadSceneNow("Game");
         AutoplayBot* bot = nullptr;
@@ -154,15 +169,51 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             bot->pressOffsetSeconds = options.pressOffsetSeconds;
             Listen(botObject, "tileActivatedEvent")->response.Add(bot, &AutoplayBot::HandleTileActivated);
             Listen(botObject, "trackFinishedEvent")->response.Add(bot, &AutoplayBot::HandleTrackFinished);
+            Listen(botObject, "scoreUploadedEvent")->response.Add(bot, &AutoplayBot::HandleScoreUploaded);
         }
 
         const int64_t maxFrames = static_cast<int64_t>(std::ceil((audioSeconds + STUCK_AFTER_SECONDS) * options.fps));
         engine::Ref<AutoplayBot> botRef(bot);
         while (botRef && !botRef->finished && result.frames < maxFrames) {
+            // A catalog track's audio is read and decoded on a worker in wall-clock time: until it has
+            // arrived, frames keep to the wall clock so that simulated time does not run past the load.
+            if (options.track) {
+                auto* conductor = Vellum::Music::Conductor::Instance();
+                if (!conductor || conductor->trackTotalDuration() == 0)
+                    std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / options.fps));
+            }
             runtime.Step(platform.BeginFrame());
             platform.EndFrame();
             ++result.frames;
             if (options.afterFrame) options.afterFrame(result.frames, runtime);
+        }
+        if (botRef && botRef->finished && options.backendWaitSeconds > 0) {
+            // The result goes to the backend at the end of the track; its answer arrives on a later frame.
+            const size_t errorsBefore = engine::Log::Captured().size();
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::duration<double>(options.backendWaitSeconds);
+            std::string failure;
+            while (botRef && !botRef->scoreUploaded && std::chrono::steady_clock::now() < deadline) {
+                runtime.Step(platform.BeginFrame());
+                platform.EndFrame();
+                ++result.frames;
+                const auto log = engine::Log::Captured();
+                for (size_t i = errorsBefore; i < log.size(); ++i)
+                    if (log[i].level == engine::LogLevel::Error &&
+                        (log[i].message.find("ExecuteCloudScript") != std::string::npos ||
+                         log[i].message.find("UploadScore") != std::string::npos))
+                        failure = log[i].message;
+                if (!failure.empty()) break;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            nlohmann::json answer;
+            if (botRef && botRef->scoreUploaded) {
+                answer["isNewHighestScore"] = shell->isNewHighestScore;
+                answer["stats"] = nlohmann::json::parse(shell->trackStats.ToJson());
+            } else {
+                answer["error"] = failure.empty() ? "no answer from the backend" : failure;
+            }
+            result.backendAnswer = answer.dump();
         }
         if (!botRef || !botRef->finished) {
             result.error = "the track did not finish within " + std::to_string(result.frames) + " frames";

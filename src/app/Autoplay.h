@@ -3,11 +3,13 @@
 // track's addresses, and the result read at trackFinishedEvent.
 //   Autoplay::Options o; o.chartText = text; o.fps = 30;
 //   Autoplay::Result r = Autoplay::Run(o);   // r.error empty on success; r.ToJson() for the command line
-// A run keeps its own temporary save store: it never touches the player's settings or results.
+// A chart run keeps its own temporary save store: it never touches the player's settings or results.
+// A catalog track's run uses the save store that is open, so its best result is kept like a real play's.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 namespace engine {
 class Runtime;
 }
+class Track;
 
 class Autoplay {
 public:
@@ -26,6 +29,11 @@ public:
         std::optional<float> noteSpeedSeconds;  // default: the game's default (3 s shown in advance)
         double fps = 60;
         int difficulty = 7;  // 7 and up play with the normal tiles
+        // A catalog track to play instead of chartText: its chart and the current resolver's audio.
+        std::shared_ptr<const Track> track;
+        // After the track ends, wait this long (wall clock) for the backend's answer to the result;
+        // 0 = do not wait (no backend).
+        double backendWaitSeconds = 0;
         // Runs after every frame (tests pause, inspect, or inject touches here).
         std::function<void(int64_t frame, engine::Runtime& runtime)> afterFrame;
     };
@@ -39,6 +47,9 @@ public:
         std::vector<float> offsets;  // precision offset of every hit, in world units
         int64_t frames = 0;
         float startDsp = 0;  // the audio clock when the track started
+        // The backend's graded answer, when one was awaited: {"isNewHighestScore":…, "stats":{…}}, or
+        // {"error":"…"} when none came.
+        std::string backendAnswer;
         // {"perfect":…, "good":…, "fair":…, "missed":…, "score":…, "maxStreak":…, "offsets":[…]}
         std::string ToJson() const;
     };

@@ -28,6 +28,7 @@ public:
     // Filled during the play.
     std::vector<float> offsets;  // precision offset of each judged hit, in order
     bool finished = false;       // trackFinishedEvent has been raised
+    bool scoreUploaded = false;  // the backend's answer to the result has been handled
 
     void Awake() override;
     void Start() override;
@@ -35,6 +36,7 @@ public:
 
     void HandleTileActivated();
     void HandleTrackFinished();
+    void HandleScoreUploaded() { scoreUploaded = true; }
 
 private:
     struct KeyEvent {

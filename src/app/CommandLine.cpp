@@ -37,9 +37,25 @@ std::string CommandLine::Usage() {
            "  --headless          run without a window or sound device (scripted runs, tests)\n"
            "  --frames N          stop after N frames\n"
            "  --fps F             frame rate simulated by the headless platform (default 60)\n"
+           "  --track ID          start straight into a play of this catalog track\n"
+           "  --content DIR       the content catalog folder (default: the one the build produced)\n"
+           "  --download-content  (with --headless) check and download the content packs, then exit\n"
+           "\n"
+           "Backend (default: the title service runs inside the game on 127.0.0.1):\n"
+           "  --server URL        use the title service at URL\n"
+           "  --title ID          the title id (alone: a title hosted by PlayFab)\n"
+           "  --offline           no backend: results are not submitted\n"
+           "\n"
+           "Window:\n"
+           "  --window WxH        window size in pixels (default 1280x720)\n"
+           "  --fullscreen        borderless fullscreen on the desktop\n"
+           "  --software-renderer draw with SDL's software renderer\n"
+           "  --screenshot FILE   save a PNG of the window, at the time --screenshot-at gives\n"
+           "  --screenshot-at S   seconds after start at which the screenshot is taken (default 5)\n"
+           "  --quit-after S      quit after S seconds\n"
            "\n"
            "Autoplay (with --headless): a perfect bot plays a chart and the result is printed as JSON\n"
-           "  --autoplay          play the chart given with --chart\n"
+           "  --autoplay          play the chart given with --chart, or the track given with --track\n"
            "  --chart FILE        the chart (JSON) to play\n"
            "  --audio-seconds S   length of the silent track (default: the last note's end + 2 s)\n"
            "  --press-offset-ms MS  press every note MS milliseconds late (negative: early; default 0)\n"
@@ -124,18 +140,79 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 error = "--difficulty needs a whole number from 0 to 100, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--track") {
+            const std::string* v = value("a track identifier");
+            if (!v) return std::nullopt;
+            cl.trackId = *v;
+        } else if (a == "--content") {
+            const std::string* v = value("a folder");
+            if (!v) return std::nullopt;
+            cl.contentDir = *v;
+        } else if (a == "--download-content") {
+            cl.downloadContent = true;
+        } else if (a == "--server") {
+            const std::string* v = value("an address");
+            if (!v) return std::nullopt;
+            cl.serverUrl = *v;
+        } else if (a == "--title") {
+            const std::string* v = value("a title id");
+            if (!v) return std::nullopt;
+            cl.titleId = *v;
+        } else if (a == "--offline") {
+            cl.offline = true;
+        } else if (a == "--window") {
+            const std::string* v = value("a size like 1280x720");
+            if (!v) return std::nullopt;
+            int64_t w = 0, h = 0;
+            const size_t x = v->find('x');
+            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) || w < 160 ||
+                h < 120 || w > 16384 || h > 16384) {
+                error = "--window needs a size like 1280x720, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.windowWidth = static_cast<int>(w);
+            cl.windowHeight = static_cast<int>(h);
+        } else if (a == "--fullscreen") {
+            cl.fullscreen = true;
+        } else if (a == "--software-renderer") {
+            cl.softwareRenderer = true;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("a PNG file");
+            if (!v) return std::nullopt;
+            cl.screenshotFile = *v;
+        } else if (a == "--screenshot-at" || a == "--quit-after") {
+            const std::string* v = value("a number of seconds");
+            if (!v) return std::nullopt;
+            double seconds = 0;
+            if (!ParseDouble(*v, seconds) || seconds < 0 || seconds > 24 * 3600) {
+                error = a + " needs a number of seconds, not '" + *v + "'";
+                return std::nullopt;
+            }
+            (a == "--screenshot-at" ? cl.screenshotAt : cl.quitAfter) = seconds;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;
         }
+    }
+    if (cl.offline && (!cl.serverUrl.empty() || !cl.titleId.empty())) {
+        error = "--offline goes with neither --server nor --title";
+        return std::nullopt;
+    }
+    if (cl.screenshotAt && cl.screenshotFile.empty()) {
+        error = "--screenshot-at goes with --screenshot FILE";
+        return std::nullopt;
+    }
+    if (cl.downloadContent && !cl.headless) {
+        error = "--download-content runs only with --headless";
+        return std::nullopt;
     }
     const bool autoplayOption = !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 || cl.noteSpeed;
     if (cl.autoplay && !cl.headless) {
         error = "--autoplay runs only with --headless";
         return std::nullopt;
     }
-    if (cl.autoplay && cl.chartFile.empty()) {
-        error = "--autoplay needs --chart FILE";
+    if (cl.autoplay && cl.chartFile.empty() == cl.trackId.empty()) {
+        error = "--autoplay needs either --chart FILE or --track ID";
         return std::nullopt;
     }
     if (!cl.autoplay && autoplayOption) {

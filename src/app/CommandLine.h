@@ -23,6 +23,24 @@ struct CommandLine {
     std::optional<double> noteSpeed;     // seconds a tile is shown before its time
     int64_t difficulty = 7;              // 7 and up play with the normal tiles
 
+    // A catalog track to play straight away (with --autoplay: played by the bot).
+    std::string trackId;
+    // The backend: nothing = the title service started inside the game; see BackendConfig.
+    std::string serverUrl;
+    std::string titleId;
+    bool offline = false;        // no backend at all (results are not submitted)
+    std::string contentDir;      // the content catalog's folder; empty = the one the build made
+    bool downloadContent = false;  // check and download the content packs, print the progress, exit
+
+    // Desktop window.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    bool softwareRenderer = false;
+    std::string screenshotFile;          // save a PNG of the window…
+    std::optional<double> screenshotAt;  // …this many seconds of game time after start
+    std::optional<double> quitAfter;     // quit after this many seconds of game time
+
     // Parses argv; on a bad option returns nothing and sets `error` to a message for the user.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
     static std::string Usage();

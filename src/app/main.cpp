@@ -1,4 +1,5 @@
-// riffline: starts the application shell on the chosen platform and runs the frame loop.
+// riffline: prepares the save store, the content catalog and the backend, then runs the scenes on the
+// desktop (SDL) or the headless platform; or plays one track by the bot and prints the result.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -8,13 +9,19 @@
 
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
+#include "app/GameSession.h"
+#include "core/GameManager.h"
 #include "core/SaveData.h"
 #include "engine/app/Application.h"
-#include "engine/app/FrameLoop.h"
 #include "engine/app/Log.h"
+#include "engine/net/Analytics.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/runtime/Runtime.h"
+#include "gameplay/Track.h"
 #include "scenes/Scenes.h"
+#ifdef RIFFLINE_HAS_SDL
+#include "engine/platform/sdl/SdlPlatform.h"
+#endif
 
 namespace {
 
@@ -33,31 +40,152 @@ bool PrepareFolders(const std::filesystem::path& data, const std::filesystem::pa
     return true;
 }
 
-// Plays the chart with the perfect bot and prints the result as one JSON object on stdout.
+std::vector<std::string> BackendArgs(const CommandLine& cl) {
+    std::vector<std::string> args;
+    if (!cl.serverUrl.empty()) args.insert(args.end(), {"--server", cl.serverUrl});
+    if (!cl.titleId.empty()) args.insert(args.end(), {"--title", cl.titleId});
+    return args;
+}
+
+GameSession::Options SessionOptions(const CommandLine& cl, bool useBackend) {
+    GameSession::Options o;
+    o.contentFolder = cl.contentDir;
+    o.userContentFolder = engine::Application::dataPath() / "user-content";
+    o.backendArgs = BackendArgs(cl);
+    o.backendConfigFile = engine::Application::dataPath() / "backend.json";
+    o.useBackend = useBackend;
+    return o;
+}
+
+// Plays a chart file or a catalog track with the perfect bot and prints the result as one JSON object.
 int RunAutoplay(const CommandLine& cl) {
-    std::ifstream in(cl.chartFile, std::ios::binary);
-    if (!in) {
-        std::cerr << "riffline: cannot read the chart " << cl.chartFile << "\n";
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     Autoplay::Options options;
-    options.chartText = text.str();
-    options.identifier = std::filesystem::path(cl.chartFile).stem().string();
-    options.audioSeconds = cl.audioSeconds;
+    GameSession session;
+    if (!cl.trackId.empty()) {
+        std::string error;
+        if (!session.Start(SessionOptions(cl, !cl.offline), error)) {
+            std::cerr << "riffline: " << error << "\n";
+            return 1;
+        }
+        if (session.backendConfigured()) session.WaitForSignIn(15);
+        options.track = session.FindTrack(cl.trackId, error);
+        if (!options.track) {
+            std::cerr << "riffline: " << error << "\n";
+            return 1;
+        }
+        if (session.signedIn()) options.backendWaitSeconds = 15;
+    } else {
+        std::ifstream in(cl.chartFile, std::ios::binary);
+        if (!in) {
+            std::cerr << "riffline: cannot read the chart " << cl.chartFile << "\n";
+            return 1;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        options.chartText = text.str();
+        options.identifier = std::filesystem::path(cl.chartFile).stem().string();
+        options.audioSeconds = cl.audioSeconds;
+        options.difficulty = static_cast<int>(cl.difficulty);
+    }
     options.pressOffsetSeconds = cl.pressOffsetMs / 1000.0;
     if (cl.noteSpeed) options.noteSpeedSeconds = static_cast<float>(*cl.noteSpeed);
     options.fps = cl.fps;
-    options.difficulty = static_cast<int>(cl.difficulty);
-    engine::Log::SetEchoToStderr(false);
     Autoplay::Result result = Autoplay::Run(options);
     if (!result.error.empty()) {
-        std::cerr << "riffline: autoplay of " << cl.chartFile << " failed: " << result.error << "\n";
+        std::cerr << "riffline: autoplay of " << (cl.trackId.empty() ? cl.chartFile : cl.trackId)
+                  << " failed: " << result.error << "\n";
         return 1;
     }
     std::cout << result.ToJson() << std::endl;
     return 0;
+}
+
+// Steps frames until the application quits, the frame budget is spent or --quit-after passes; takes
+// the screenshot on the way.
+template <class PlatformT>
+void RunScenes(PlatformT& platform, engine::Runtime& runtime, const CommandLine& cl) {
+    const double screenshotAt = cl.screenshotAt.value_or(5.0);
+    bool screenshotTaken = cl.screenshotFile.empty();
+    int64_t frames = 0;
+    while (!engine::Application::quitRequested() && (cl.frames <= 0 || frames < cl.frames)) {
+        const double dt = platform.BeginFrame();
+        if (engine::Application::quitRequested()) break;
+        runtime.Step(dt);
+        ++frames;
+        if (!screenshotTaken && runtime.time() >= screenshotAt) {
+            screenshotTaken = true;
+#ifdef RIFFLINE_HAS_SDL
+            if constexpr (std::is_same_v<PlatformT, engine::SdlPlatform>) {
+                platform.SaveScreenshot(cl.screenshotFile);  // logs where it went, or why not
+            }
+#endif
+        }
+        platform.EndFrame();
+        if (cl.quitAfter && runtime.time() >= *cl.quitAfter) engine::Application::Quit();
+    }
+}
+
+// The first scene: a play of the named track, or the intro.
+bool LoadFirstScene(engine::Runtime& runtime, GameSession& session, const CommandLine& cl) {
+    scenes::RegisterAll();
+    if (cl.trackId.empty()) {
+        runtime.LoadSceneNow("Intro");
+        return true;
+    }
+    std::string error;
+    auto track = session.FindTrack(cl.trackId, error);
+    if (!track) {
+        std::cerr << "riffline: " << error << "\n";
+        return false;
+    }
+    {
+        engine::AuthoringScope scope;
+        scenes::CreateGameManager();
+    }
+    GameManager::Instance()->selectedTrack = track;
+    runtime.LoadSceneNow("Game");
+    return true;
+}
+
+int RunGame(const CommandLine& cl) {
+    GameSession session;
+    std::string error;
+    if (!session.Start(SessionOptions(cl, !cl.offline), error)) {
+        std::cerr << "riffline: " << error << "\n";
+        return 1;
+    }
+    if (session.backendConfigured()) session.WaitForSignIn(15);
+
+    engine::Runtime runtime;
+    if (cl.headless) {
+        engine::Application::SetPlatformName("Headless");
+        engine::HeadlessPlatform platform(1.0 / cl.fps);
+        if (!platform.Initialise()) return 1;
+        if (!LoadFirstScene(runtime, session, cl)) return 1;
+        RunScenes(platform, runtime, cl);
+        return 0;
+    }
+#ifdef RIFFLINE_HAS_SDL
+    engine::Application::SetPlatformName("Linux");
+    engine::SdlPlatformOptions options;
+    options.widthPixels = cl.windowWidth;
+    options.heightPixels = cl.windowHeight;
+    options.fullscreen = cl.fullscreen;
+    options.softwareRenderer = cl.softwareRenderer;
+    engine::SdlPlatform platform(options);
+    if (!platform.Initialise()) {
+        std::cerr << "riffline: the window could not be opened (see the log); on a machine without a display "
+                     "run it under xvfb-run, or with --headless\n";
+        return 1;
+    }
+    if (!LoadFirstScene(runtime, session, cl)) return 1;
+    RunScenes(platform, runtime, cl);
+    platform.Shutdown();
+    return 0;
+#else
+    std::cerr << "riffline: this build has no desktop platform; run it with --headless\n";
+    return 1;
+#endif
 }
 
 }  // namespace
@@ -84,26 +212,17 @@ int main(int argc, char** argv) {
     engine::Application::SetPaths(data, cache);
     engine::Application::SetVersion(RIFFLINE_VERSION);
     engine::Log::OpenFile((data / "logs" / "riffline.log").string());
+    engine::Analytics::OpenFile((data / "analytics.jsonl").string());
+    if (cl->autoplay) engine::Log::SetEchoToStderr(false);
 
-    if (!cl->headless) {
-        std::cerr << "riffline: this build has no desktop window yet; run it with --headless\n";
-        return 1;
-    }
-    engine::Application::SetPlatformName("Headless");
-    if (cl->autoplay) return RunAutoplay(*cl);
-    engine::HeadlessPlatform platform(1.0 / cl->fps);
-    if (!platform.Initialise()) return 1;
-
-    SaveData::Open(data);
     int exitCode = 0;
-    {
-        engine::Runtime runtime;
-        scenes::RegisterAll();
-        runtime.LoadSceneNow("Intro");
-        engine::RunFrameLoop(platform, runtime, cl->frames);
+    if (cl->autoplay && cl->trackId.empty()) {
+        exitCode = RunAutoplay(*cl);  // a chart run keeps its own save store
+    } else {
+        SaveData::Open(data);
+        exitCode = cl->autoplay ? RunAutoplay(*cl) : RunGame(*cl);
+        SaveData::Close();
     }
-    platform.Shutdown();
-    SaveData::Close();
     engine::Log::CloseFile();
     return exitCode;
 }

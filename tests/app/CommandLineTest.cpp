@@ -75,7 +75,11 @@ TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--autoplay", "--chart", "c.json"}, "--autoplay runs only with --headless"},
-        {{"--headless", "--autoplay"}, "--autoplay needs --chart"},
+        {{"--headless", "--autoplay"}, "--autoplay needs either --chart FILE or --track ID"},
+        {{"--headless", "--autoplay", "--chart", "c.json", "--track", "t"}, "either --chart FILE or --track ID"},
+        {{"--window", "wide"}, "size like 1280x720"},
+        {{"--offline", "--server", "http://127.0.0.1:1"}, "--offline goes with"},
+        {{"--screenshot-at", "3"}, "goes with --screenshot FILE"},
         {{"--headless", "--chart", "c.json"}, "go with --autoplay"},
         {{"--headless", "--autoplay", "--chart", "c", "--note-speed", "0"}, "--note-speed needs"},
         {{"--headless", "--autoplay", "--chart", "c", "--audio-seconds", "-1"}, "--audio-seconds needs"},

@@ -1,0 +1,133 @@
+#include "app/GameSession.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "backend/BackendConfig.h"
+#include "backend/DebugSignIn.h"
+#include "backend/PlayFabClient.h"
+#include "content/ContentRecords.h"
+#include "engine/app/Application.h"
+#include "engine/app/Log.h"
+#include "engine/app/MainThreadQueue.h"
+#include "engine/catalog/AssetResolver.h"
+#include "gameplay/Track.h"
+#ifdef RIFFLINE_HAS_EMBEDDED_SERVER
+#include "backend/EmbeddedBackend.h"
+#endif
+
+namespace {
+
+// Runs main-thread completions until `done` holds or the wall-clock budget is spent.
+template <class Pred>
+bool PumpUntil(Pred done, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (engine::MainThreadQueue::Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace
+
+GameSession::GameSession() = default;
+
+GameSession::~GameSession() { Stop(); }
+
+std::filesystem::path GameSession::DefaultContentFolder() {
+    if (const char* env = std::getenv("RIFFLINE_CONTENT_DIR"); env && *env) return env;
+    return RIFFLINE_CONTENT_DIR;
+}
+
+bool GameSession::Start(const Options& options, std::string& error) {
+    const std::filesystem::path content = options.contentFolder.empty() ? DefaultContentFolder() : options.contentFolder;
+    catalog_ = std::make_unique<engine::ContentCatalog>(engine::Application::cachePath());
+    ContentRecords::Register(*catalog_);
+    std::string why;
+    if (!catalog_->Initialize(content.string(), &why)) {
+        error = "the content catalog in " + content.string() + " cannot be read (" + why +
+                "); build it with scripts/build, or name another with --content DIR";
+        return false;
+    }
+    if (!options.userContentFolder.empty() && std::filesystem::exists(options.userContentFolder / "catalog.json")) {
+        if (!catalog_->AddCatalog(options.userContentFolder.string(), &why))
+            engine::Log::Warning("Your own tracks in " + options.userContentFolder.string() + " are left out: " + why);
+    }
+    engine::AssetResolver::SetCurrent(catalog_.get());
+
+    if (!options.useBackend) {
+        engine::Log::Info("Playing offline: results are not submitted");
+        signInFinished_ = true;
+        return true;
+    }
+    auto config = BackendConfig::Load(options.backendArgs, options.backendConfigFile, why);
+    if (!config) {
+        error = why;
+        return false;
+    }
+    if (config->UsesEmbeddedServer()) {
+#ifdef RIFFLINE_HAS_EMBEDDED_SERVER
+        embedded_ = std::make_unique<EmbeddedBackend>();
+        if (!embedded_->Start(EmbeddedBackend::DefaultOptions(), why)) {
+            error = "the title service inside the game could not start: " + why;
+            return false;
+        }
+        PlayFabClient::Configure(embedded_->ClientSettings());
+#else
+        error = "this build has no title service of its own; name one with --server URL";
+        return false;
+#endif
+    } else {
+        PlayFabClient::Configure(config->ToSettings());
+    }
+    backendConfigured_ = true;
+    DebugSignIn::Run(
+        DebugSignIn::DefaultCustomId(),
+        [this](const LoginResult&) {
+            signedIn_ = true;
+            signInFinished_ = true;
+        },
+        [this](const PlayFabError& e) {
+            engine::Log::Error("PlayFab Error: Login (" + e.ErrorName + ") " + e.GenerateErrorReport());
+            signInFinished_ = true;
+        });
+    return true;
+}
+
+bool GameSession::WaitForSignIn(double timeoutSeconds) {
+    if (!PumpUntil([this] { return signInFinished_; }, timeoutSeconds))
+        engine::Log::Warning("Sign-in did not finish in time; going on without it");
+    return signedIn_;
+}
+
+std::shared_ptr<const Track> GameSession::FindTrack(const std::string& identifier, std::string& error,
+                                                    double timeoutSeconds) {
+    bool done = false;
+    std::shared_ptr<const Track> found;
+    engine::CatalogHandle handle = ContentRecords::FindTrack(*catalog_, identifier, [&](std::shared_ptr<const Track> t) {
+        found = std::move(t);
+        done = true;
+    });
+    if (!PumpUntil([&] { return done; }, timeoutSeconds)) {
+        error = "the track " + identifier + " did not load in time";
+        return nullptr;
+    }
+    if (!found) error = "the catalog has no track " + identifier;
+    return found;
+}
+
+void GameSession::Stop() {
+    if (backendConfigured_) {
+        PlayFabClient::Shutdown();
+        backendConfigured_ = false;
+    }
+#ifdef RIFFLINE_HAS_EMBEDDED_SERVER
+    if (embedded_) embedded_->Stop();
+#endif
+    embedded_.reset();
+    if (catalog_ && engine::AssetResolver::HasCurrent() && &engine::AssetResolver::Current() == catalog_.get())
+        engine::AssetResolver::SetCurrent(nullptr);
+    catalog_.reset();
+}
