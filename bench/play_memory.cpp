@@ -1,0 +1,97 @@
+// Peak memory of a whole play of the longest demo track in the desktop game: the real riffline
+// executable on SDL's dummy video and audio drivers with the software renderer at 1920x1080, started
+// with --track and measured by its own maximum resident set (wait4). One iteration; it prints, never fails.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content/ContentRecords.h"
+#include "engine/app/MainThreadQueue.h"
+#include "engine/catalog/ContentCatalog.h"
+#include "gameplay/Track.h"
+#include "gameplay/TrackData.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path BuildFolder() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
+
+// The demo track whose chart ends last, with that end in seconds.
+std::pair<std::string, double> LongestTrack(const fs::path& content) {
+    std::ifstream in(content / "title-tracks.json");
+    nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+    engine::ContentCatalog catalog(fs::temp_directory_path() / "riffline-bench-cache");
+    ContentRecords::Register(catalog);
+    if (!catalog.Initialize(content.string())) return {"", 0};
+    std::pair<std::string, double> longest{"", 0};
+    for (const auto& entry : list.value("tracks", nlohmann::json::array())) {
+        const std::string id = entry.value("id", "");
+        bool done = false;
+        std::shared_ptr<const Track> track;
+        auto handle = ContentRecords::FindTrack(catalog, id, [&](std::shared_ptr<const Track> t) {
+            track = std::move(t);
+            done = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            if (engine::MainThreadQueue::Drain() == 0) usleep(1000);
+        }
+        if (!track || !track->trackDataText) continue;
+        auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(track->trackDataText->text);
+        if (!chart) continue;
+        double end = 0;
+        for (const auto& n : chart->notes) end = std::max(end, double(n.offsetSeconds + n.longNoteDuration));
+        if (end > longest.second) longest = {id, end};
+    }
+    return longest;
+}
+
+void BM_PeakMemoryOfAFullPlay(benchmark::State& state) {
+    const fs::path build = BuildFolder();
+    const auto [track, seconds] = LongestTrack(build / "content");
+    if (track.empty()) {
+        state.SkipWithError("the demo content has not been built");
+        return;
+    }
+    const fs::path data = fs::temp_directory_path() / ("riffline-bench-play-" + std::to_string(getpid()));
+    for (auto _ : state) {
+        // The play, the end-of-play display and the way back to the menu.
+        const std::string quitAfter = std::to_string(seconds + 15);
+        pid_t child = fork();
+        if (child == 0) {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const std::string exe = (build / "riffline").string();
+            const std::string dataDir = data.string(), cacheDir = (data / "cache").string();
+            execl(exe.c_str(), exe.c_str(), "--track", track.c_str(), "--quit-after", quitAfter.c_str(), "--window",
+                  "1920x1080", "--software-renderer", "--offline", "--data-dir", dataDir.c_str(), "--cache-dir",
+                  cacheDir.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        state.counters["track_seconds"] = seconds;
+        state.counters["exit_code"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::error_code ec;
+    fs::remove_all(data, ec);
+    state.SetLabel(track);
+}
+BENCHMARK(BM_PeakMemoryOfAFullPlay)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
