@@ -95,3 +95,7 @@ PlayFabSettings EmbeddedBackend::ClientSettings() const {
     settings.endpoint = BaseUrl();
     return settings;
 }
+
+riffline::server::ServiceContext* EmbeddedBackend::Service() {
+    return IsRunning() ? &impl_->server.Context() : nullptr;
+}

@@ -15,6 +15,10 @@
 
 #include "backend/PlayFabSettings.h"
 
+namespace riffline::server {
+struct ServiceContext;
+}
+
 class EmbeddedBackend {
 public:
     struct Options {
@@ -41,6 +45,8 @@ public:
     std::string BaseUrl() const;
     // Client settings pointing at this instance.
     PlayFabSettings ClientSettings() const;
+    // The running service's shared state (its content storage, for EmbeddedContent); null when stopped.
+    riffline::server::ServiceContext* Service();
 
 private:
     struct Impl;

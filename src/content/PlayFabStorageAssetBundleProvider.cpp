@@ -1,0 +1,8 @@
+#include "content/PlayFabStorageAssetBundleProvider.h"
+
+std::optional<std::string> PlayFabStorageAssetBundleProvider::Fetch(const std::string& location, std::string* error) {
+    const std::string key = KeyOf(location);
+    auto url = ResolveUrl(key, error);
+    if (!url) return std::nullopt;
+    return Download(*url, key, error);
+}

@@ -1,0 +1,28 @@
+#include "content/PlayFabStorageProviders.h"
+
+#include "engine/catalog/ContentCatalog.h"
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+PlayFabStorageProviders::PlayFabStorageProviders(std::shared_ptr<PlayFabStorageProvider::Shared> shared)
+    : shared_(shared), packs_(shared), hashes_(shared), catalogs_(shared) {}
+
+std::shared_ptr<PlayFabStorageProviders> PlayFabStorageProviders::Register(engine::ContentCatalog& catalog,
+                                                                           engine::HttpPackDownloader::Options options) {
+    auto shared = std::make_shared<PlayFabStorageProvider::Shared>(catalog.cacheFolder() / "downloads", std::move(options));
+    auto providers = std::make_shared<PlayFabStorageProviders>(std::move(shared));
+    catalog.RegisterProvider(SCHEME, providers);
+    return providers;
+}
+
+std::optional<std::string> PlayFabStorageProviders::Fetch(const std::string& location, std::string* error) {
+    if (EndsWith(location, ".json")) return catalogs_.Fetch(location, error);
+    if (EndsWith(location, ".hash")) return hashes_.Fetch(location, error);
+    return packs_.Fetch(location, error);
+}

@@ -1,0 +1,297 @@
+#include "engine/catalog/HttpPackDownloader.h"
+
+#include <httplib.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "engine/app/Log.h"
+#include "engine/catalog/PackCache.h"
+#include "engine/catalog/Sha256.h"
+#include "engine/net/HttpUrl.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::chrono::microseconds Micros(double seconds) {
+    return std::chrono::microseconds(static_cast<int64_t>(std::max(0.001, seconds) * 1e6));
+}
+
+// "http(s)://host[:port]" and the rest ("/path?query"), or nothing for another kind of address.
+bool SplitUrl(const std::string& url, HttpUrl& origin, std::string& target) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return false;
+    const auto slash = url.find('/', scheme + 3);
+    const std::string base = slash == std::string::npos ? url : url.substr(0, slash);
+    if (base.find_first_of("?#") != std::string::npos) return false;
+    auto parsed = HttpUrl::Parse(base);
+    if (!parsed || !parsed->prefix.empty()) return false;
+    origin = *parsed;
+    target = slash == std::string::npos ? "/" : url.substr(slash);
+    if (auto hash = target.find('#'); hash != std::string::npos) target.resize(hash);
+    return true;
+}
+
+struct Partial {
+    fs::path path;
+    std::string hash;  // the hash the finished file must have; empty: unknown, never resumed
+    int64_t size = 0;
+};
+
+fs::path PartialPath(const fs::path& folder, const std::string& name, const std::string& hash) {
+    return folder / (hash.empty() ? name + ".partial" : name + "." + hash + ".partial");
+}
+
+// The partial file left for `name`, if any; stray ones of the same name are removed.
+std::optional<Partial> FindPartial(const fs::path& folder, const std::string& name) {
+    std::optional<Partial> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.size() < name.size() + 9 || file.compare(0, name.size() + 1, name + ".") != 0 ||
+            file.compare(file.size() - 8, 8, ".partial") != 0)
+            continue;
+        std::string middle = file.substr(name.size() + 1, file.size() - name.size() - 9);
+        std::error_code sizeError;
+        const auto size = fs::file_size(it->path(), sizeError);
+        if (found || !PackCache::IsHash(middle) || sizeError) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+            continue;
+        }
+        found = Partial{it->path(), middle, static_cast<int64_t>(size)};
+    }
+    if (std::error_code ignored; fs::is_regular_file(PartialPath(folder, name, ""), ignored))
+        fs::remove(PartialPath(folder, name, ""), ignored);
+    return found;
+}
+
+void Remove(const fs::path& path) {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove(path, ignored);
+}
+
+// The first byte of "bytes START-END/TOTAL", or -1.
+int64_t RangeStart(const std::string& contentRange) {
+    if (contentRange.compare(0, 6, "bytes ") != 0) return -1;
+    try {
+        return std::stoll(contentRange.substr(6));
+    } catch (...) {
+        return -1;
+    }
+}
+
+int64_t RangeTotal(const std::string& contentRange) {
+    const auto slash = contentRange.find('/');
+    if (slash == std::string::npos) return 0;
+    try {
+        return std::stoll(contentRange.substr(slash + 1));
+    } catch (...) {
+        return 0;
+    }
+}
+
+int64_t ContentLength(const std::string& text) {
+    try {
+        return text.empty() ? 0 : std::stoll(text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::string LowerHash(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return PackCache::IsHash(text) ? text : std::string();
+}
+
+enum class Outcome { DONE, RETRY, FAIL };
+
+}  // namespace
+
+std::string HttpPackDownloader::Redacted(const std::string& url) {
+    return url.substr(0, url.find_first_of("?#"));
+}
+
+bool HttpPackDownloader::IsPlainPartialName(const std::string& name) {
+    if (name.empty() || name.size() > 128) return false;
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-';
+    });
+}
+
+std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std::string* error,
+                                                     const std::atomic<bool>* cancel, const Progress& progress) const {
+    std::string why;
+    const std::string shown = Redacted(request.url);
+    auto fail = [&](const std::string& reason) -> std::optional<std::string> {
+        why = "download of " + shown + " failed: " + reason;
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    HttpUrl origin;
+    std::string target;
+    if (!SplitUrl(request.url, origin, target)) return fail("not an http:// or https:// address");
+    if (!IsPlainPartialName(request.partialName)) return fail("the partial file's name is not plain");
+    const std::string expected = LowerHash(request.expectedHash);
+    if (!request.expectedHash.empty() && expected.empty()) return fail("the expected hash is not a SHA-256");
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) return fail("cannot create " + folder_.string());
+
+    std::string lastError = "no attempt was made";
+    for (int attempt = 0; attempt < std::max(1, options_.attempts); ++attempt) {
+        if (cancel && cancel->load()) return fail("cancelled");
+        std::optional<Partial> partial = FindPartial(folder_, request.partialName);
+        if (partial && !expected.empty() && partial->hash != expected) {
+            Remove(partial->path);
+            partial.reset();
+        }
+        httplib::Client client(origin.Origin());
+        client.set_keep_alive(false);
+        client.set_tcp_nodelay(true);
+        client.set_follow_location(false);
+        client.set_connection_timeout(Micros(options_.connectTimeoutSeconds));
+        client.set_read_timeout(Micros(options_.readTimeoutSeconds));
+        client.set_write_timeout(Micros(options_.readTimeoutSeconds));
+        if (origin.secure()) {
+            client.enable_server_certificate_verification(true);
+            if (!options_.caCertFile.empty()) {
+                client.set_ca_cert_path(options_.caCertFile);
+            } else if (X509_STORE* store = X509_STORE_new()) {
+                X509_STORE_set_default_paths(store);
+                client.set_ca_cert_store(store);
+            }
+        }
+        httplib::Headers headers;
+        const int64_t resumeAt = partial && partial->size > 0 ? partial->size : 0;
+        if (resumeAt > 0) headers.emplace("Range", "bytes=" + std::to_string(resumeAt) + "-");
+
+        // Decided when the answer's head arrives: where the bytes go and what they must hash to.
+        std::ofstream out;
+        fs::path writing;
+        std::string mustHash = expected;
+        int64_t received = 0, total = 0;
+        Outcome headOutcome = Outcome::DONE;
+        std::string headError;
+        bool cancelled = false, writeFailed = false;
+        auto onHead = [&](const httplib::Response& res) -> bool {
+            const std::string announced = LowerHash(res.get_header_value("X-Content-SHA256"));
+            if (!expected.empty() && !announced.empty() && announced != expected) {
+                headOutcome = Outcome::FAIL;
+                headError = "the server's copy does not match its hash; refused";
+                return false;
+            }
+            if (mustHash.empty()) mustHash = announced;
+            if (res.status == 206 && resumeAt > 0) {
+                // Resume only the same file from where the partial one stops.
+                if (RangeStart(res.get_header_value("Content-Range")) != resumeAt || mustHash != partial->hash) {
+                    Remove(partial->path);
+                    headOutcome = Outcome::RETRY;
+                    headError = "the server's file changed while resuming";
+                    return false;
+                }
+                writing = partial->path;
+                out.open(writing, std::ios::binary | std::ios::app);
+                received = resumeAt;
+                total = RangeTotal(res.get_header_value("Content-Range"));
+            } else if (res.status == 200) {
+                if (partial) Remove(partial->path);
+                writing = PartialPath(folder_, request.partialName, mustHash);
+                out.open(writing, std::ios::binary | std::ios::trunc);
+                total = ContentLength(res.get_header_value("Content-Length"));
+            } else if (res.status == 416 && partial) {
+                Remove(partial->path);  // the partial file is no prefix of the server's
+                headOutcome = Outcome::RETRY;
+                headError = "the server refused the resumed range";
+                return false;
+            } else {
+                headOutcome = res.status >= 500 ? Outcome::RETRY : Outcome::FAIL;
+                headError = "the server answered " + std::to_string(res.status);
+                return false;
+            }
+            if (total > options_.maxBytes) {
+                headOutcome = Outcome::FAIL;
+                headError = "the file is larger than " + std::to_string(options_.maxBytes) + " bytes";
+                return false;
+            }
+            if (!out) {
+                headOutcome = Outcome::FAIL;
+                headError = "cannot write " + writing.string();
+                return false;
+            }
+            if (progress) progress(received, total);
+            return true;
+        };
+        auto onBody = [&](const char* data, size_t length) -> bool {
+            if (cancel && cancel->load()) {
+                cancelled = true;
+                return false;
+            }
+            received += static_cast<int64_t>(length);
+            if (received > options_.maxBytes) {
+                writeFailed = true;
+                return false;
+            }
+            out.write(data, static_cast<std::streamsize>(length));
+            if (!out) {
+                writeFailed = true;
+                return false;
+            }
+            if (progress) progress(received, total);
+            return true;
+        };
+        httplib::Result result = client.Get(target.c_str(), headers, onHead, onBody);
+        const bool whole = result && (result->status == 200 || result->status == 206);
+        if (out.is_open()) out.close();
+
+        if (cancelled) {
+            Remove(writing);
+            return fail("cancelled");
+        }
+        if (writeFailed) {
+            Remove(writing);
+            return fail("the file could not be kept in " + folder_.string());
+        }
+        if (headOutcome == Outcome::FAIL) {
+            Remove(writing);
+            return fail(headError);
+        }
+        if (headOutcome == Outcome::RETRY) {
+            lastError = headError;
+            continue;
+        }
+        if (!whole) {
+            // A broken connection keeps what arrived: the next attempt asks for the rest.
+            lastError = result ? "the server answered " + std::to_string(result->status)
+                               : "the connection failed (" + httplib::to_string(result.error()) + ")";
+            Log::Warning("Download of " + shown + " interrupted after " + std::to_string(received) +
+                         " bytes: " + lastError);
+            continue;
+        }
+        std::ifstream in(writing, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::string body = bytes.str();
+        Remove(writing);
+        if (total > 0 && static_cast<int64_t>(body.size()) != total) {
+            lastError = "the file arrived incomplete";
+            continue;
+        }
+        if (!mustHash.empty() && Sha256::HexOf(body) != mustHash) {
+            // A resumed download that does not match may have joined two versions: start afresh once.
+            lastError = "the file does not match its hash; refused";
+            if (resumeAt > 0) continue;
+            return fail(lastError);
+        }
+        return body;
+    }
+    return fail(lastError);
+}
+
+}  // namespace engine

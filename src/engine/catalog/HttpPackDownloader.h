@@ -1,0 +1,55 @@
+// Downloads one file over HTTP(S) into memory through a partial file, so that a download cut short
+// resumes where it stopped (a Range request) on the next attempt or the next start. The bytes are
+// returned only once they match the hash they must have; a partial file never counts as content.
+//   engine::HttpPackDownloader downloader(cacheFolder / "downloads");
+//   auto bytes = downloader.Fetch({signedUrl, "pack-name", expectedHash}, &error);  // worker thread
+// Blocking: call it from a worker thread (the content catalog's), never from the main thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class HttpPackDownloader {
+public:
+    struct Options {
+        int attempts = 3;  // tries per download; each one after the first resumes the partial file
+        double connectTimeoutSeconds = 5;
+        double readTimeoutSeconds = 30;
+        std::string caCertFile;            // PEM roots for HTTPS; empty: the system's
+        int64_t maxBytes = 2147483647;     // a longer body is refused
+    };
+    struct Request {
+        std::string url;          // absolute http(s) address; its query (a signature) is never logged
+        std::string partialName;  // letters, digits, '_' and '-': names the partial file across attempts
+        std::string expectedHash; // SHA-256 the bytes must have; empty: the server's X-Content-SHA256
+    };
+    // Bytes received so far and the whole size (0 while unknown).
+    using Progress = std::function<void(int64_t receivedBytes, int64_t totalBytes)>;
+
+    explicit HttpPackDownloader(std::filesystem::path partialFolder) : HttpPackDownloader(std::move(partialFolder), Options()) {}
+    HttpPackDownloader(std::filesystem::path partialFolder, Options options)
+        : folder_(std::move(partialFolder)), options_(std::move(options)) {}
+
+    // The whole file, verified, or nothing with the reason in `error`. A connection that breaks keeps
+    // the partial file; an answer that is refused, a hash that does not match and a cancel remove it.
+    // `cancel` (optional) is checked as the bytes arrive.
+    std::optional<std::string> Fetch(const Request& request, std::string* error,
+                                     const std::atomic<bool>* cancel = nullptr, const Progress& progress = {}) const;
+
+    // The address without its query and fragment: what logs and errors show.
+    static std::string Redacted(const std::string& url);
+    static bool IsPlainPartialName(const std::string& name);
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    Options options_;
+};
+
+}  // namespace engine

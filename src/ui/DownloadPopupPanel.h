@@ -1,0 +1,32 @@
+// The consent popup before the content download: "Download required: (12.35MB)" and one button, whose
+// press starts the download. DownloadManager spawns it, fills the text and closes it on the press.
+// A plain component until the interface has a popup base; Close destroys its object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Object.h"
+
+namespace engine {
+class Button;
+class Text;
+}  // namespace engine
+
+class DownloadPopupPanel : public engine::Component {
+public:
+    // Authored.
+    engine::Ref<engine::Text> contentText;
+    engine::Ref<engine::Button> buttonClose;
+
+    // "{TOOLTIP_CONTENT_DOWNLOAD_REQUIRED}: ({MB}MB)", the megabytes with two decimals in the player's locale.
+    static std::string SizeText(int64_t downloadSizeBytes);
+    void SetDownloadSize(int64_t downloadSizeBytes);
+
+    void Close();
+    bool isClosed() const { return closed_; }
+
+private:
+    bool closed_ = false;
+};
