@@ -1,5 +1,7 @@
 #include "server/api/TitleService.h"
 
+#include <sys/socket.h>
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -176,15 +178,24 @@ TitleService::~TitleService() {
 
 int TitleService::Bind() {
     const ServerOptions& o = context->options;
+    // The HTTP library listens with a backlog of 5: a burst of new connections (many players at once)
+    // would overflow it and see connections dropped. Keep the listening socket and widen its backlog
+    // after binding; SO_REUSEADDR is what the library's own socket options set.
+    int listening = -1;
+    http->set_socket_options([&listening](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        listening = sock;
+    });
+    int port = o.port;
     if (o.port == 0) {
-        const int port = http->bind_to_any_port(o.host);
+        port = http->bind_to_any_port(o.host);
         if (port <= 0) throw std::runtime_error("cannot listen on " + o.host);
-        return port;
-    }
-    if (!http->bind_to_port(o.host, o.port)) {
+    } else if (!http->bind_to_port(o.host, o.port)) {
         throw std::runtime_error("cannot listen on " + o.host + ":" + std::to_string(o.port) + " (in use?)");
     }
-    return o.port;
+    if (listening >= 0) ::listen(listening, SOMAXCONN);
+    return port;
 }
 
 bool TitleService::Run() { return http->listen_after_bind(); }
