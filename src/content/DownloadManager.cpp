@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/PopupSpawner.h"
 
 engine::ContentCatalog* DownloadManager::Catalog() const {
     if (catalog) return catalog;
@@ -28,7 +29,9 @@ void DownloadManager::GetDownloadSize() {
     const int64_t size = source->GetDownloadSize(assetLabels);
     engine::Log::Info("Size: " + std::to_string(size));
     if (size != 0) {
-        DownloadPopupPanel* popup = spawnPopup ? spawnPopup() : SpawnPlainPopup();
+        DownloadPopupPanel* popup = spawnPopup                 ? spawnPopup()
+                                    : PopupSpawner::Instance() ? PopupSpawner::Instance()->SpawnDownloadPopup()
+                                                               : SpawnPlainPopup();
         if (!popup) {
             engine::Log::Error("DownloadManager: no download popup to ask with");
             return;

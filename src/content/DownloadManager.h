@@ -33,7 +33,8 @@ public:
     std::shared_ptr<Quillon::SO::GameEvent> downloadCompletedEvent;
     // The catalog (borrowed); null: the current asset resolver, when it is a catalog.
     engine::ContentCatalog* catalog = nullptr;
-    // Spawns the consent popup; unset: a plain popup (text and button) under this object.
+    // Spawns the consent popup; unset: the scene's PopupSpawner, or without one a plain popup (text and
+    // button) under this object.
     std::function<DownloadPopupPanel*()> spawnPopup;
 
     static constexpr float COMPLETED_TEXT_SECONDS = 2;

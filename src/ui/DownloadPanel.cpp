@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -29,12 +28,4 @@ void DownloadPanel::SetText(float downloadProgress) {
 
 void DownloadPanel::ShowCompletedText() {
     if (downloadText) downloadText->text = Localization::GetText(WordIDs::TOOLTIP_DOWNLOAD_COMPLETED);
-}
-
-void DownloadPanel::Open() {
-    gameObject().SetActive(true);
-}
-
-void DownloadPanel::Close() {
-    gameObject().SetActive(false);
 }

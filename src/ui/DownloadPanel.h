@@ -1,19 +1,19 @@
 // The panel shown while the content packs download: "Downloading new content 50.0% (6.17MB/12.35MB)"
 // and a bar that follows the progress no faster than 5 per second, then the completed text.
-// DownloadManager opens it, feeds it the progress each frame and closes it.
+// A MainPanel: DownloadManager opens it, feeds it the progress each frame and closes it.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
+#include "ui/MainPanel.h"
 
 namespace engine {
 class Image;
 class Text;
 }  // namespace engine
 
-class DownloadPanel : public engine::Component {
+class DownloadPanel : public MainPanel {
 public:
     // Authored.
     engine::Ref<engine::Text> downloadText;
@@ -29,7 +29,4 @@ public:
     // `downloadProgress` 0..1: rebuilds the text and moves the bar toward it by this frame's allowance.
     void SetText(float downloadProgress);
     void ShowCompletedText();
-
-    void Open();
-    void Close();
 };

@@ -1,6 +1,5 @@
 #include "ui/DownloadPopupPanel.h"
 
-#include "engine/runtime/GameObject.h"
 #include "engine/ui/Text.h"
 #include "ui/Localization.h"
 
@@ -12,10 +11,4 @@ std::string DownloadPopupPanel::SizeText(int64_t downloadSizeBytes) {
 
 void DownloadPopupPanel::SetDownloadSize(int64_t downloadSizeBytes) {
     if (contentText) contentText->text = SizeText(downloadSizeBytes);
-}
-
-void DownloadPopupPanel::Close() {
-    if (closed_) return;
-    closed_ = true;
-    engine::GameObject::Destroy(&gameObject());
 }
