@@ -84,6 +84,24 @@ TEST_F(GameManagerTest, ShellSurvivesSceneLoadsAndLogsTheAudioBuffer) {
     EXPECT_EQ(GameManager::Instance(), shell);
 }
 
+TEST_F(GameManagerTest, DontDestroyKeepsItsObjectAcrossSceneLoads) {
+    engine::Runtime runtime;
+    runtime.LoadSceneNow("Menu");
+    engine::GameObject* kept = nullptr;
+    {
+        engine::AuthoringScope scope;
+        kept = engine::GameObject::Create("MusicPlayer");
+        kept->AddComponent<DontDestroy>();
+    }
+    engine::Ref<engine::GameObject> keptRef(kept);
+    engine::Ref<engine::GameObject> left(engine::GameObject::Create("SceneObject"));
+    engine::SceneManager::LoadScene("Game");
+    runtime.Step(1.0 / 60);
+    EXPECT_EQ(runtime.activeScene().name(), "Game");
+    EXPECT_TRUE(keptRef);
+    EXPECT_FALSE(left);
+}
+
 TEST_F(GameManagerTest, LogoutDeletesEverythingAndTheNextIntroWritesTheDefaultsAgain) {
     engine::Runtime runtime;
     runtime.LoadSceneNow("Intro");
