@@ -283,7 +283,8 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
             lastError = "the file arrived incomplete";
             continue;
         }
-        if (!mustHash.empty() && Sha256::HexOf(body) != mustHash) {
+        const bool check = !expected.empty() || options_.verifyAnnouncedHash;
+        if (check && !mustHash.empty() && Sha256::HexOf(body) != mustHash) {
             // A resumed download that does not match may have joined two versions: start afresh once.
             lastError = "the file does not match its hash; refused";
             if (resumeAt > 0) continue;

@@ -23,6 +23,9 @@ public:
         double readTimeoutSeconds = 30;
         std::string caCertFile;            // PEM roots for HTTPS; empty: the system's
         int64_t maxBytes = 2147483647;     // a longer body is refused
+        // Check the bytes against the server's X-Content-SHA256 when no expected hash is given. Off
+        // where the caller verifies every byte itself (the content catalog checks its own pack hashes).
+        bool verifyAnnouncedHash = true;
     };
     struct Request {
         std::string url;          // absolute http(s) address; its query (a signature) is never logged
