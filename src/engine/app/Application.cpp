@@ -18,6 +18,9 @@ struct AppState {
     std::filesystem::path data = Application::DefaultDataPath();
     std::filesystem::path cache = Application::DefaultCachePath();
     std::string deviceId;
+    std::string lastUrl;
+    std::function<void(const std::string&)> openUrl;
+    std::function<bool(const std::filesystem::path&)> capture;
 };
 
 AppState& State() {
@@ -73,6 +76,32 @@ std::string Application::deviceUniqueIdentifier() {
     out << s.deviceId << '\n';
     if (!out) Log::Warning("Could not keep the device identifier in " + file.string());
     return s.deviceId;
+}
+
+void Application::OpenURL(const std::string& url) {
+    State().lastUrl = url;
+    Log::Info("Open address: " + url);
+    if (State().openUrl) State().openUrl(url);
+}
+
+const std::string& Application::lastOpenedURL() { return State().lastUrl; }
+
+void Application::SetOpenURLHandler(std::function<void(const std::string&)> handler) {
+    State().openUrl = std::move(handler);
+}
+
+bool Application::CaptureScreenshot(const std::filesystem::path& file) {
+    if (!State().capture) {
+        Log::Warning("No screen capture on this platform: " + file.string() + " was not written");
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    return State().capture(file);
+}
+
+void Application::SetScreenCaptureHandler(std::function<bool(const std::filesystem::path&)> handler) {
+    State().capture = std::move(handler);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -32,6 +33,16 @@ public:
 
     // A random identifier generated on first use and kept in the data folder.
     static std::string deviceUniqueIdentifier();
+
+    // Opens a web or store address with the system's handler (the platform sets it; without one the
+    // address is only logged). The last address asked for is kept for tests.
+    static void OpenURL(const std::string& url);
+    static const std::string& lastOpenedURL();
+    static void SetOpenURLHandler(std::function<void(const std::string&)> handler);
+
+    // Captures the screen into a PNG file (folders created); false, logged, when the platform cannot.
+    static bool CaptureScreenshot(const std::filesystem::path& file);
+    static void SetScreenCaptureHandler(std::function<bool(const std::filesystem::path&)> handler);
 };
 
 }  // namespace engine

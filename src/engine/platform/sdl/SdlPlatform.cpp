@@ -103,6 +103,9 @@ bool SdlPlatform::Initialise() {
     Log::Info("Window " + std::to_string(outputWidth_) + "x" + std::to_string(outputHeight_) +
               ", video driver " + (video ? video : "?") + ", renderer " + rendererName_ +
               (vsyncActive_ ? ", vsync" : ", no vsync"));
+    // The screen capture and the address handler of the application services go through this window.
+    Application::SetScreenCaptureHandler([this](const std::filesystem::path& file) { return SaveScreenshot(file.string()); });
+    Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
 
     if (options_.openAudio && Runtime::HasCurrent()) {
         if (!AudioSystem::Get().SetDevice(std::make_unique<SdlAudioDevice>(options_.audio)))
@@ -112,6 +115,10 @@ bool SdlPlatform::Initialise() {
 }
 
 void SdlPlatform::Shutdown() {
+    if (initialised_) {
+        Application::SetScreenCaptureHandler(nullptr);
+        Application::SetOpenURLHandler(nullptr);
+    }
     if (Runtime::HasCurrent()) {
         if (AudioSystem* audio = Runtime::Current().FindService<AudioSystem>();
             audio && dynamic_cast<SdlAudioDevice*>(&audio->device()))

@@ -1,0 +1,3 @@
+#include "ui/LoadingPopupPanel.h"
+
+void LoadingPopupPanel::Close() { CloseSilently(); }

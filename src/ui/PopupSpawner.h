@@ -1,0 +1,68 @@
+// The scene's maker of popups: each Spawn… creates one popup from its template as the last child of the
+// spawner's object (so the newest is drawn above the older ones), lists it in `popups` and returns its
+// component for the caller to fill and wire. Reached through Instance(): the first live spawner.
+//   SimplePopupPanel* p = PopupSpawner::Instance()->SpawnSimplePopup();
+//   p->contentText->text = Localization::GetText(WordIDs::TOOLTIP_NO_INTERNET);
+#pragma once
+
+#include <vector>
+
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Object.h"
+#include "engine/runtime/Template.h"
+
+class AcceptPopupPanel;
+class BundlePopupPanel;
+class DownloadPopupPanel;
+class LoadingPopupPanel;
+class PlayerStatsPopupPanel;
+class PopupPanel;
+class RateUsPopupPanel;
+class RenamePopupPanel;
+class SFXPlay;
+class SimplePopupPanel;
+class TrackInfoPopupPanel;
+class TwoChoicePopupPanel;
+class UnlockPopupPanel;
+
+class PopupSpawner : public engine::Component {
+public:
+    // Authored.
+    engine::TemplateRef loadingPopupTemplate, miniLoadingPopupTemplate, downloadPopupTemplate, acceptPopupTemplate,
+        unlockPopupTemplate, simplePopupTemplate, trackInfoPopupTemplate, renamePopupTemplate, newNamePopupTemplate,
+        rateUsPopupTemplate, bundlePopupTemplate, playerStatsPopupTemplate, twoChoicePopupTemplate;
+    engine::Ref<SFXPlay> openSFX;
+
+    // Open popups in order of spawning (closing removes; a popup destroyed with its scene reads null).
+    std::vector<engine::Ref<engine::GameObject>> popups;
+
+    static PopupSpawner* Instance();
+
+    LoadingPopupPanel* SpawnLoadingPopup();
+    LoadingPopupPanel* SpawnMiniLoadingPopup();
+    DownloadPopupPanel* SpawnDownloadPopup();
+    AcceptPopupPanel* SpawnAcceptPopup();
+    UnlockPopupPanel* SpawnUnlockPopup();
+    SimplePopupPanel* SpawnSimplePopup();
+    TrackInfoPopupPanel* SpawnTrackInfoPopup();
+    RenamePopupPanel* SpawnRenamePopup();
+    RenamePopupPanel* SpawnNewNamePopup();
+    RateUsPopupPanel* SpawnRateUsPopup();
+    BundlePopupPanel* SpawnBundlePopup();
+    PlayerStatsPopupPanel* SpawnPlayerStatsPopup();
+    TwoChoicePopupPanel* SpawnTwoChoicePopup();
+
+    // Takes a closing popup off the list.
+    void Remove(engine::GameObject* popup);
+    // The newest open popup, or null.
+    PopupPanel* Topmost() const;
+    // Open popups that are still alive.
+    int OpenCount() const;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    template <class T>
+    T* Spawn(const engine::TemplateRef& tmpl, bool playOpenSound);
+};

@@ -1,0 +1,6 @@
+#include "ui/SFX.h"
+
+void SFX::PlaySFX() const {
+    if (useDefault || !audioSource) SFXManager::PlaySFX(sfxToPlay.get(), waitToPlay, nullptr);
+    else SFXManager::PlaySFX(sfxToPlay.get(), waitToPlay, audioSource.Get());
+}

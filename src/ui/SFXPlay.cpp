@@ -1,0 +1,3 @@
+#include "ui/SFXPlay.h"
+
+void SFXPlay::Play() { sfxToPlay.PlaySFX(); }
