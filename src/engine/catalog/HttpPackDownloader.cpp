@@ -274,10 +274,16 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
                          " bytes: " + lastError);
             continue;
         }
-        std::ifstream in(writing, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        std::string body = bytes.str();
+        // Read back in one piece: a pack is tens of megabytes, and stream copies would double it twice.
+        std::string body;
+        {
+            std::ifstream in(writing, std::ios::binary | std::ios::ate);
+            const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+            body.resize(static_cast<size_t>(std::max<std::streamoff>(size, 0)));
+            in.seekg(0);
+            if (size > 0) in.read(body.data(), size);
+            if (!in) body.clear();
+        }
         Remove(writing);
         if (total > 0 && static_cast<int64_t>(body.size()) != total) {
             lastError = "the file arrived incomplete";

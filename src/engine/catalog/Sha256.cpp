@@ -1,5 +1,7 @@
 #include "engine/catalog/Sha256.h"
 
+#include <openssl/sha.h>
+
 #include <cstring>
 
 namespace engine {
@@ -93,9 +95,17 @@ std::string Sha256::FinishHex() {
 }
 
 std::string Sha256::HexOf(std::string_view bytes) {
-    Sha256 sha;
-    sha.Update(bytes);
-    return sha.FinishHex();
+    // Whole packs are hashed on every load and download: OpenSSL's SHA-256 uses the processor's SHA
+    // instructions and runs many times faster than the portable rounds above.
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    ::SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string hex(2 * SHA256_DIGEST_LENGTH, '0');
+    for (size_t i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
+        hex[2 * i] = HEX[digest[i] >> 4];
+        hex[2 * i + 1] = HEX[digest[i] & 0xF];
+    }
+    return hex;
 }
 
 }  // namespace engine
