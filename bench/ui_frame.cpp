@@ -1,0 +1,135 @@
+// One frame of a menu-like screen: 200 controls (buttons with labels over a background) and 10 popups
+// stacked over them through the real spawner and templates. BM_UiFrameUpdate measures the frame's
+// updates, layout and hit test alone (headless); BM_UiFrameDrawn adds drawing with SDL's software
+// renderer at 1920x1080 (dummy video driver). Both report "allocs_per_frame" once warmed up.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AllocationCounter.h"
+#include "core/SaveData.h"
+#include "engine/app/Log.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Scene.h"
+#include "scenes/Scenes.h"
+#include "scenes/templates/UiKit.h"
+#include "ui/Localization.h"
+#include "ui/PopupSpawner.h"
+#include "ui/SimplePopupPanel.h"
+
+namespace {
+
+constexpr int CONTROLS = 200;
+constexpr int POPUPS = 10;
+constexpr double FRAME_SECONDS = 1.0 / 60.0;
+
+void BuildMenuLikeScreen() {
+    engine::SceneManager::Register("UiBench", [](engine::Scene&) {
+        scenes::UiKit::SceneServices();
+        engine::GameObject* canvas = scenes::UiKit::Canvas("Canvas", 0);
+        scenes::UiKit::Panel("Background", canvas, {0, 0}, {1920, 1080}, {0.05f, 0.03f, 0.05f, 1});
+        const scenes::HudElement& style = scenes::UiKit::Layout().Element("trackButton");
+        scenes::HudElement small = style;
+        small.size = {180, 44};
+        small.fontSize = 20;
+        for (int i = 0; i < CONTROLS; ++i) {
+            const float x = -850.0f + 190.0f * static_cast<float>(i % 10);
+            const float y = 480.0f - 50.0f * static_cast<float>(i / 10);
+            scenes::UiKit::Button("Control", canvas, small, {x, y}, nullptr, "Track " + std::to_string(i + 1));
+        }
+    });
+}
+
+struct Screen {
+    explicit Screen(const std::filesystem::path& saveFolder) {
+        engine::Log::SetEchoToStderr(false);
+        SaveData::Open(saveFolder);
+        scenes::RegisterAll();
+        BuildMenuLikeScreen();
+        runtime.LoadSceneNow("UiBench");
+        for (int i = 0; i < POPUPS; ++i) {
+            SimplePopupPanel* popup = PopupSpawner::Instance()->SpawnSimplePopup();
+            popup->titleText->text = Localization::GetText(WordIDs::ALERT);
+            popup->contentText->text = Localization::GetText(i % 2 ? WordIDs::TOOLTIP_QUIT : WordIDs::TOOLTIP_MAINTENANCE);
+        }
+    }
+    ~Screen() { SaveData::Close(); }
+    engine::Runtime runtime;
+};
+
+std::filesystem::path TempFolder() {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("riffline-bench-ui-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void BM_UiFrameUpdate(benchmark::State& state) {
+    const auto folder = TempFolder();
+    {
+        engine::HeadlessPlatform platform(FRAME_SECONDS);
+        Screen screen(folder);
+        for (int i = 0; i < 60; ++i) screen.runtime.Step(platform.BeginFrame());
+        riffline::bench::AllocationWindow window;
+        int64_t frames = 0;
+        for (auto _ : state) {
+            screen.runtime.Step(platform.BeginFrame());
+            ++frames;
+        }
+        state.counters["allocs_per_frame"] = static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
+        state.counters["popups"] = PopupSpawner::Instance()->OpenCount();
+    }
+    std::filesystem::remove_all(folder);
+}
+
+void BM_UiFrameDrawn(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto folder = TempFolder();
+    {
+        Screen screen(folder);
+        engine::SdlPlatformOptions options;
+        options.widthPixels = 1920;
+        options.heightPixels = 1080;
+        options.vsync = false;
+        options.softwareRenderer = true;
+        options.openAudio = false;
+        engine::SdlPlatform platform(options);
+        if (!platform.Initialise()) {
+            state.SkipWithError("the SDL platform did not start");
+            return;
+        }
+        auto oneFrame = [&] {
+            screen.runtime.Step(FRAME_SECONDS);
+            platform.Render();
+            SDL_RenderPresent(SDL_GetRenderer(platform.window()));
+        };
+        for (int i = 0; i < 60; ++i) oneFrame();
+        if (const char* shot = std::getenv("RIFFLINE_BENCH_SCREENSHOT")) platform.SaveScreenshot(shot);
+        riffline::bench::AllocationWindow window;
+        int64_t frames = 0;
+        for (auto _ : state) {
+            oneFrame();
+            ++frames;
+        }
+        state.counters["allocs_per_frame"] = static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
+        state.counters["draw_commands"] = static_cast<double>(platform.drawList().size());
+        platform.Shutdown();
+    }
+    std::filesystem::remove_all(folder);
+}
+
+BENCHMARK(BM_UiFrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_UiFrameDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
