@@ -13,8 +13,10 @@
 #include "engine/app/MainThreadQueue.h"
 #include "engine/catalog/AssetResolver.h"
 #include "gameplay/Track.h"
+#include "content/PlayFabStorageProviders.h"
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
 #include "backend/EmbeddedBackend.h"
+#include "backend/EmbeddedContent.h"
 #endif
 
 namespace {
@@ -42,12 +44,31 @@ std::filesystem::path GameSession::DefaultContentFolder() {
 }
 
 bool GameSession::Start(const Options& options, std::string& error) {
-    const std::filesystem::path content = options.contentFolder.empty() ? DefaultContentFolder() : options.contentFolder;
+    std::string why;
+    if (options.useBackend && !StartBackend(options, error)) return false;
+    if (!options.useBackend) {
+        engine::Log::Info("Playing offline: results are not submitted");
+        signInFinished_ = true;
+    }
+    if (backendConfigured_) WaitForSignIn(15);
+
     catalog_ = std::make_unique<engine::ContentCatalog>(engine::Application::cachePath());
     ContentRecords::Register(*catalog_);
-    std::string why;
-    if (!catalog_->Initialize(content.string(), &why)) {
-        error = "the content catalog in " + content.string() + " cannot be read (" + why +
+    // The game fetches its packs from the service's content storage when the service is its own;
+    // a named content folder, an offline run or another service read the built catalog directly.
+    std::string location = (options.contentFolder.empty() ? DefaultContentFolder() : options.contentFolder).string();
+#ifdef RIFFLINE_HAS_EMBEDDED_SERVER
+    if (embedded_ && signedIn_ && options.contentFolder.empty()) {
+        if (auto published = EmbeddedContent::Publish(*embedded_, DefaultContentFolder(), why)) {
+            storage_ = PlayFabStorageProviders::Register(*catalog_);
+            location = published->catalogLocation;
+        } else {
+            engine::Log::Warning("The content is read from the build, not the title service: " + why);
+        }
+    }
+#endif
+    if (!catalog_->Initialize(location, &why)) {
+        error = "the content catalog at " + location + " cannot be read (" + why +
                 "); build it with scripts/build, or name another with --content DIR";
         return false;
     }
@@ -56,12 +77,11 @@ bool GameSession::Start(const Options& options, std::string& error) {
             engine::Log::Warning("Your own tracks in " + options.userContentFolder.string() + " are left out: " + why);
     }
     engine::AssetResolver::SetCurrent(catalog_.get());
+    return true;
+}
 
-    if (!options.useBackend) {
-        engine::Log::Info("Playing offline: results are not submitted");
-        signInFinished_ = true;
-        return true;
-    }
+bool GameSession::StartBackend(const Options& options, std::string& error) {
+    std::string why;
     auto config = BackendConfig::Load(options.backendArgs, options.backendConfigFile, why);
     if (!config) {
         error = why;
@@ -119,6 +139,7 @@ std::shared_ptr<const Track> GameSession::FindTrack(const std::string& identifie
 }
 
 void GameSession::Stop() {
+    if (storage_) storage_->Cancel();
     if (backendConfigured_) {
         PlayFabClient::Shutdown();
         backendConfigured_ = false;
@@ -130,4 +151,5 @@ void GameSession::Stop() {
     if (catalog_ && engine::AssetResolver::HasCurrent() && &engine::AssetResolver::Current() == catalog_.get())
         engine::AssetResolver::SetCurrent(nullptr);
     catalog_.reset();
+    storage_.reset();
 }

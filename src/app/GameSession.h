@@ -1,9 +1,10 @@
 // What a run of the game needs before its first scene: the content catalog as the asset resolver, and
 // the backend — the title service started inside the game, or a named one — signed in with the debug
 // custom id until the sign-in screens exist. The save store is opened by the caller first.
+// With the service inside the game, the built packs are published into its content storage and the
+// catalog reads them from there ("playfab://"), downloading into the cache as they are needed.
 //   GameSession session;
 //   if (!session.Start(options, error)) { … }        // error: a message for the user
-//   session.WaitForSignIn(15);                        // drains main-thread completions meanwhile
 //   auto track = session.FindTrack("through_the_mist", error);
 #pragma once
 
@@ -16,6 +17,7 @@
 
 class Track;
 class EmbeddedBackend;
+class PlayFabStorageProviders;
 
 class GameSession {
 public:
@@ -35,8 +37,8 @@ public:
     // $RIFFLINE_CONTENT_DIR when set, else the catalog the build produced.
     static std::filesystem::path DefaultContentFolder();
 
-    // Opens the catalog and makes it the asset resolver, starts or configures the backend and begins
-    // signing in. False with a message a user can act on.
+    // Starts or configures the backend and signs in (waiting up to 15 s), then opens the catalog and
+    // makes it the asset resolver. False with a message a user can act on.
     bool Start(const Options& options, std::string& error);
     // Runs main-thread completions until sign-in has finished or `timeoutSeconds` of wall time passed.
     bool WaitForSignIn(double timeoutSeconds);
@@ -51,7 +53,10 @@ public:
     bool signedIn() const { return signedIn_; }
 
 private:
+    bool StartBackend(const Options& options, std::string& error);
+
     std::unique_ptr<engine::ContentCatalog> catalog_;
+    std::shared_ptr<PlayFabStorageProviders> storage_;
     std::unique_ptr<EmbeddedBackend> embedded_;
     bool backendConfigured_ = false;
     bool signInFinished_ = false;

@@ -10,6 +10,7 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "content/DownloadCommand.h"
 #include "core/GameManager.h"
 #include "core/SaveData.h"
 #include "engine/app/Application.h"
@@ -67,7 +68,6 @@ int RunAutoplay(const CommandLine& cl) {
             std::cerr << "riffline: " << error << "\n";
             return 1;
         }
-        if (session.backendConfigured()) session.WaitForSignIn(15);
         options.track = session.FindTrack(cl.trackId, error);
         if (!options.track) {
             std::cerr << "riffline: " << error << "\n";
@@ -154,7 +154,7 @@ int RunGame(const CommandLine& cl) {
         std::cerr << "riffline: " << error << "\n";
         return 1;
     }
-    if (session.backendConfigured()) session.WaitForSignIn(15);
+    if (cl.downloadContent) return RunContentDownload(session.catalog(), {"content"}, std::cout);
 
     engine::Runtime runtime;
     if (cl.headless) {

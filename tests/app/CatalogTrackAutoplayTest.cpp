@@ -1,5 +1,6 @@
 // A catalog track played by the bot through the real riffline executable: the chart and audio come from
-// the built demo catalog, the result goes to the title service started inside the game.
+// the demo catalog (published into the title service started inside the game, and downloaded from it),
+// the result goes to that service.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -62,6 +63,16 @@ TEST_F(CatalogTrackAutoplayTest, EveryNoteOfTheFreeTrackIsPerfectAndTheServiceGr
     const std::string kept = SaveData::Store().LoadString("stats_through_the_mist", "{}");
     SaveData::Close();
     EXPECT_EQ(nlohmann::json::parse(kept), first["backend"]["stats"]);
+}
+
+TEST_F(CatalogTrackAutoplayTest, ContentDownloadFetchesEveryPackFromTheServiceOnceWithItsProgress) {
+    std::string out;
+    ASSERT_EQ(RunRiffline("--headless --download-content" + Folders(), out), 0) << out;
+    EXPECT_NE(out.find("Downloading content: 0 %"), std::string::npos) << out;
+    EXPECT_NE(out.find("Downloading content: 100 %"), std::string::npos) << out;
+    EXPECT_NE(out.find("Content download complete"), std::string::npos) << out;
+    ASSERT_EQ(RunRiffline("--headless --download-content" + Folders(), out), 0) << out;
+    EXPECT_NE(out.find("everything is already on this device"), std::string::npos) << out;
 }
 
 TEST_F(CatalogTrackAutoplayTest, OfflineRunsAndUnknownTracksSayWhat) {
