@@ -54,6 +54,10 @@ bool EmbeddedBackend::Start(const Options& options, std::string& error) {
     serverOptions.seedTitleDir = options.titleFolder.string();
     serverOptions.titleId = options.titleId;
     serverOptions.threads = options.threads;
+    // The service inside the game serves one player on 127.0.0.1 only: social sign-in works offline
+    // through its local identity provider, and the development store's receipts through its own key.
+    serverOptions.localIdentityProvider = true;
+    serverOptions.developmentReceiptKey = true;
     try {
         const int port = impl_->server.Start(serverOptions);
         impl_->titleId = options.titleId;
