@@ -10,6 +10,7 @@
 #include "core/GameManager.h"
 #include "core/SaveData.h"
 #include "core/SharedAssets.h"
+#include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/HeadlessAudioDevice.h"
@@ -24,7 +25,9 @@
 #include "scenes/Scenes.h"
 #include "support/TempFolder.h"
 #include "ui/Localization.h"
+#include "ui/PopupSpawner.h"
 #include "ui/SFXManager.h"
+#include "ui/SimplePopupPanel.h"
 #include "ui/SplashPanel.h"
 #include "ui/TransitionHint.h"
 
@@ -135,6 +138,39 @@ TEST(IntroMenuFlowTest, BarSplashOneKeyOneClickThenTheMenuGateOpensThreeSecondsA
     EXPECT_FALSE(gateCanvas->activeSelf()) << "the doors are removed once open";
     engine::GameObject* mainWindow = flow.Find("Canvas", "MainPanel")->FindChild("Window");
     EXPECT_TRUE(mainWindow->activeSelf()) << "the main panel is open";
+}
+
+TEST(IntroMenuFlowTest, TheVersionGateKeepsThePlayerInTheIntroWithItsPopupAndClosingItBringsTheSplashBack) {
+    struct Case {
+        bool maintenance;
+        bool oldVersion;
+        WordIDs text;
+    } cases[] = {{true, false, WordIDs::TOOLTIP_MAINTENANCE}, {true, true, WordIDs::TOOLTIP_MAINTENANCE},
+                 {false, true, WordIDs::TOOLTIP_OLD_VERSION}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "maintenance " << c.maintenance << " old " << c.oldVersion);
+        Flow flow;
+        flow.Step();
+        GameManager::Instance()->isMaintenance = c.maintenance;
+        GameManager::Instance()->isOldVersion = c.oldVersion;
+        auto* splash = flow.Find("Canvas", "SplashPanel")->GetComponent<SplashPanel>();
+        flow.StepUntil(7.0);
+        engine::InputSystem::Get().QueueKey(engine::Key::ENTER, true, flow.platform.Now());
+        flow.StepUntil(9.0);
+        EXPECT_EQ(engine::SceneManager::ActiveScene()->name(), "Intro");
+        auto* popup = dynamic_cast<SimplePopupPanel*>(PopupSpawner::Instance()->Topmost());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->contentText->text, Localization::GetText(c.text));
+        EXPECT_FALSE(splash->Window()->activeSelf());
+
+        popup->buttonClose->OnPointerClick();
+        if (!c.maintenance) {
+            EXPECT_EQ(engine::Application::lastOpenedURL(), splash->storePageUrl) << "the out-of-date popup leads to the store";
+        }
+        flow.StepUntil(11.0);
+        EXPECT_TRUE(splash->Window()->activeSelf()) << "the splash is back: try again or quit";
+        EXPECT_FALSE(splash->pressed);
+    }
 }
 
 }  // namespace
