@@ -3,7 +3,6 @@
 // updates, layout and hit test alone (headless); BM_UiFrameDrawn adds drawing with SDL's software
 // renderer at 1920x1080 (dummy video driver). Both report "allocs_per_frame" once warmed up.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,7 +42,8 @@ void BuildMenuLikeScreen() {
         for (int i = 0; i < CONTROLS; ++i) {
             const float x = -850.0f + 190.0f * static_cast<float>(i % 10);
             const float y = 480.0f - 50.0f * static_cast<float>(i / 10);
-            scenes::UiKit::Button("Control", canvas, small, {x, y}, nullptr, "Track " + std::to_string(i + 1));
+            scenes::UiKit::Button("Control", canvas, small, {x, y}, nullptr,
+                                  "Track " + std::to_string(i + 1));
         }
     });
 }
@@ -58,7 +58,8 @@ struct Screen {
         for (int i = 0; i < POPUPS; ++i) {
             SimplePopupPanel* popup = PopupSpawner::Instance()->SpawnSimplePopup();
             popup->titleText->text = Localization::GetText(WordIDs::ALERT);
-            popup->contentText->text = Localization::GetText(i % 2 ? WordIDs::TOOLTIP_QUIT : WordIDs::TOOLTIP_MAINTENANCE);
+            popup->contentText->text =
+                Localization::GetText(i % 2 ? WordIDs::TOOLTIP_QUIT : WordIDs::TOOLTIP_MAINTENANCE);
         }
     }
     ~Screen() { SaveData::Close(); }
@@ -66,7 +67,8 @@ struct Screen {
 };
 
 std::filesystem::path TempFolder() {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("riffline-bench-ui-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("riffline-bench-ui-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -83,7 +85,8 @@ void BM_UiFrameUpdate(benchmark::State& state) {
             screen.runtime.Step(platform.BeginFrame());
             ++frames;
         }
-        state.counters["allocs_per_frame"] = static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
         state.counters["popups"] = PopupSpawner::Instance()->OpenCount();
     }
     std::filesystem::remove_all(folder);
@@ -120,7 +123,8 @@ void BM_UiFrameDrawn(benchmark::State& state) {
             oneFrame();
             ++frames;
         }
-        state.counters["allocs_per_frame"] = static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
         state.counters["draw_commands"] = static_cast<double>(platform.drawList().size());
         platform.Shutdown();
     }

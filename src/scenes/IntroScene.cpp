@@ -22,7 +22,9 @@ namespace scenes {
 
 namespace {
 
-const HudElement& E(const char* name) { return UiKit::Layout().Element(name); }
+const HudElement& E(const char* name) {
+    return UiKit::Layout().Element(name);
+}
 
 // The game's name in large red letters over a darker copy of itself.
 void Logo(engine::GameObject* parent) {
@@ -41,7 +43,8 @@ void Background(engine::GameObject* canvas) {
     for (int i = 0; i < 8; ++i) {
         const float h = 60.0f + 50.0f * static_cast<float>(i);
         const float fade = 1.0f - static_cast<float>(i) / 8.0f;
-        UiKit::Panel("Glow", canvas, {0, -540 + h / 2}, {bg.size.x, h}, glow.WithAlpha(glow.a * fade * 0.35f));
+        UiKit::Panel("Glow", canvas, {0, -540 + h / 2}, {bg.size.x, h},
+                     glow.WithAlpha(glow.a * fade * 0.35f));
     }
 }
 
@@ -72,9 +75,11 @@ void BuildIntro(engine::Scene&) {
     engine::GameObject* window = UiKit::Object("Window", splashObject, {0, 0}, {1920, 1080});
     window->AddComponent<engine::CanvasGroup>();
     const WordIDs play = WordIDs::PLAY;
-    engine::Button* touch = UiKit::Button("TouchToStart", window, E("splashPrompt"), E("splashPrompt").pos, &play);
+    engine::Button* touch =
+        UiKit::Button("TouchToStart", window, E("splashPrompt"), E("splashPrompt").pos, &play);
     touch->gameObject().AddComponent<PlatformHide>()->hideStandalone = true;
-    engine::Button* key = UiKit::Button("PressAnyKey", window, E("splashPrompt"), E("splashPrompt").pos, &play);
+    engine::Button* key =
+        UiKit::Button("PressAnyKey", window, E("splashPrompt"), E("splashPrompt").pos, &play);
     key->gameObject().AddComponent<PlatformHide>()->hideMobile = true;
     window->SetActive(false);
     auto* click = splashObject->AddComponent<SFXPlay>();
@@ -93,7 +98,8 @@ void BuildIntro(engine::Scene&) {
 
     // Wiring: the bar's completion opens the splash (sign-in will come in between).
     engine::GameObject* channels = engine::GameObject::Create("Channels");
-    auto* onBar = engine::GameObject::Create("On loadingBarCompletedEvent", channels)->AddComponent<Quillon::SO::GameEventListener>();
+    auto* onBar = engine::GameObject::Create("On loadingBarCompletedEvent", channels)
+                      ->AddComponent<Quillon::SO::GameEventListener>();
     onBar->gameEvent = Quillon::SO::SharedAssets::Event("loadingBarCompletedEvent");
     onBar->response.Add<MainPanel>(splash, &MainPanel::Open);
 }

@@ -50,7 +50,9 @@ using Quillon::SO::GameEvent;
 using Quillon::SO::GameEventListener;
 using Quillon::SO::SharedAssets;
 
-const HudElement& E(const char* name) { return UiKit::Layout().Element(name); }
+const HudElement& E(const char* name) {
+    return UiKit::Layout().Element(name);
+}
 
 // Asks for the player's profile when it starts and raises getPlayerProfileEvent when it has arrived.
 class PlayerProfileRequest : public engine::Component {
@@ -59,7 +61,8 @@ public:
 
     void Start() override {
         if (!PlayFabClient::IsConfigured() || !PlayFabClient::IsSignedIn()) {
-            engine::Log::Warning("GetPlayerProfile: no signed-in backend; the menu goes on without a profile");
+            engine::Log::Warning(
+                "GetPlayerProfile: no signed-in backend; the menu goes on without a profile");
             Arrived();
             return;
         }
@@ -89,8 +92,9 @@ public:
     std::shared_ptr<GameEvent> assetLoadedEvent;
 
     void Start() override {
-        const bool catalog = engine::AssetResolver::HasCurrent() &&
-                             dynamic_cast<engine::ContentCatalog*>(&engine::AssetResolver::Current()) != nullptr;
+        const bool catalog =
+            engine::AssetResolver::HasCurrent() &&
+            dynamic_cast<engine::ContentCatalog*>(&engine::AssetResolver::Current()) != nullptr;
         if (catalog) return;
         engine::Log::Warning("AssetLoader: no content catalog; the menu goes on without tracks");
         if (assetLoadedEvent) assetLoadedEvent->Raise();
@@ -116,9 +120,11 @@ public:
         const float step = style.Number("step", 90);
         for (size_t i = 0; i < std::min(maxTracks, tracks->size()); ++i) {
             const std::shared_ptr<const Track> track = (*tracks)[i];
-            const std::string caption = track->artist.empty() ? track->title : track->title + "  —  " + track->artist;
-            engine::Button* button = UiKit::Button("TrackButton", parent, style, {style.pos.x, style.pos.y - step * static_cast<float>(i)},
-                                                   nullptr, caption);
+            const std::string caption =
+                track->artist.empty() ? track->title : track->title + "  —  " + track->artist;
+            engine::Button* button =
+                UiKit::Button("TrackButton", parent, style,
+                              {style.pos.x, style.pos.y - step * static_cast<float>(i)}, nullptr, caption);
             engine::Ref<TrackPlayList> self(this);
             button->onClick.AddListener([self, track] {
                 TrackPlayList* list = self.Get();
@@ -138,7 +144,8 @@ private:
 };
 
 GameEventListener* Listen(engine::GameObject* channels, const char* name) {
-    auto* listener = engine::GameObject::Create(std::string("On ") + name, channels)->AddComponent<GameEventListener>();
+    auto* listener =
+        engine::GameObject::Create(std::string("On ") + name, channels)->AddComponent<GameEventListener>();
     listener->gameEvent = SharedAssets::Event(name);
     return listener;
 }
@@ -156,7 +163,8 @@ TransitionHint* BuildHint(engine::GameObject* parent) {
     engine::GameObject* obj = UiKit::Object("TransitionHint", parent, {0, 0}, {1920, 1080});
     obj->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
     const HudElement& style = E("hint");
-    UiKit::Panel("HintPanel", obj, style.pos, {style.size.x + 80, style.size.y + 20}, style.ColorOf("panel", {0, 0, 0, 0.5f}));
+    UiKit::Panel("HintPanel", obj, style.pos, {style.size.x + 80, style.size.y + 20},
+                 style.ColorOf("panel", {0, 0, 0, 0.5f}));
     auto* hint = obj->AddComponent<TransitionHint>();
     hint->hintText = UiKit::MessageLabel("HintText", obj, style);
     hint->loadingBarLine = UiKit::Bar("HintBar", obj, E("hintBar"), 0);
@@ -204,7 +212,8 @@ void BuildMenu(engine::Scene&) {
     loader->assetLoadedEvent = SharedAssets::Event("assetLoadedEvent");
     loaderObject->AddComponent<CatalogFallback>()->assetLoadedEvent = loader->assetLoadedEvent;
     engine::GameObject* profileObject = engine::GameObject::Create("PlayerProfile");
-    profileObject->AddComponent<PlayerProfileRequest>()->getPlayerProfileEvent = SharedAssets::Event("getPlayerProfileEvent");
+    profileObject->AddComponent<PlayerProfileRequest>()->getPlayerProfileEvent =
+        SharedAssets::Event("getPlayerProfileEvent");
 
     // The gate with the hint over it, shut from the first frame.
     TransitionGate* gate = TransitionGateTemplate::Build(HudLayout::Shipped());
@@ -219,7 +228,8 @@ void BuildMenu(engine::Scene&) {
 
     // Wiring: each channel has one listener whose response lists its handlers in order.
     engine::GameObject* channels = engine::GameObject::Create("Channels");
-    Listen(channels, "getPlayerProfileEvent")->response.Add(progress, &TransitionProgress::HandleGetPlayerInfoEvent);
+    Listen(channels, "getPlayerProfileEvent")
+        ->response.Add(progress, &TransitionProgress::HandleGetPlayerInfoEvent);
     Listen(channels, "assetLoadedEvent")->response.Add(progress, &TransitionProgress::HandleAssetLoadedEvent);
     Listen(channels, "gateOpenedEvent")->response.Add(progress, &TransitionProgress::HandleGateOpenedEvent);
     GameEventListener* onReady = Listen(channels, "menuFinishedLoadingEvent");

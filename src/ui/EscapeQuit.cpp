@@ -33,10 +33,13 @@ void EscapeQuit::ShowQuitPopup() {
     TwoChoicePopupPanel* popup = spawner->SpawnTwoChoicePopup();
     twoChoicePopup = popup;
     if (engine::Text* title = popup->titleText.Get()) title->text = Localization::GetText(WordIDs::QUIT);
-    if (engine::Text* content = popup->contentText.Get()) content->text = Localization::GetText(WordIDs::TOOLTIP_QUIT);
-    if (engine::Button* yes = popup->buttonYes.Get()) yes->onClick.AddListener([] { engine::Application::Quit(); });
+    if (engine::Text* content = popup->contentText.Get())
+        content->text = Localization::GetText(WordIDs::TOOLTIP_QUIT);
+    if (engine::Button* yes = popup->buttonYes.Get())
+        yes->onClick.AddListener([] { engine::Application::Quit(); });
     engine::Ref<TwoChoicePopupPanel> self(popup);
-    if (engine::Button* no = popup->buttonNo.Get()) no->onClick.AddListener([self] {
-        if (TwoChoicePopupPanel* p = self.Get()) p->Close();
-    });
+    if (engine::Button* no = popup->buttonNo.Get())
+        no->onClick.AddListener([self] {
+            if (TwoChoicePopupPanel* p = self.Get()) p->Close();
+        });
 }

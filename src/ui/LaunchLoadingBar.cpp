@@ -10,7 +10,8 @@ namespace {
 
 engine::tween::Tween FillTo(engine::Object* owner, engine::Ref<engine::Image> bar, float to, float seconds) {
     return engine::tween::To(
-        owner, [bar] { return bar ? bar->fillAmount : 0.0f; }, [bar](float f) {
+        owner, [bar] { return bar ? bar->fillAmount : 0.0f; },
+        [bar](float f) {
             if (bar) bar->fillAmount = f;
         },
         to, seconds);
@@ -18,7 +19,9 @@ engine::tween::Tween FillTo(engine::Object* owner, engine::Ref<engine::Image> ba
 
 }  // namespace
 
-void LaunchLoadingBar::Start() { engine::Invoke(this, "StartLoadingBar", 1.0f); }
+void LaunchLoadingBar::Start() {
+    engine::Invoke(this, "StartLoadingBar", 1.0f);
+}
 
 void LaunchLoadingBar::StartLoadingBar() {
     engine::Ref<LaunchLoadingBar> self(this);

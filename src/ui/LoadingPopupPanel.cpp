@@ -1,3 +1,5 @@
 #include "ui/LoadingPopupPanel.h"
 
-void LoadingPopupPanel::Close() { CloseSilently(); }
+void LoadingPopupPanel::Close() {
+    CloseSilently();
+}

@@ -12,7 +12,9 @@ void SetScale(engine::GameObject* obj, float s) {
 
 }  // namespace
 
-void MainPanel::Awake() { AnimationInit(); }
+void MainPanel::Awake() {
+    AnimationInit();
+}
 
 engine::CanvasGroup* MainPanel::WindowGroup() const {
     engine::GameObject* w = window.Get();
@@ -28,7 +30,8 @@ void MainPanel::FadeWindow(float to, float seconds, std::function<void()> onComp
     engine::Ref<engine::CanvasGroup> g(group);
     fade_.Kill();
     auto tween = engine::tween::To(
-        group, [g] { return g ? g->alpha : 0.0f; }, [g](float a) {
+        group, [g] { return g ? g->alpha : 0.0f; },
+        [g](float a) {
             if (g) g->alpha = a;
         },
         to, seconds);
@@ -42,7 +45,10 @@ void MainPanel::ScaleWindow(float to, float seconds) {
     engine::Ref<engine::GameObject> target(w);
     zoom_.Kill();
     zoom_ = engine::tween::To(
-        w, [target] { return target ? target->transform().localScale() : engine::Vector3{1, 1, 1}; },
+        w,
+        [target] {
+            return target ? target->transform().localScale() : engine::Vector3{1, 1, 1};
+        },
         [target](engine::Vector3 s) {
             if (target) target->transform().SetLocalScale(s);
         },

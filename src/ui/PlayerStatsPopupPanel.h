@@ -10,8 +10,8 @@
 class PlayerStatsPopupPanel : public SimplePopupPanel {
 public:
     engine::Ref<engine::Button> buttonShare;
-    engine::Ref<engine::Text> playerName, songTitleText, artistText, scoreText, streakText, perfectText, goodText,
-        fairText, missedText, accuracyText, gradeText;
+    engine::Ref<engine::Text> playerName, songTitleText, artistText, scoreText, streakText, perfectText,
+        goodText, fairText, missedText, accuracyText, gradeText;
     engine::Ref<engine::Image> gradeImage;
     int32_t tweenScore = 0;  // the score shown while it counts up
 };

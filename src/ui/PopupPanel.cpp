@@ -14,7 +14,8 @@ namespace {
 engine::tween::Tween FadeTo(engine::CanvasGroup* group, float to, float seconds) {
     engine::Ref<engine::CanvasGroup> g(group);
     return engine::tween::To(
-        group, [g] { return g ? g->alpha : 0.0f; }, [g](float a) {
+        group, [g] { return g ? g->alpha : 0.0f; },
+        [g](float a) {
             if (g) g->alpha = a;
         },
         to, seconds);
@@ -23,7 +24,10 @@ engine::tween::Tween FadeTo(engine::CanvasGroup* group, float to, float seconds)
 engine::tween::Tween ScaleTo(engine::GameObject& obj, engine::Vector3 to, float seconds) {
     engine::Ref<engine::GameObject> target(&obj);
     return engine::tween::To(
-        &obj, [target] { return target ? target->transform().localScale() : engine::Vector3{1, 1, 1}; },
+        &obj,
+        [target] {
+            return target ? target->transform().localScale() : engine::Vector3{1, 1, 1};
+        },
         [target](engine::Vector3 s) {
             if (target) target->transform().SetLocalScale(s);
         },
@@ -55,7 +59,8 @@ void PopupPanel::Close() {
 void PopupPanel::CloseSilently() {
     if (closing_) return;
     closing_ = true;
-    if (PopupSpawner* spawner = popupSpawner ? popupSpawner.Get() : PopupSpawner::Instance()) spawner->Remove(&gameObject());
+    if (PopupSpawner* spawner = popupSpawner ? popupSpawner.Get() : PopupSpawner::Instance())
+        spawner->Remove(&gameObject());
     engine::tween::KillTweensOf(&gameObject());
     engine::GameObject* obj = &gameObject();
     if (engine::CanvasGroup* g = fadeGroup.Get()) {
@@ -67,4 +72,6 @@ void PopupPanel::CloseSilently() {
     ScaleTo(*obj, {HIDDEN_SCALE, HIDDEN_SCALE, 1}, 0.15f);
 }
 
-void PopupPanel::CloseWithDelay(float seconds) { engine::Invoke(this, "Close", seconds); }
+void PopupPanel::CloseWithDelay(float seconds) {
+    engine::Invoke(this, "Close", seconds);
+}

@@ -18,8 +18,8 @@ class PopupPanel : public engine::Component {
 public:
     static constexpr float HIDDEN_SCALE = 1.25f;
 
-    engine::Ref<PopupSpawner> popupSpawner;  // taken from PopupSpawner::Instance() when it starts
-    engine::Ref<SFXPlay> closeSFX;           // authored: played by Close
+    engine::Ref<PopupSpawner> popupSpawner;      // taken from PopupSpawner::Instance() when it starts
+    engine::Ref<SFXPlay> closeSFX;               // authored: played by Close
     engine::Ref<engine::CanvasGroup> fadeGroup;  // the popup's own group, found when created
 
     void Awake() override;

@@ -22,7 +22,9 @@ namespace {
 engine::Ref<PopupSpawner> registered;
 }
 
-PopupSpawner* PopupSpawner::Instance() { return registered.Get(); }
+PopupSpawner* PopupSpawner::Instance() {
+    return registered.Get();
+}
 
 void PopupSpawner::Awake() {
     if (!registered) registered = this;
@@ -45,21 +47,39 @@ T* PopupSpawner::Spawn(const engine::TemplateRef& tmpl, bool playOpenSound) {
     return popup;
 }
 
-LoadingPopupPanel* PopupSpawner::SpawnLoadingPopup() { return Spawn<LoadingPopupPanel>(loadingPopupTemplate, false); }
+LoadingPopupPanel* PopupSpawner::SpawnLoadingPopup() {
+    return Spawn<LoadingPopupPanel>(loadingPopupTemplate, false);
+}
 LoadingPopupPanel* PopupSpawner::SpawnMiniLoadingPopup() {
     return Spawn<LoadingPopupPanel>(miniLoadingPopupTemplate, false);
 }
-DownloadPopupPanel* PopupSpawner::SpawnDownloadPopup() { return Spawn<DownloadPopupPanel>(downloadPopupTemplate, true); }
-AcceptPopupPanel* PopupSpawner::SpawnAcceptPopup() { return Spawn<AcceptPopupPanel>(acceptPopupTemplate, false); }
-UnlockPopupPanel* PopupSpawner::SpawnUnlockPopup() { return Spawn<UnlockPopupPanel>(unlockPopupTemplate, true); }
-SimplePopupPanel* PopupSpawner::SpawnSimplePopup() { return Spawn<SimplePopupPanel>(simplePopupTemplate, true); }
+DownloadPopupPanel* PopupSpawner::SpawnDownloadPopup() {
+    return Spawn<DownloadPopupPanel>(downloadPopupTemplate, true);
+}
+AcceptPopupPanel* PopupSpawner::SpawnAcceptPopup() {
+    return Spawn<AcceptPopupPanel>(acceptPopupTemplate, false);
+}
+UnlockPopupPanel* PopupSpawner::SpawnUnlockPopup() {
+    return Spawn<UnlockPopupPanel>(unlockPopupTemplate, true);
+}
+SimplePopupPanel* PopupSpawner::SpawnSimplePopup() {
+    return Spawn<SimplePopupPanel>(simplePopupTemplate, true);
+}
 TrackInfoPopupPanel* PopupSpawner::SpawnTrackInfoPopup() {
     return Spawn<TrackInfoPopupPanel>(trackInfoPopupTemplate, true);
 }
-RenamePopupPanel* PopupSpawner::SpawnRenamePopup() { return Spawn<RenamePopupPanel>(renamePopupTemplate, true); }
-RenamePopupPanel* PopupSpawner::SpawnNewNamePopup() { return Spawn<RenamePopupPanel>(newNamePopupTemplate, true); }
-RateUsPopupPanel* PopupSpawner::SpawnRateUsPopup() { return Spawn<RateUsPopupPanel>(rateUsPopupTemplate, true); }
-BundlePopupPanel* PopupSpawner::SpawnBundlePopup() { return Spawn<BundlePopupPanel>(bundlePopupTemplate, true); }
+RenamePopupPanel* PopupSpawner::SpawnRenamePopup() {
+    return Spawn<RenamePopupPanel>(renamePopupTemplate, true);
+}
+RenamePopupPanel* PopupSpawner::SpawnNewNamePopup() {
+    return Spawn<RenamePopupPanel>(newNamePopupTemplate, true);
+}
+RateUsPopupPanel* PopupSpawner::SpawnRateUsPopup() {
+    return Spawn<RateUsPopupPanel>(rateUsPopupTemplate, true);
+}
+BundlePopupPanel* PopupSpawner::SpawnBundlePopup() {
+    return Spawn<BundlePopupPanel>(bundlePopupTemplate, true);
+}
 PlayerStatsPopupPanel* PopupSpawner::SpawnPlayerStatsPopup() {
     return Spawn<PlayerStatsPopupPanel>(playerStatsPopupTemplate, true);
 }
@@ -80,5 +100,6 @@ PopupPanel* PopupSpawner::Topmost() const {
 }
 
 int PopupSpawner::OpenCount() const {
-    return static_cast<int>(std::count_if(popups.begin(), popups.end(), [](const auto& p) { return p.Get() != nullptr; }));
+    return static_cast<int>(
+        std::count_if(popups.begin(), popups.end(), [](const auto& p) { return p.Get() != nullptr; }));
 }

@@ -28,9 +28,10 @@ class UnlockPopupPanel;
 class PopupSpawner : public engine::Component {
 public:
     // Authored.
-    engine::TemplateRef loadingPopupTemplate, miniLoadingPopupTemplate, downloadPopupTemplate, acceptPopupTemplate,
-        unlockPopupTemplate, simplePopupTemplate, trackInfoPopupTemplate, renamePopupTemplate, newNamePopupTemplate,
-        rateUsPopupTemplate, bundlePopupTemplate, playerStatsPopupTemplate, twoChoicePopupTemplate;
+    engine::TemplateRef loadingPopupTemplate, miniLoadingPopupTemplate, downloadPopupTemplate,
+        acceptPopupTemplate, unlockPopupTemplate, simplePopupTemplate, trackInfoPopupTemplate,
+        renamePopupTemplate, newNamePopupTemplate, rateUsPopupTemplate, bundlePopupTemplate,
+        playerStatsPopupTemplate, twoChoicePopupTemplate;
     engine::Ref<SFXPlay> openSFX;
 
     // Open popups in order of spawning (closing removes; a popup destroyed with its scene reads null).

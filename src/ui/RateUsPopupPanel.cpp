@@ -8,13 +8,14 @@
 void RateUsPopupPanel::Start() {
     SimplePopupPanel::Start();
     engine::Ref<RateUsPopupPanel> self(this);
-    if (engine::Button* b = buttonConfirm.Get()) b->onClick.AddListener([self] {
-        RateUsPopupPanel* p = self.Get();
-        if (!p || p->isClosing()) return;
-        engine::Application::OpenURL(p->storePageUrl);
-        SaveData::Store().SaveBool(ToKey(PersistIdentifier::RATE_US_POPUP_DISABLE), true);
-        p->Close();
-    });
+    if (engine::Button* b = buttonConfirm.Get())
+        b->onClick.AddListener([self] {
+            RateUsPopupPanel* p = self.Get();
+            if (!p || p->isClosing()) return;
+            engine::Application::OpenURL(p->storePageUrl);
+            SaveData::Store().SaveBool(ToKey(PersistIdentifier::RATE_US_POPUP_DISABLE), true);
+            p->Close();
+        });
 }
 
 void RateUsPopupPanel::OnDestroy() {

@@ -1,6 +1,8 @@
 #include "ui/SFX.h"
 
 void SFX::PlaySFX() const {
-    if (useDefault || !audioSource) SFXManager::PlaySFX(sfxToPlay.get(), waitToPlay, nullptr);
-    else SFXManager::PlaySFX(sfxToPlay.get(), waitToPlay, audioSource.Get());
+    if (useDefault || !audioSource)
+        SFXManager::PlaySFX(sfxToPlay.get(), waitToPlay, nullptr);
+    else
+        SFXManager::PlaySFX(sfxToPlay.get(), waitToPlay, audioSource.Get());
 }

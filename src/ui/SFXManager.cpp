@@ -39,7 +39,9 @@ void SFXManager::OnDestroy() {
     if (registered == this) registered.Reset();
 }
 
-int64_t SFXManager::PlayedCount() { return played; }
+int64_t SFXManager::PlayedCount() {
+    return played;
+}
 
 void SFXManager::PlaySFX(const SFXClip* sfx, bool waitToFinish, engine::AudioSource* source) {
     if (!source)

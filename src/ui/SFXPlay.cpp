@@ -1,3 +1,5 @@
 #include "ui/SFXPlay.h"
 
-void SFXPlay::Play() { sfxToPlay.PlaySFX(); }
+void SFXPlay::Play() {
+    sfxToPlay.PlaySFX();
+}

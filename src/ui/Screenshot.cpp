@@ -19,12 +19,14 @@ std::optional<SupportedLanguages> languageBefore;
 
 std::filesystem::path Screenshot::FileFor(int widthPixels, int heightPixels) const {
     const std::string name(ToName(language));
-    const std::string file = imageName + "_" + name + "_" + std::to_string(widthPixels) + "x" + std::to_string(heightPixels) + ".png";
+    const std::string file = imageName + "_" + name + "_" + std::to_string(widthPixels) + "x" +
+                             std::to_string(heightPixels) + ".png";
     return folder / "Screenshots" / name / file;
 }
 
 void Screenshot::Update() {
-    if (engine::InputSystem::Get().GetKeyDown(engine::Key::SPACE)) engine::StartRoutine(this, StartScreenshot());
+    if (engine::InputSystem::Get().GetKeyDown(engine::Key::SPACE))
+        engine::StartRoutine(this, StartScreenshot());
 }
 
 engine::Routine Screenshot::StartScreenshot() {

@@ -1,7 +1,8 @@
 // Store pictures in every language: the space key makes each Screenshot component switch the texts to
-// its language, wait 1 s and capture the screen into Screenshots/<Language>/<imageName>_<Language>_<w>x<h>.png
-// (relative to `folder`, the working directory by default). Components of one scene take turns, so every
-// picture shows its own language; the language shown before is restored after the last one.
+// its language, wait 1 s and capture the screen into
+// Screenshots/<Language>/<imageName>_<Language>_<w>x<h>.png (relative to `folder`, the working directory by
+// default). Components of one scene take turns, so every picture shows its own language; the language shown
+// before is restored after the last one.
 #pragma once
 
 #include <filesystem>

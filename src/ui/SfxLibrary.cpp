@@ -16,7 +16,8 @@ const nlohmann::json& Definitions() {
         std::ifstream in(AssetPaths::Root() / "ui" / "sounds.json");
         nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
-            engine::Log::Warning("SfxLibrary: assets/ui/sounds.json is missing or not valid; sounds play at full volume");
+            engine::Log::Warning(
+                "SfxLibrary: assets/ui/sounds.json is missing or not valid; sounds play at full volume");
             return nlohmann::json::object();
         }
         return j;
@@ -52,7 +53,8 @@ std::shared_ptr<const SFXClip> SfxLibrary::Get(const std::string& name) {
     if (auto it = loaded.find(name); it != loaded.end()) return it->second;
     nlohmann::json entry = nlohmann::json::object();
     for (const char* kind : {"ui", "game"})
-        if (Definitions().contains(kind) && Definitions()[kind].contains(name)) entry = Definitions()[kind][name];
+        if (Definitions().contains(kind) && Definitions()[kind].contains(name))
+            entry = Definitions()[kind][name];
     auto sfx = std::make_shared<SFXClip>();
     sfx->volume = Number(entry, "volume", 1);
     sfx->volumeVariation = Number(entry, "volumeVariation", 0);
@@ -60,7 +62,8 @@ std::shared_ptr<const SFXClip> SfxLibrary::Get(const std::string& name) {
     sfx->pitchVariation = Number(entry, "pitchVariation", 0);
     const std::filesystem::path file = Folder() / (name + ".ogg");
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) sfx->clip = engine::OggVorbisClip::Load(file, engine::AudioLoadType::DecompressOnLoad, name);
+    if (std::filesystem::exists(file, ec))
+        sfx->clip = engine::OggVorbisClip::Load(file, engine::AudioLoadType::DecompressOnLoad, name);
     if (!sfx->clip) {
         engine::Log::Warning("SfxLibrary: no sound " + file.string() + "; playing silence instead");
         sfx->clip = engine::AudioClip::CreateSilent(name, Number(entry, "seconds", 0.15f));

@@ -14,9 +14,10 @@
 void SplashPanel::Start() {
     engine::Ref<SplashPanel> self(this);
     for (const auto& button : {touchToStartButton, pressAnyKeyButton})
-        if (engine::Button* b = button.Get()) b->onClick.AddListener([self] {
-            if (SplashPanel* s = self.Get()) s->CloseAndGoToMenu();
-        });
+        if (engine::Button* b = button.Get())
+            b->onClick.AddListener([self] {
+                if (SplashPanel* s = self.Get()) s->CloseAndGoToMenu();
+            });
 }
 
 void SplashPanel::Update() {
@@ -33,13 +34,16 @@ void SplashPanel::AnimationInit() {
     if (engine::CanvasGroup* group = WindowGroup()) group->alpha = 0;
 }
 
-void SplashPanel::AnimationIn() { FadeWindow(1, 1.5f); }
+void SplashPanel::AnimationIn() {
+    FadeWindow(1, 1.5f);
+}
 
 void SplashPanel::AnimationOut(std::function<void()> action) {
     if (engine::CanvasGroup* bar = fakeLoadingBarGroup.Get()) {
         engine::Ref<engine::CanvasGroup> g(bar);
         engine::tween::To(
-            bar, [g] { return g ? g->alpha : 0.0f; }, [g](float a) {
+            bar, [g] { return g ? g->alpha : 0.0f; },
+            [g](float a) {
                 if (g) g->alpha = a;
             },
             1.0f, 1.25f);
@@ -65,8 +69,10 @@ void SplashPanel::GoToMenu() {
         return;
     }
     shell->IntroToMenu();
-    if (shell->isMaintenance) ShowGatePopup(true);
-    else if (shell->isOldVersion) ShowGatePopup(false);
+    if (shell->isMaintenance)
+        ShowGatePopup(true);
+    else if (shell->isOldVersion)
+        ShowGatePopup(false);
 }
 
 void SplashPanel::ShowGatePopup(bool maintenance) {
@@ -75,16 +81,18 @@ void SplashPanel::ShowGatePopup(bool maintenance) {
     SimplePopupPanel* popup = spawner->SpawnSimplePopup();
     if (engine::Text* title = popup->titleText.Get()) title->text = Localization::GetText(WordIDs::ALERT);
     if (engine::Text* content = popup->contentText.Get())
-        content->text = Localization::GetText(maintenance ? WordIDs::TOOLTIP_MAINTENANCE : WordIDs::TOOLTIP_OLD_VERSION);
+        content->text =
+            Localization::GetText(maintenance ? WordIDs::TOOLTIP_MAINTENANCE : WordIDs::TOOLTIP_OLD_VERSION);
     engine::Ref<SplashPanel> self(this);
     const std::string url = storePageUrl;
-    if (engine::Button* close = popup->buttonClose.Get()) close->onClick.AddListener([self, maintenance, url] {
-        if (!maintenance) engine::Application::OpenURL(url);
-        // Back to the splash: the player may try again (the gate is asked anew) or quit with Escape.
-        if (SplashPanel* s = self.Get()) {
-            s->pressed = false;
-            if (engine::CanvasGroup* bar = s->fakeLoadingBarGroup.Get()) bar->alpha = 0;
-            s->Open();
-        }
-    });
+    if (engine::Button* close = popup->buttonClose.Get())
+        close->onClick.AddListener([self, maintenance, url] {
+            if (!maintenance) engine::Application::OpenURL(url);
+            // Back to the splash: the player may try again (the gate is asked anew) or quit with Escape.
+            if (SplashPanel* s = self.Get()) {
+                s->pressed = false;
+                if (engine::CanvasGroup* bar = s->fakeLoadingBarGroup.Get()) bar->alpha = 0;
+                s->Open();
+            }
+        });
 }

@@ -27,7 +27,8 @@ float Uniform(float from, float to) {
 
 engine::tween::Tween FillTo(engine::Object* owner, engine::Ref<engine::Image> bar, float to, float seconds) {
     return engine::tween::To(
-        owner, [bar] { return bar ? bar->fillAmount : 0.0f; }, [bar](float f) {
+        owner, [bar] { return bar ? bar->fillAmount : 0.0f; },
+        [bar](float f) {
             if (bar) bar->fillAmount = f;
         },
         to, seconds);
@@ -71,7 +72,9 @@ void TransitionHint::StartLoadingBarAnimation(float duration) {
                 .Append(FillTo(this, loadingBarLine, 1.0f, r));
 }
 
-void TransitionHint::HideAllWithDelay(float seconds) { engine::Invoke(this, "HideAll", seconds + 1.25f); }
+void TransitionHint::HideAllWithDelay(float seconds) {
+    engine::Invoke(this, "HideAll", seconds + 1.25f);
+}
 
 void TransitionHint::HideAll() {
     engine::GameObject* obj = &gameObject();
@@ -83,7 +86,8 @@ void TransitionHint::HideAll() {
     engine::Ref<engine::CanvasGroup> g(group);
     engine::Ref<engine::GameObject> self(obj);
     engine::tween::To(
-        group, [g] { return g ? g->alpha : 0.0f; }, [g](float a) {
+        group, [g] { return g ? g->alpha : 0.0f; },
+        [g](float a) {
             if (g) g->alpha = a;
         },
         0.0f, 0.25f)

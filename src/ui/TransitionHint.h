@@ -6,8 +6,8 @@
 #include "content/HintList.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
-#include "engine/ui/Image.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 class TransitionHint : public engine::Component {

@@ -18,20 +18,21 @@ char32_t Next(const std::string& s, size_t& i) {
 }
 
 bool IsWide(char32_t cp) {
-    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
-           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-           (cp >= 0xFFE0 && cp <= 0xFFE6);
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+           (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
 }
 
 // Closing punctuation that must not begin a Japanese line.
 bool NoBreakBefore(char32_t cp) {
-    return cp == U'、' || cp == U'。' || cp == U'」' || cp == U'）' || cp == U'！' || cp == U'？' || cp == U'ー' ||
-           cp == U'…' || cp == U'・' || cp == U'!' || cp == U'?' || cp == U'.' || cp == U',';
+    return cp == U'、' || cp == U'。' || cp == U'」' || cp == U'）' || cp == U'！' || cp == U'？' ||
+           cp == U'ー' || cp == U'…' || cp == U'・' || cp == U'!' || cp == U'?' || cp == U'.' || cp == U',';
 }
 
 }  // namespace
 
-std::vector<std::string> WrappedText::Break(const std::string& text, float widthUnits, float fontSize, float averageEm) {
+std::vector<std::string> WrappedText::Break(const std::string& text, float widthUnits, float fontSize,
+                                            float averageEm) {
     std::vector<std::string> out;
     const float limit = widthUnits / (fontSize > 0 ? fontSize : 1);
     std::string line;

@@ -23,7 +23,8 @@ public:
     // Lays the lines out now (done each frame the text or the size changed).
     void Refresh();
     // The lines the text is broken into for `widthUnits` at `fontSize`.
-    static std::vector<std::string> Break(const std::string& text, float widthUnits, float fontSize, float averageEm);
+    static std::vector<std::string> Break(const std::string& text, float widthUnits, float fontSize,
+                                          float averageEm);
     const std::vector<engine::Ref<engine::Text>>& lines() const { return lines_; }
 
 private:

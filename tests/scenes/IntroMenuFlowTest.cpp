@@ -49,9 +49,11 @@ struct Flow {
         engine::AuthoringScope scope;
         engine::GameObject* recorder = engine::GameObject::Create("Recorder");
         engine::SceneManager::DontDestroyOnLoad(recorder);
-        for (auto [name, slot] : {std::pair{"menuFinishedLoadingEvent", &menuReadyAt}, std::pair{"gateOpenedEvent", &gateOpenedAt},
+        for (auto [name, slot] : {std::pair{"menuFinishedLoadingEvent", &menuReadyAt},
+                                  std::pair{"gateOpenedEvent", &gateOpenedAt},
                                   std::pair{"loadingBarCompletedEvent", &barDoneAt}}) {
-            auto* listener = engine::GameObject::Create(name, recorder)->AddComponent<Quillon::SO::GameEventListener>();
+            auto* listener =
+                engine::GameObject::Create(name, recorder)->AddComponent<Quillon::SO::GameEventListener>();
             listener->gameEvent = Quillon::SO::SharedAssets::Event(name);
             std::optional<double>* at = slot;
             listener->response.Add([at] {
@@ -123,8 +125,8 @@ TEST(IntroMenuFlowTest, BarSplashOneKeyOneClickThenTheMenuGateOpensThreeSecondsA
     auto* hint = gateCanvas->FindChild("TransitionHint")->GetComponent<TransitionHint>();
     const std::string shown = hint->hintText->text;
     bool isHint = false;
-    for (WordIDs id : {WordIDs::TOOLTIP_LOADING_HINT1, WordIDs::TOOLTIP_LOADING_HINT2, WordIDs::TOOLTIP_LOADING_HINT3,
-                       WordIDs::TOOLTIP_LOADING_HINT4})
+    for (WordIDs id : {WordIDs::TOOLTIP_LOADING_HINT1, WordIDs::TOOLTIP_LOADING_HINT2,
+                       WordIDs::TOOLTIP_LOADING_HINT3, WordIDs::TOOLTIP_LOADING_HINT4})
         isHint = isHint || shown == Localization::GetText(id);
     EXPECT_TRUE(isHint) << shown;
 
@@ -145,7 +147,8 @@ TEST(IntroMenuFlowTest, TheVersionGateKeepsThePlayerInTheIntroWithItsPopupAndClo
         bool maintenance;
         bool oldVersion;
         WordIDs text;
-    } cases[] = {{true, false, WordIDs::TOOLTIP_MAINTENANCE}, {true, true, WordIDs::TOOLTIP_MAINTENANCE},
+    } cases[] = {{true, false, WordIDs::TOOLTIP_MAINTENANCE},
+                 {true, true, WordIDs::TOOLTIP_MAINTENANCE},
                  {false, true, WordIDs::TOOLTIP_OLD_VERSION}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "maintenance " << c.maintenance << " old " << c.oldVersion);
@@ -165,7 +168,8 @@ TEST(IntroMenuFlowTest, TheVersionGateKeepsThePlayerInTheIntroWithItsPopupAndClo
 
         popup->buttonClose->OnPointerClick();
         if (!c.maintenance) {
-            EXPECT_EQ(engine::Application::lastOpenedURL(), splash->storePageUrl) << "the out-of-date popup leads to the store";
+            EXPECT_EQ(engine::Application::lastOpenedURL(), splash->storePageUrl)
+                << "the out-of-date popup leads to the store";
         }
         flow.StepUntil(11.0);
         EXPECT_TRUE(splash->Window()->activeSelf()) << "the splash is back: try again or quit";

@@ -18,7 +18,8 @@ using testsupport::UiScene;
 TEST(MainPanelTest, OpeningAgainAfterACloseFadesInFromTheHiddenStateAgain) {
     MainPanel* panel = nullptr;
     UiScene ui([&panel] {
-        engine::GameObject* obj = scenes::UiKit::Object("Panel", scenes::UiKit::Canvas("Canvas", 0), {0, 0}, {100, 100});
+        engine::GameObject* obj =
+            scenes::UiKit::Object("Panel", scenes::UiKit::Canvas("Canvas", 0), {0, 0}, {100, 100});
         engine::GameObject* window = scenes::UiKit::Object("Window", obj, {0, 0}, {100, 100});
         window->AddComponent<engine::CanvasGroup>();
         panel = obj->AddComponent<MainPanel>();
@@ -101,10 +102,12 @@ TEST(ScreenshotTest, TheFileIsNamedAfterTheImageTheLanguageAndTheScreen) {
     Screenshot shot;
     shot.imageName = "shop";
     shot.language = SupportedLanguages::English;
-    EXPECT_EQ(shot.FileFor(1920, 1080), std::filesystem::path("Screenshots/English/shop_English_1920x1080.png"));
+    EXPECT_EQ(shot.FileFor(1920, 1080),
+              std::filesystem::path("Screenshots/English/shop_English_1920x1080.png"));
     shot.imageName = "menu";
     shot.language = SupportedLanguages::German;
-    EXPECT_EQ(shot.FileFor(2436, 1125), std::filesystem::path("Screenshots/German/menu_German_2436x1125.png"));
+    EXPECT_EQ(shot.FileFor(2436, 1125),
+              std::filesystem::path("Screenshots/German/menu_German_2436x1125.png"));
 }
 
 TEST(WrappedTextTest, LinesBreakAtSpacesOrBetweenJapaneseCharactersAndKeepEveryCharacter) {

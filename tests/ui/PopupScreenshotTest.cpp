@@ -4,9 +4,8 @@
 // boxes), no text runs out of its window, and the newer popup covers the older one.
 #if defined(RIFFLINE_HAS_SDL)
 
-#include <gtest/gtest.h>
-
 #include <SDL_ttf.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,11 +55,12 @@ struct Rgb {
 TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFourLanguages) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
-    const SupportedLanguages languages[] = {SupportedLanguages::English, SupportedLanguages::German, SupportedLanguages::Russian,
-                                            SupportedLanguages::Japanese};
+    const SupportedLanguages languages[] = {SupportedLanguages::English, SupportedLanguages::German,
+                                            SupportedLanguages::Russian, SupportedLanguages::Japanese};
     UiScene ui([&languages] {
         engine::GameObject* canvas = scenes::UiKit::Canvas("Canvas", 0);
-        scenes::UiKit::Panel("Background", canvas, {0, 0}, {1920, 1080}, scenes::UiKit::Layout().Element("screenBackground").color);
+        scenes::UiKit::Panel("Background", canvas, {0, 0}, {1920, 1080},
+                             scenes::UiKit::Layout().Element("screenBackground").color);
         engine::GameObject* shots = engine::GameObject::Create("Screenshots");
         for (SupportedLanguages language : languages) {
             auto* shot = shots->AddComponent<Screenshot>();
@@ -106,8 +106,10 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
             ASSERT_FALSE(chain.empty());
             for (char32_t cp : CodePoints(text->text)) {
                 bool provided = false;
-                for (TTF_Font* font : chain) provided = provided || TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp));
-                EXPECT_TRUE(provided) << "no glyph for U+" << std::hex << static_cast<uint32_t>(cp) << " in \"" << text->text << "\"";
+                for (TTF_Font* font : chain)
+                    provided = provided || TTF_GlyphIsProvided32(font, static_cast<Uint32>(cp));
+                EXPECT_TRUE(provided) << "no glyph for U+" << std::hex << static_cast<uint32_t>(cp)
+                                      << " in \"" << text->text << "\"";
             }
         }
 
@@ -121,7 +123,8 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
         // The message window lies over the loading window: where the loading frame's red border would
         // be, the message window's dark face shows.
         engine::DrawRect frame;
-        ASSERT_TRUE(engine::UiLayout::ScreenRectOf(*message->gameObject().FindChild("Window"), screen, frame));
+        ASSERT_TRUE(
+            engine::UiLayout::ScreenRectOf(*message->gameObject().FindChild("Window"), screen, frame));
         const Rgb covered = at(960 - 378, 540);
         EXPECT_LT(covered.r, 40) << "the loading popup's border shows through";
         // Around the window both backdrops darken the screen; no text runs out of the window.
@@ -134,11 +137,13 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
         EXPECT_EQ(bright, 0) << "text outside the window";
         EXPECT_LT(at(100, 100).r + at(100, 100).g + at(100, 100).b, 12);
         ui.StepSeconds(0.55);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(RIFFLINE_BINARY_DIR) / "Screenshots" / std::string(ToName(language)) /
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(RIFFLINE_BINARY_DIR) / "Screenshots" /
+                                            std::string(ToName(language)) /
                                             ("popup_" + std::string(ToName(language)) + "_1920x1080.png")));
     }
     ui.Step();
-    EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::English) << "the language before is restored";
+    EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::English)
+        << "the language before is restored";
     fonts.reset();
     sdl.Shutdown();
 }

@@ -9,19 +9,21 @@
 #include "ui/AcceptPopupPanel.h"
 #include "ui/EscapeQuit.h"
 #include "ui/LoadingPopupPanel.h"
+#include "ui/PopupPanel.h"
 #include "ui/RateUs.h"
 #include "ui/RateUsPopupPanel.h"
 #include "ui/SFXManager.h"
 #include "ui/SimplePopupPanel.h"
 #include "ui/TwoChoicePopupPanel.h"
 #include "ui/UiSceneFixture.h"
-#include "ui/PopupPanel.h"
 
 namespace {
 
 using testsupport::UiScene;
 
-bool Alive(const engine::Ref<engine::GameObject>& obj) { return obj.Get() != nullptr; }
+bool Alive(const engine::Ref<engine::GameObject>& obj) {
+    return obj.Get() != nullptr;
+}
 
 TEST(PopupTest, ASimplePopupOverALoadingPopupIsDrawnOnTopAndClosingTheLoadingOneRemovesOnlyIt) {
     UiScene ui;
@@ -95,7 +97,8 @@ TEST(PopupTest, RateUsKeepsTheCheckBoxOnCloseAndDisablesOnConfirm) {
         ui.Step(2);
         popup->toggle->SetIsOn(c.toggleOn);
         (c.confirm ? popup->buttonConfirm : popup->buttonClose)->OnPointerClick();
-        EXPECT_EQ(SaveData::Store().LoadBool(ToKey(PersistIdentifier::RATE_US_POPUP_DISABLE), !c.saved), c.saved);
+        EXPECT_EQ(SaveData::Store().LoadBool(ToKey(PersistIdentifier::RATE_US_POPUP_DISABLE), !c.saved),
+                  c.saved);
         if (c.confirm) {
             EXPECT_EQ(engine::Application::lastOpenedURL(), popup->storePageUrl);
         }

@@ -48,10 +48,14 @@ content::Pcm Render(double seconds, const std::function<double(double)>& sample,
     return pcm;
 }
 
-double Drive(double x, double amount) { return std::tanh(x * amount) / std::tanh(amount); }
+double Drive(double x, double amount) {
+    return std::tanh(x * amount) / std::tanh(amount);
+}
 
 // A rough, buzzing guitar-like wave: a saw with a little of its octave.
-double Saw(double phase) { return 2.0 * (phase - std::floor(phase + 0.5)); }
+double Saw(double phase) {
+    return 2.0 * (phase - std::floor(phase + 0.5));
+}
 
 content::Pcm Click() {
     Noise noise;
@@ -64,48 +68,58 @@ content::Pcm Click() {
 
 content::Pcm Sweep(double from, double to, double seconds, double decay) {
     double phase = 0;
-    return Render(seconds, [=](double t) mutable {
-        const double f = from * std::pow(to / from, t / seconds);
-        phase += f / RATE;
-        const double env = std::min(1.0, t / 0.015) * std::exp(-t * decay);
-        return Drive(0.6 * Saw(phase) + 0.4 * std::sin(TAU * phase * 2), 2.5) * env;
-    }, 0.3);
+    return Render(
+        seconds,
+        [=](double t) mutable {
+            const double f = from * std::pow(to / from, t / seconds);
+            phase += f / RATE;
+            const double env = std::min(1.0, t / 0.015) * std::exp(-t * decay);
+            return Drive(0.6 * Saw(phase) + 0.4 * std::sin(TAU * phase * 2), 2.5) * env;
+        },
+        0.3);
 }
 
-content::Pcm Chord(const std::vector<double>& notes, double seconds, double drive, double decay, double thump) {
+content::Pcm Chord(const std::vector<double>& notes, double seconds, double drive, double decay,
+                   double thump) {
     std::vector<double> phases(notes.size(), 0.0);
     Noise noise;
     double low = 0;
-    return Render(seconds, [=](double t) mutable {
-        double v = 0;
-        for (size_t k = 0; k < notes.size(); ++k) {
-            // A slight detune per voice thickens the stab the way two guitars would.
-            phases[k] += notes[k] * (1 + 0.002 * static_cast<double>(k)) / RATE;
-            v += Saw(phases[k]);
-        }
-        const double env = std::min(1.0, t / 0.006) * std::exp(-t * decay);
-        double out = Drive(v / static_cast<double>(notes.size()), drive) * env;
-        if (thump > 0) {
-            const double kickFreq = 45 + 90 * std::exp(-t * 30);
-            out += thump * std::sin(TAU * kickFreq * t) * std::exp(-t * 12);
-            low += 0.05 * (noise.Next() - low);
-            out += 0.3 * thump * low * std::exp(-t * 25);
-        }
-        return out;
-    }, 0.4);
+    return Render(
+        seconds,
+        [=](double t) mutable {
+            double v = 0;
+            for (size_t k = 0; k < notes.size(); ++k) {
+                // A slight detune per voice thickens the stab the way two guitars would.
+                phases[k] += notes[k] * (1 + 0.002 * static_cast<double>(k)) / RATE;
+                v += Saw(phases[k]);
+            }
+            const double env = std::min(1.0, t / 0.006) * std::exp(-t * decay);
+            double out = Drive(v / static_cast<double>(notes.size()), drive) * env;
+            if (thump > 0) {
+                const double kickFreq = 45 + 90 * std::exp(-t * 30);
+                out += thump * std::sin(TAU * kickFreq * t) * std::exp(-t * 12);
+                low += 0.05 * (noise.Next() - low);
+                out += 0.3 * thump * low * std::exp(-t * 25);
+            }
+            return out;
+        },
+        0.4);
 }
 
 content::Pcm Whoosh() {
     Noise noise;
     double a = 0, b = 0;
-    return Render(0.6, [&](double t) {
-        // Noise through a two-pole low-pass whose cutoff rises and falls with the swell.
-        const double swell = std::sin(std::numbers::pi * std::min(1.0, t / 0.6));
-        const double k = 0.02 + 0.25 * swell * swell;
-        a += k * (noise.Next() - a);
-        b += k * (a - b);
-        return b * swell;
-    }, 0.6);
+    return Render(
+        0.6,
+        [&](double t) {
+            // Noise through a two-pole low-pass whose cutoff rises and falls with the swell.
+            const double swell = std::sin(std::numbers::pi * std::min(1.0, t / 0.6));
+            const double k = 0.02 + 0.25 * swell * swell;
+            a += k * (noise.Next() - a);
+            b += k * (a - b);
+            return b * swell;
+        },
+        0.6);
 }
 
 }  // namespace

@@ -14,10 +14,10 @@
 #include "ui/AcceptPopupPanel.h"
 #include "ui/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
-#include "ui/PopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
 #include "ui/PlayerStatsPopupPanel.h"
+#include "ui/PopupPanel.h"
 #include "ui/PopupSpawner.h"
 #include "ui/RateUsPopupPanel.h"
 #include "ui/RenamePopupPanel.h"
@@ -32,12 +32,14 @@ namespace scenes {
 
 namespace {
 
-const HudElement& E(const char* name) { return UiKit::Layout().Element(name); }
+const HudElement& E(const char* name) {
+    return UiKit::Layout().Element(name);
+}
 
 // The popup's root over the whole reference screen, with its group, its component and the dim backdrop.
 template <class T>
-T* Root(const char* name, engine::GameObject* parent, engine::GameObject*& window, const char* frame = "popupFrame",
-        bool backdrop = true) {
+T* Root(const char* name, engine::GameObject* parent, engine::GameObject*& window,
+        const char* frame = "popupFrame", bool backdrop = true) {
     engine::GameObject* root = UiKit::Object(name, parent, {0, 0}, {1920, 1080});
     root->AddComponent<engine::CanvasGroup>();
     if (backdrop) UiKit::Panel("Backdrop", root, {0, 0}, E("backdrop").size, E("backdrop").color, true);
@@ -52,9 +54,15 @@ void CloseSound(PopupPanel* popup) {
     popup->closeSFX = sound;
 }
 
-engine::Vector2 Single() { return {0, E("popupButton").Number("y", -200)}; }
-engine::Vector2 Left() { return {-E("popupButton").Number("pairX", 200), E("popupButton").Number("y", -200)}; }
-engine::Vector2 Right() { return {E("popupButton").Number("pairX", 200), E("popupButton").Number("y", -200)}; }
+engine::Vector2 Single() {
+    return {0, E("popupButton").Number("y", -200)};
+}
+engine::Vector2 Left() {
+    return {-E("popupButton").Number("pairX", 200), E("popupButton").Number("y", -200)};
+}
+engine::Vector2 Right() {
+    return {E("popupButton").Number("pairX", 200), E("popupButton").Number("y", -200)};
+}
 
 engine::Button* WordButton(const char* name, engine::GameObject* window, engine::Vector2 pos, WordIDs word) {
     return UiKit::Button(name, window, E("popupButton"), pos, &word);
@@ -62,8 +70,8 @@ engine::Button* WordButton(const char* name, engine::GameObject* window, engine:
 
 // Title, message and a close button: the base of every SimplePopupPanel template.
 template <class T>
-T* Simple(const char* name, engine::GameObject* parent, engine::GameObject*& window, WordIDs closeWord = WordIDs::CLOSE,
-          engine::Vector2 closeAt = Single()) {
+T* Simple(const char* name, engine::GameObject* parent, engine::GameObject*& window,
+          WordIDs closeWord = WordIDs::CLOSE, engine::Vector2 closeAt = Single()) {
     T* popup = Root<T>(name, parent, window);
     popup->titleText = UiKit::Label("Title", window, E("popupTitle"));
     popup->contentText = UiKit::MessageLabel("Content", window, E("popupContent"));
@@ -134,7 +142,8 @@ engine::GameObject* BuildRateUs(engine::GameObject* parent) {
     engine::Image* face = UiKit::Panel("Toggle", window, box.pos, box.size, box.color, true);
     auto* toggle = face->gameObject().AddComponent<engine::Toggle>();
     toggle->targetGraphic = face;
-    engine::Image* check = UiKit::Panel("Check", &face->gameObject(), {0, 0}, box.size * 0.6f, box.ColorOf("check", engine::Color::White()));
+    engine::Image* check = UiKit::Panel("Check", &face->gameObject(), {0, 0}, box.size * 0.6f,
+                                        box.ColorOf("check", engine::Color::White()));
     toggle->checkGraphic = check;
     popup->toggle = toggle;
     popup->storePageUrl = UiKit::StorePageUrl();
@@ -145,10 +154,11 @@ engine::GameObject* BuildTrackInfo(engine::GameObject* parent) {
     engine::GameObject* window = nullptr;
     auto* popup = Simple<TrackInfoPopupPanel>("TrackInfoPopup", parent, window, WordIDs::CLOSE, Right());
     popup->titleText->text = Localization::GetText(WordIDs::SONGINFO);
-    popup->trackArtwork = UiKit::Panel("Artwork", window, E("popupArtwork").pos, E("popupArtwork").size, E("popupArtwork").color);
+    popup->trackArtwork = UiKit::Panel("Artwork", window, E("popupArtwork").pos, E("popupArtwork").size,
+                                       E("popupArtwork").color);
     const HudElement& row = E("popupRow");
-    engine::Ref<engine::Text>* scores[] = {&popup->scoreCText, &popup->scoreBText, &popup->scoreAText, &popup->scoreSText,
-                                           &popup->scoreSSText};
+    engine::Ref<engine::Text>* scores[] = {&popup->scoreCText, &popup->scoreBText, &popup->scoreAText,
+                                           &popup->scoreSText, &popup->scoreSSText};
     for (size_t i = 0; i < 5; ++i) {
         HudElement at = row;
         at.pos.y -= static_cast<float>(i) * row.Number("step", 46);
@@ -160,13 +170,16 @@ engine::GameObject* BuildTrackInfo(engine::GameObject* parent) {
 
 engine::GameObject* BuildRename(engine::GameObject* parent, bool firstName) {
     engine::GameObject* window = nullptr;
-    auto* popup = Simple<RenamePopupPanel>(firstName ? "NewNamePopup" : "RenamePopup", parent, window, WordIDs::CLOSE, Right());
+    auto* popup = Simple<RenamePopupPanel>(firstName ? "NewNamePopup" : "RenamePopup", parent, window,
+                                           WordIDs::CLOSE, Right());
     popup->titleText->text = Localization::GetText(WordIDs::RENAME);
-    popup->contentText->text = Localization::GetText(firstName ? WordIDs::TOOLTIP_FIRST_TIME_RENAME : WordIDs::TOOLTIP_RENAME);
+    popup->contentText->text =
+        Localization::GetText(firstName ? WordIDs::TOOLTIP_FIRST_TIME_RENAME : WordIDs::TOOLTIP_RENAME);
     auto& content = dynamic_cast<engine::RectTransform&>(popup->contentText->gameObject().transform());
     content.anchoredPosition.y += 70;
     content.sizeDelta.y = 120;
-    popup->inputField = &UiKit::Panel("InputField", window, E("popupInput").pos, E("popupInput").size, E("popupInput").color, true)
+    popup->inputField = &UiKit::Panel("InputField", window, E("popupInput").pos, E("popupInput").size,
+                                      E("popupInput").color, true)
                              ->gameObject();
     HudElement error = E("popupRow");
     error.pos = {0, -85};
@@ -181,10 +194,13 @@ engine::GameObject* BuildBundle(engine::GameObject* parent) {
     engine::GameObject* window = nullptr;
     auto* popup = Simple<BundlePopupPanel>("BundlePopup", parent, window, WordIDs::CLOSE, Right());
     popup->titleText->text = Localization::GetText(WordIDs::SPECIAL_OFFER);
-    popup->background = UiKit::Panel("Background", window, {0, 0}, E("popupFrame").size * 0.96f, E("popupFrame").color);
-    popup->icon = UiKit::Panel("Icon", window, E("popupArtwork").pos, E("popupArtwork").size, E("popupArtwork").color);
+    popup->background =
+        UiKit::Panel("Background", window, {0, 0}, E("popupFrame").size * 0.96f, E("popupFrame").color);
+    popup->icon =
+        UiKit::Panel("Icon", window, E("popupArtwork").pos, E("popupArtwork").size, E("popupArtwork").color);
     const HudElement& row = E("popupRow");
-    engine::Ref<engine::Text>* prices[] = {&popup->listPriceText, &popup->salePriceText, &popup->discountPercentageText};
+    engine::Ref<engine::Text>* prices[] = {&popup->listPriceText, &popup->salePriceText,
+                                           &popup->discountPercentageText};
     for (size_t i = 0; i < 3; ++i) {
         HudElement at = row;
         at.pos.y -= static_cast<float>(i) * row.Number("step", 46);
@@ -199,9 +215,10 @@ engine::GameObject* BuildPlayerStats(engine::GameObject* parent) {
     auto* popup = Simple<PlayerStatsPopupPanel>("PlayerStatsPopup", parent, window, WordIDs::CLOSE, Right());
     popup->titleText->text = Localization::GetText(WordIDs::LEADERBOARD);
     const HudElement& row = E("popupRow");
-    engine::Ref<engine::Text>* labels[] = {&popup->playerName, &popup->songTitleText, &popup->artistText, &popup->scoreText,
-                                           &popup->streakText, &popup->perfectText, &popup->goodText, &popup->fairText,
-                                           &popup->missedText, &popup->accuracyText, &popup->gradeText};
+    engine::Ref<engine::Text>* labels[] = {&popup->playerName,   &popup->songTitleText, &popup->artistText,
+                                           &popup->scoreText,    &popup->streakText,    &popup->perfectText,
+                                           &popup->goodText,     &popup->fairText,      &popup->missedText,
+                                           &popup->accuracyText, &popup->gradeText};
     for (size_t i = 0; i < 11; ++i) {
         HudElement at = row;
         at.fontSize = row.fontSize * 0.8f;
@@ -209,7 +226,8 @@ engine::GameObject* BuildPlayerStats(engine::GameObject* parent) {
         at.pos.y = 160 - static_cast<float>(i) * row.Number("step", 46) * 0.6f;
         *labels[i] = UiKit::Label("Stat", window, at);
     }
-    popup->gradeImage = UiKit::Panel("GradeImage", window, E("popupArtwork").pos, E("popupArtwork").size, E("popupArtwork").color);
+    popup->gradeImage = UiKit::Panel("GradeImage", window, E("popupArtwork").pos, E("popupArtwork").size,
+                                     E("popupArtwork").color);
     popup->buttonShare = WordButton("ButtonShare", window, Left(), WordIDs::CONFIRM);
     return &popup->gameObject();
 }
@@ -231,15 +249,19 @@ const PopupTemplates& PopupTemplates::Get() {
     static const PopupTemplates templates = [] {
         PopupTemplates t;
         using engine::Templates;
-        t.loading = Templates::Register("LoadingPopup", [](engine::GameObject* p) { return BuildLoading(p, false); });
-        t.miniLoading = Templates::Register("MiniLoadingPopup", [](engine::GameObject* p) { return BuildLoading(p, true); });
+        t.loading =
+            Templates::Register("LoadingPopup", [](engine::GameObject* p) { return BuildLoading(p, false); });
+        t.miniLoading = Templates::Register("MiniLoadingPopup",
+                                            [](engine::GameObject* p) { return BuildLoading(p, true); });
         t.download = Templates::Register("DownloadPopup", BuildDownload);
         t.accept = Templates::Register("AcceptPopup", BuildAccept);
         t.unlock = Templates::Register("UnlockPopup", BuildUnlock);
         t.simple = Templates::Register("SimplePopup", BuildSimple);
         t.trackInfo = Templates::Register("TrackInfoPopup", BuildTrackInfo);
-        t.rename = Templates::Register("RenamePopup", [](engine::GameObject* p) { return BuildRename(p, false); });
-        t.newName = Templates::Register("NewNamePopup", [](engine::GameObject* p) { return BuildRename(p, true); });
+        t.rename =
+            Templates::Register("RenamePopup", [](engine::GameObject* p) { return BuildRename(p, false); });
+        t.newName =
+            Templates::Register("NewNamePopup", [](engine::GameObject* p) { return BuildRename(p, true); });
         t.rateUs = Templates::Register("RateUsPopup", BuildRateUs);
         t.bundle = Templates::Register("BundlePopup", BuildBundle);
         t.playerStats = Templates::Register("PlayerStatsPopup", BuildPlayerStats);

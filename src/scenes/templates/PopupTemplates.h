@@ -17,8 +17,8 @@ namespace scenes {
 struct PopupTemplates {
     static constexpr int POPUP_SORTING_ORDER = 30;  // above the gate (20)
 
-    engine::TemplateRef loading, miniLoading, download, accept, unlock, simple, trackInfo, rename, newName, rateUs, bundle,
-        playerStats, twoChoice;
+    engine::TemplateRef loading, miniLoading, download, accept, unlock, simple, trackInfo, rename, newName,
+        rateUs, bundle, playerStats, twoChoice;
 
     // Registered once on first use.
     static const PopupTemplates& Get();

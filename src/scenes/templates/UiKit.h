@@ -26,21 +26,25 @@ struct UiKit {
     static const std::string& StorePageUrl();
 
     // An interface object with a rect transform.
-    static engine::GameObject* Object(const char* name, engine::GameObject* parent, engine::Vector2 pos, engine::Vector2 size);
+    static engine::GameObject* Object(const char* name, engine::GameObject* parent, engine::Vector2 pos,
+                                      engine::Vector2 size);
     // A plain coloured rectangle (blocks the pointer when `blocksPointer`).
-    static engine::Image* Panel(const char* name, engine::GameObject* parent, engine::Vector2 pos, engine::Vector2 size,
-                                engine::Color color, bool blocksPointer = false);
+    static engine::Image* Panel(const char* name, engine::GameObject* parent, engine::Vector2 pos,
+                                engine::Vector2 size, engine::Color color, bool blocksPointer = false);
     // A window with a border: the element's size, colour, "border" colour and "borderWidth".
     static engine::GameObject* Frame(const char* name, engine::GameObject* parent, const HudElement& element);
-    static engine::Text* Label(const char* name, engine::GameObject* parent, const HudElement& element, const std::string& text = {});
+    static engine::Text* Label(const char* name, engine::GameObject* parent, const HudElement& element,
+                               const std::string& text = {});
     // A fixed label that shows the localized text of `word` and follows language changes.
-    static engine::Text* LocalizedLabel(const char* name, engine::GameObject* parent, const HudElement& element, WordIDs word);
+    static engine::Text* LocalizedLabel(const char* name, engine::GameObject* parent,
+                                        const HudElement& element, WordIDs word);
     // A label whose text is broken into lines that fit its width.
-    static engine::Text* MessageLabel(const char* name, engine::GameObject* parent, const HudElement& element);
+    static engine::Text* MessageLabel(const char* name, engine::GameObject* parent,
+                                      const HudElement& element);
     // A button in the element's colour with a label ("textColor"), playing the click sound; the label is
     // localized when `word` is given.
-    static engine::Button* Button(const char* name, engine::GameObject* parent, const HudElement& element, engine::Vector2 pos,
-                                  const WordIDs* word, const std::string& text = {});
+    static engine::Button* Button(const char* name, engine::GameObject* parent, const HudElement& element,
+                                  engine::Vector2 pos, const WordIDs* word, const std::string& text = {});
     // The services every interface scene has: the sound manager (its source on the "SFX" group), the
     // popup spawner over everything and the Escape key's way out. Returns the spawner.
     static PopupSpawner* SceneServices();
@@ -50,7 +54,8 @@ struct UiKit {
     static engine::GameObject* Canvas(const char* name, int sortingOrder);
 
     // A filled bar over its "back" colour; returns the fill.
-    static engine::Image* Bar(const char* name, engine::GameObject* parent, const HudElement& element, float fill);
+    static engine::Image* Bar(const char* name, engine::GameObject* parent, const HudElement& element,
+                              float fill);
 };
 
 }  // namespace scenes
