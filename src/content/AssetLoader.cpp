@@ -46,7 +46,12 @@ void AssetLoader::Load() {
             else if (auto world = asset.As<World>()) loadedWorlds_.push_back(world);
         },
         [this](const engine::CatalogHandle& h) {
-            if (!h.succeeded()) return;
+            if (!h.succeeded()) {
+                // Nothing is raised, so the menu stays behind its doors; the log says why (Escape still
+                // offers the quit prompt there).
+                engine::Log::Error("AssetLoader: the catalog could not be loaded: " + h.error());
+                return;
+            }
             isLoaded = true;
             if (assetLoadedEvent) assetLoadedEvent->Raise();
         });

@@ -1,4 +1,4 @@
-// The authored pool of loading hints: text identifiers ("HINT_0", ...) the transition screen picks from.
+// The authored pool of loading hints: text identifiers ("TOOLTIP_LOADING_HINT1", ...) the transition screen picks from.
 #pragma once
 
 #include <optional>

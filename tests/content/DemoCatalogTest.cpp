@@ -118,7 +118,7 @@ TEST_F(DemoCatalogTest, EveryTrackIsPlayableAndTheCatalogHasItsShape) {
         const auto& ids = list->ReturnList(t->world.get());
         EXPECT_NE(std::find(ids.begin(), ids.end(), t->identifier), ids.end()) << t->identifier;
     }
-    EXPECT_NE(hints.As<engine::TextAsset>()->text.find("HINT_0"), std::string::npos);
+    EXPECT_NE(hints.As<engine::TextAsset>()->text.find("TOOLTIP_LOADING_HINT1"), std::string::npos);
     EXPECT_TRUE(catalog.FindEntry(ContentIds::WorldAddressOfBundle(ContentIds::BundleItem("djent"))));
 }
 
