@@ -180,6 +180,9 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
         Outcome headOutcome = Outcome::DONE;
         std::string headError;
         bool cancelled = false, writeFailed = false;
+        // The bytes are kept in memory as they arrive as well as in the partial file (which only serves
+        // a later resume), so a finished download is not read back from disk.
+        std::string body;
         auto onHead = [&](const httplib::Response& res) -> bool {
             const std::string announced = LowerHash(res.get_header_value("X-Content-SHA256"));
             if (!expected.empty() && !announced.empty() && announced != expected) {
@@ -197,6 +200,17 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
                     return false;
                 }
                 writing = partial->path;
+                {
+                    std::ifstream kept(writing, std::ios::binary);
+                    body.resize(static_cast<size_t>(resumeAt));
+                    if (!kept.read(body.data(), resumeAt)) body.clear();
+                }
+                if (static_cast<int64_t>(body.size()) != resumeAt) {
+                    Remove(writing);
+                    headOutcome = Outcome::RETRY;
+                    headError = "the partial file could not be read back";
+                    return false;
+                }
                 out.open(writing, std::ios::binary | std::ios::app);
                 received = resumeAt;
                 total = RangeTotal(res.get_header_value("Content-Range"));
@@ -205,6 +219,8 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
                 writing = PartialPath(folder_, request.partialName, mustHash);
                 out.open(writing, std::ios::binary | std::ios::trunc);
                 total = ContentLength(res.get_header_value("Content-Length"));
+                body.clear();
+                if (total > 0 && total <= options_.maxBytes) body.reserve(static_cast<size_t>(total));
             } else if (res.status == 416 && partial) {
                 Remove(partial->path);  // the partial file is no prefix of the server's
                 headOutcome = Outcome::RETRY;
@@ -243,6 +259,7 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
                 writeFailed = true;
                 return false;
             }
+            body.append(data, length);
             if (progress) progress(received, total);
             return true;
         };
@@ -273,16 +290,6 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
             Log::Warning("Download of " + shown + " interrupted after " + std::to_string(received) +
                          " bytes: " + lastError);
             continue;
-        }
-        // Read back in one piece: a pack is tens of megabytes, and stream copies would double it twice.
-        std::string body;
-        {
-            std::ifstream in(writing, std::ios::binary | std::ios::ate);
-            const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-            body.resize(static_cast<size_t>(std::max<std::streamoff>(size, 0)));
-            in.seekg(0);
-            if (size > 0) in.read(body.data(), size);
-            if (!in) body.clear();
         }
         Remove(writing);
         if (total > 0 && static_cast<int64_t>(body.size()) != total) {
