@@ -1,5 +1,6 @@
 #include "ui/MainPanel.h"
 
+#include "engine/ui/UiTweens.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
@@ -27,14 +28,8 @@ void MainPanel::FadeWindow(float to, float seconds, std::function<void()> onComp
         if (onComplete) onComplete();
         return;
     }
-    engine::Ref<engine::CanvasGroup> g(group);
     fade_.Kill();
-    auto tween = engine::tween::To(
-        group, [g] { return g ? g->alpha : 0.0f; },
-        [g](float a) {
-            if (g) g->alpha = a;
-        },
-        to, seconds);
+    auto tween = engine::tween::Fade(group, to, seconds);
     if (onComplete) tween.OnComplete(std::move(onComplete));
     fade_ = tween;
 }

@@ -1,5 +1,6 @@
 #include "ui/PopupPanel.h"
 
+#include "engine/ui/UiTweens.h"
 #include "engine/routine/Invoke.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/tween/Tween.h"
@@ -12,13 +13,7 @@ ENGINE_INVOKABLE(PopupPanel, Close);
 namespace {
 
 engine::tween::Tween FadeTo(engine::CanvasGroup* group, float to, float seconds) {
-    engine::Ref<engine::CanvasGroup> g(group);
-    return engine::tween::To(
-        group, [g] { return g ? g->alpha : 0.0f; },
-        [g](float a) {
-            if (g) g->alpha = a;
-        },
-        to, seconds);
+    return engine::tween::Fade(group, to, seconds);
 }
 
 engine::tween::Tween ScaleTo(engine::GameObject& obj, engine::Vector3 to, float seconds) {

@@ -1,6 +1,7 @@
 #include "ui/SplashPanel.h"
 
 #include "core/GameManager.h"
+#include "engine/ui/UiTweens.h"
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/input/InputSystem.h"
@@ -40,13 +41,7 @@ void SplashPanel::AnimationIn() {
 
 void SplashPanel::AnimationOut(std::function<void()> action) {
     if (engine::CanvasGroup* bar = fakeLoadingBarGroup.Get()) {
-        engine::Ref<engine::CanvasGroup> g(bar);
-        engine::tween::To(
-            bar, [g] { return g ? g->alpha : 0.0f; },
-            [g](float a) {
-                if (g) g->alpha = a;
-            },
-            1.0f, 1.25f);
+        engine::tween::Fade(bar, 1.0f, 1.25f);
     }
     FadeWindow(0, 1.5f, std::move(action));
 }

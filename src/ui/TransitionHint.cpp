@@ -4,6 +4,7 @@
 #include <numbers>
 #include <random>
 
+#include "engine/ui/UiTweens.h"
 #include "engine/routine/Invoke.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/time/Time.h"
@@ -25,23 +26,15 @@ float Uniform(float from, float to) {
     return std::uniform_real_distribution<float>(from, to)(Random());
 }
 
-engine::tween::Tween FillTo(engine::Object* owner, engine::Ref<engine::Image> bar, float to, float seconds) {
-    return engine::tween::To(
-        owner, [bar] { return bar ? bar->fillAmount : 0.0f; },
-        [bar](float f) {
-            if (bar) bar->fillAmount = f;
-        },
-        to, seconds);
-}
 
 }  // namespace
 
 void TransitionHint::Start() {
     if (randomHintOnStart) RandomHint();
     fill_ = engine::tween::CreateSequence(this)
-                .Append(FillTo(this, loadingBarLine, 0.2f, Uniform(0.2f, 0.7f)))
+                .Append(engine::tween::Fill(loadingBarLine.Get(), 0.2f, Uniform(0.2f, 0.7f)))
                 .AppendInterval(0.5f)
-                .Append(FillTo(this, loadingBarLine, 0.5f, Uniform(0.2f, 0.7f)));
+                .Append(engine::tween::Fill(loadingBarLine.Get(), 0.5f, Uniform(0.2f, 0.7f)));
 }
 
 void TransitionHint::Update() {
@@ -68,8 +61,8 @@ void TransitionHint::StartLoadingBarAnimation(float duration) {
     const float e = Uniform(0.7f, 0.9f);
     fill_.Kill();
     fill_ = engine::tween::CreateSequence(this)
-                .Append(FillTo(this, loadingBarLine, e, duration - r))
-                .Append(FillTo(this, loadingBarLine, 1.0f, r));
+                .Append(engine::tween::Fill(loadingBarLine.Get(), e, duration - r))
+                .Append(engine::tween::Fill(loadingBarLine.Get(), 1.0f, r));
 }
 
 void TransitionHint::HideAllWithDelay(float seconds) {
@@ -83,14 +76,8 @@ void TransitionHint::HideAll() {
         obj->SetActive(false);
         return;
     }
-    engine::Ref<engine::CanvasGroup> g(group);
     engine::Ref<engine::GameObject> self(obj);
-    engine::tween::To(
-        group, [g] { return g ? g->alpha : 0.0f; },
-        [g](float a) {
-            if (g) g->alpha = a;
-        },
-        0.0f, 0.25f)
+    engine::tween::Fade(group, 0.0f, 0.25f)
         .OnComplete([self] {
             if (engine::GameObject* o = self.Get()) o->SetActive(false);
         });
