@@ -13,12 +13,7 @@ using Body = nlohmann::ordered_json;
 
 void Call(const char* operation, const Body& body, BackendAPI::ResultCallback onResult,
           BackendAPI::ErrorCallback onError) {
-    PlayFabClient::Call(
-        operation, body,
-        [onResult = std::move(onResult)](const nlohmann::json& data) {
-            if (onResult) onResult(PlayFabResult{data});
-        },
-        std::move(onError));
+    PlayFabClient::CallForResult(operation, body, std::move(onResult), std::move(onError));
 }
 
 void Cloud(const char* functionName, const Body* parameter, bool playStreamEvent,

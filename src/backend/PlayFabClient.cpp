@@ -195,3 +195,13 @@ void PlayFabClient::SignIn(std::string_view operation, nlohmann::ordered_json bo
              }
          });
 }
+
+void PlayFabClient::CallForResult(std::string_view operation, const nlohmann::ordered_json& body,
+                                  std::function<void(const PlayFabResult&)> onResult, ErrorCallback onError) {
+    Call(
+        operation, body,
+        [onResult = std::move(onResult)](const nlohmann::json& data) {
+            if (onResult) onResult(PlayFabResult{data});
+        },
+        std::move(onError));
+}

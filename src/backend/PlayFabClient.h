@@ -15,6 +15,7 @@
 
 #include "backend/LoginResult.h"
 #include "backend/PlayFabError.h"
+#include "backend/PlayFabResult.h"
 #include "backend/PlayFabSettings.h"
 
 class PlayFabClient {
@@ -43,6 +44,9 @@ public:
     // on a later frame and nothing is sent. `onData` receives the envelope's "data".
     static void Call(std::string_view operation, const nlohmann::ordered_json& body, DataCallback onData,
                      ErrorCallback onError);
+    // As Call, with the "data" handed over as a PlayFabResult.
+    static void CallForResult(std::string_view operation, const nlohmann::ordered_json& body,
+                              std::function<void(const PlayFabResult&)> onResult, ErrorCallback onError);
     // A sign-in: sent without a ticket; on success keeps the answer's session ticket for later calls.
     // The body gets the configured TitleId, which a hosted title requires for sign-in.
     static void SignIn(std::string_view operation, nlohmann::ordered_json body, LoginCallback onResult,

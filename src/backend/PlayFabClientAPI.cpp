@@ -10,12 +10,7 @@ using Body = nlohmann::ordered_json;
 
 void Call(const char* operation, const Body& body, PlayFabClientAPI::ResultCallback onResult,
           PlayFabClientAPI::ErrorCallback onError) {
-    PlayFabClient::Call(
-        operation, body,
-        [onResult = std::move(onResult)](const nlohmann::json& data) {
-            if (onResult) onResult(PlayFabResult{data});
-        },
-        std::move(onError));
+    PlayFabClient::CallForResult(operation, body, std::move(onResult), std::move(onError));
 }
 
 Body UserDataRequest(const std::vector<std::string>& keys, const std::optional<std::string>& playFabId) {

@@ -4,6 +4,7 @@
 
 #include "core/SaveData.h"
 #include "core/Stats.h"
+#include "engine/ui/UiTweens.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
@@ -39,14 +40,8 @@ void TrackAnnounceText::Populate(const Track& selectedTrack) {
 
 void TrackAnnounceText::Show() {
     if (!group_) return;
-    engine::CanvasGroup* group = group_;
-    engine::Ref<engine::CanvasGroup> handle(group);
-    auto get = [handle]() -> float { return handle ? handle->alpha : 0.0f; };
-    auto set = [handle](float a) {
-        if (engine::CanvasGroup* g = handle.Get()) g->alpha = a;
-    };
     engine::tween::CreateSequence(this)
-        .Append(engine::tween::To(this, get, set, 1.0f, FADE_SECONDS))
+        .Append(engine::tween::Fade(group_, 1.0f, FADE_SECONDS))
         .AppendInterval(HOLD_SECONDS)
-        .Append(engine::tween::To(this, get, set, 0.0f, FADE_SECONDS));
+        .Append(engine::tween::Fade(group_, 0.0f, FADE_SECONDS));
 }

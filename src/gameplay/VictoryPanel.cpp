@@ -1,6 +1,7 @@
 #include "gameplay/VictoryPanel.h"
 
 #include "core/GameManager.h"
+#include "engine/ui/UiTweens.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
@@ -26,14 +27,10 @@ void VictoryPanel::Show(bool isHighestScore) {
         t->text = Localization::GetText(isHighestScore ? WordIDs::GAME_NEW_RECORD : WordIDs::GAME_VICTORY);
     showing_ = true;
     engine::Ref<VictoryPanel> self(this);
-    auto get = [self]() -> float { return self && self->group_ ? self->group_->alpha : 0.0f; };
-    auto set = [self](float a) {
-        if (VictoryPanel* panel = self.Get(); panel && panel->group_) panel->group_->alpha = a;
-    };
     engine::tween::CreateSequence(this)
-        .Append(engine::tween::To(this, get, set, 1.0f, FADE_SECONDS))
+        .Append(engine::tween::Fade(group_, 1.0f, FADE_SECONDS))
         .AppendInterval(HOLD_SECONDS)
-        .Append(engine::tween::To(this, get, set, 0.0f, FADE_SECONDS))
+        .Append(engine::tween::Fade(group_, 0.0f, FADE_SECONDS))
         .OnComplete([self] {
             VictoryPanel* panel = self.Get();
             if (!panel) return;

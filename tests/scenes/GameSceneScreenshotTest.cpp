@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/sdl/SdlPlatform.h"
+#include "support/ScreenshotWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Text.h"
@@ -77,14 +78,7 @@ TEST(GameSceneScreenshotTest, MidPlayShowsFiveLanesTilesInTheirColoursTheScoreAn
     options.audioSeconds = 30;
     GameScene game(options);
 
-    engine::SdlPlatformOptions window;
-    window.widthPixels = 1920;
-    window.heightPixels = 1080;
-    window.vsync = false;
-    window.softwareRenderer = true;
-    window.resizable = false;
-    window.openAudio = false;
-    engine::SdlPlatform sdl(window);
+    engine::SdlPlatform sdl(testsupport::ScreenshotWindow());
     ASSERT_TRUE(sdl.Initialise()) << "set SDL_VIDEODRIVER=dummy to run without a display";
 
     // Before the start the closed gate covers the screen: its doors meet in the middle.

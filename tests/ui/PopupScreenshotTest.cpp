@@ -15,6 +15,7 @@
 
 #include "engine/platform/sdl/SdlFontSet.h"
 #include "engine/platform/sdl/SdlPlatform.h"
+#include "support/ScreenshotWindow.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
@@ -69,14 +70,7 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
             shot->folder = RIFFLINE_BINARY_DIR;
         }
     });
-    engine::SdlPlatformOptions window;
-    window.widthPixels = 1920;
-    window.heightPixels = 1080;
-    window.vsync = false;
-    window.softwareRenderer = true;
-    window.resizable = false;
-    window.openAudio = false;
-    engine::SdlPlatform sdl(window);
+    engine::SdlPlatform sdl(testsupport::ScreenshotWindow());
     ASSERT_TRUE(sdl.Initialise()) << "set SDL_VIDEODRIVER=dummy to run without a display";
 
     ui.spawner().SpawnLoadingPopup();
