@@ -1,6 +1,7 @@
 // Time and peak memory to load every Track and World record of the demo catalog, and one track's audio.
 // Run after the content target has built the catalog into the build folder.
 #include <benchmark/benchmark.h>
+#include "RifflineBuildPaths.h"
 
 #include <chrono>
 #include <cstdio>

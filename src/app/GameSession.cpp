@@ -1,4 +1,5 @@
 #include "app/GameSession.h"
+#include "RifflineBuildPaths.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #include "backend/EmbeddedContent.h"
+#include "RifflineBuildPaths.h"
 
 #include <nlohmann/json.hpp>
 

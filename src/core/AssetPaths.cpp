@@ -1,4 +1,5 @@
 #include "core/AssetPaths.h"
+#include "RifflineBuildPaths.h"
 
 #include <cstdlib>
 #include <optional>

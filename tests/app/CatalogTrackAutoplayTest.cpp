@@ -2,6 +2,7 @@
 // the demo catalog (published into the title service started inside the game, and downloaded from it),
 // the result goes to that service.
 #include <gtest/gtest.h>
+#include "RifflineBuildPaths.h"
 
 #include <sys/wait.h>
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "RifflineBuildPaths.h"
 
 #include <sys/wait.h>
 

@@ -1,5 +1,6 @@
 // Checks the catalog a clean build produces (in the build folder's content/) and the import command.
 #include <gtest/gtest.h>
+#include "RifflineBuildPaths.h"
 
 #include <chrono>
 #include <cmath>

@@ -5,6 +5,7 @@
 #if defined(RIFFLINE_HAS_SDL)
 
 #include <SDL_ttf.h>
+#include "RifflineBuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "RifflineBuildPaths.h"
 
 #include <cstdint>
 #include <cstring>
