@@ -1,9 +1,18 @@
-// The SQLite engine: one database file in WAL mode, a pool of connections, exclusive write transactions
-// (BEGIN IMMEDIATE) and synchronous=FULL so that an acknowledged transaction survives a crash.
+// The SQLite engine: one database file in WAL mode and synchronous=FULL, so that an acknowledged
+// transaction survives a crash. Reads run concurrently on a pool of connections. Writes go through one
+// writer: a thread with its own connection that takes every write waiting, runs each inside a savepoint
+// of one transaction and commits them together (group commit), then answers each caller. So writers
+// never wait on each other through SQLite's lock (no busy-handler sleeps inside the process) and one
+// disk sync serves every write of a batch.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "server/storage/ConnectionPool.h"
 #include "server/storage/Database.h"
@@ -22,10 +31,27 @@ public:
     void Write(const std::function<void(Session&)>& work) override;
 
 private:
-    void Run(bool write, const std::function<void(Session&)>& work);
+    // One caller's write, waiting for the writer.
+    struct WriteJob {
+        const std::function<void(Session&)>* work;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+
+    void WriterLoop();
+    void RunBatch(std::deque<WriteJob*>& batch);
+    // Runs one job inside a savepoint of the open transaction; its own failure stays with it.
+    void RunInSavepoint(WriteJob& job);
 
     std::string path;
     std::unique_ptr<ConnectionPool<SqliteConnection>> pool;
+    std::unique_ptr<SqliteConnection> writer;
+    std::mutex queueMutex;
+    std::condition_variable queued;    // the writer waits for jobs here
+    std::condition_variable finished;  // callers wait for their job here
+    std::deque<WriteJob*> jobs;
+    bool stopping = false;
+    std::thread writerThread;
 };
 
 }  // namespace riffline::server::storage
