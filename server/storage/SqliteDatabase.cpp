@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <unordered_map>
 
 namespace riffline::server::storage {
@@ -161,7 +162,10 @@ SqliteDatabase::SqliteDatabase(std::string path, int poolSize) : path(std::move(
         poolSize, [p = this->path] { return std::make_unique<SqliteConnection>(p); });
     // Open the writer's connection now so that a bad path is reported at start-up.
     writer = std::make_unique<SqliteConnection>(this->path);
+    writer->ExecuteScript("PRAGMA wal_autocheckpoint=0");
+    checkpointer = std::make_unique<SqliteConnection>(this->path);
     writerThread = std::thread([this] { WriterLoop(); });
+    checkpointThread = std::thread([this] { CheckpointLoop(); });
 }
 
 SqliteDatabase::~SqliteDatabase() {
@@ -170,7 +174,26 @@ SqliteDatabase::~SqliteDatabase() {
         stopping = true;
     }
     queued.notify_all();
+    stopped.notify_all();
     writerThread.join();
+    checkpointThread.join();
+}
+
+void SqliteDatabase::CheckpointLoop() {
+    constexpr auto period = std::chrono::milliseconds(100);
+    std::unique_lock lock(queueMutex);
+    while (!stopped.wait_for(lock, period, [&] { return stopping; })) {
+        if (!committedSinceCheckpoint) continue;
+        committedSinceCheckpoint = false;
+        lock.unlock();
+        try {
+            // Passive: copies what no reader still needs and never blocks the writer or the readers.
+            checkpointer->Query("PRAGMA wal_checkpoint(PASSIVE)", {});
+        } catch (const std::exception&) {
+            // The next round tries again; the log only grows meanwhile.
+        }
+        lock.lock();
+    }
 }
 
 void SqliteDatabase::Read(const std::function<void(Session&)>& work) {
@@ -196,13 +219,14 @@ void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
         work(*writer);
         return;
     }
-    WriteJob job{&work, nullptr, false};
+    WriteJob job(work);
     {
-        std::unique_lock lock(queueMutex);
+        std::lock_guard lock(queueMutex);
         jobs.push_back(&job);
-        queued.notify_one();
-        finished.wait(lock, [&] { return job.done; });
     }
+    queued.notify_one();
+    // Each caller waits on its own job, so answering a batch wakes its callers and nobody else.
+    job.answered.acquire();
     if (job.failure) std::rethrow_exception(job.failure);
 }
 
@@ -219,9 +243,10 @@ void SqliteDatabase::WriterLoop() {
         }
         lock.unlock();
         RunBatch(batch);
+        // A released job may be gone at once: nothing of it is touched afterwards.
+        for (WriteJob* job : batch) job->answered.release();
         lock.lock();
-        for (WriteJob* job : batch) job->done = true;
-        finished.notify_all();
+        committedSinceCheckpoint = true;
     }
 }
 

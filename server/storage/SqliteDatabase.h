@@ -3,7 +3,7 @@
 // writer: a thread with its own connection that takes every write waiting, runs each inside a savepoint
 // of one transaction and commits them together (group commit), then answers each caller. So writers
 // never wait on each other through SQLite's lock (no busy-handler sleeps inside the process) and one
-// disk sync serves every write of a batch.
+// disk sync serves every write of a batch. Checkpoints run beside the writer, never inside a commit.
 #pragma once
 
 #include <condition_variable>
@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 
@@ -33,12 +34,16 @@ public:
 private:
     // One caller's write, waiting for the writer.
     struct WriteJob {
+        explicit WriteJob(const std::function<void(Session&)>& work) : work(&work) {}
         const std::function<void(Session&)>* work;
         std::exception_ptr failure;
-        bool done = false;
+        std::binary_semaphore answered{0};  // released by the writer once, when the job's batch is over
     };
 
     void WriterLoop();
+    // Copies committed pages from the log into the database file now and then, on its own connection,
+    // so that no write waits for a checkpoint's disk syncs.
+    void CheckpointLoop();
     void RunBatch(std::deque<WriteJob*>& batch);
     // Runs one job inside a savepoint of the open transaction; its own failure stays with it.
     void RunInSavepoint(WriteJob& job);
@@ -47,11 +52,14 @@ private:
     std::unique_ptr<ConnectionPool<SqliteConnection>> pool;
     std::unique_ptr<SqliteConnection> writer;
     std::mutex queueMutex;
-    std::condition_variable queued;    // the writer waits for jobs here
-    std::condition_variable finished;  // callers wait for their job here
+    std::condition_variable queued;  // the writer waits for jobs here
     std::deque<WriteJob*> jobs;
     bool stopping = false;
+    bool committedSinceCheckpoint = false;
+    std::condition_variable stopped;  // wakes the checkpointer on shutdown
     std::thread writerThread;
+    std::unique_ptr<SqliteConnection> checkpointer;
+    std::thread checkpointThread;
 };
 
 }  // namespace riffline::server::storage
