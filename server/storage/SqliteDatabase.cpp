@@ -1,8 +1,14 @@
 #include "server/storage/SqliteDatabase.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <unordered_map>
 
 namespace riffline::server::storage {
@@ -162,9 +168,11 @@ SqliteDatabase::SqliteDatabase(std::string path, int poolSize) : path(std::move(
         poolSize, [p = this->path] { return std::make_unique<SqliteConnection>(p); });
     // Open the writer's connection now so that a bad path is reported at start-up.
     writer = std::make_unique<SqliteConnection>(this->path);
-    writer->ExecuteScript("PRAGMA wal_autocheckpoint=0");
+    // The writer's commits land in the log unsynced; the syncer makes them durable before any answer.
+    writer->ExecuteScript("PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=NORMAL;");
     checkpointer = std::make_unique<SqliteConnection>(this->path);
     writerThread = std::thread([this] { WriterLoop(); });
+    syncThread = std::thread([this] { SyncLoop(); });
     checkpointThread = std::thread([this] { CheckpointLoop(); });
 }
 
@@ -176,7 +184,58 @@ SqliteDatabase::~SqliteDatabase() {
     queued.notify_all();
     stopped.notify_all();
     writerThread.join();
+    {
+        std::lock_guard lock(queueMutex);
+        writerDone = true;
+    }
+    syncWanted.notify_all();
+    syncThread.join();
     checkpointThread.join();
+    if (logFile >= 0) ::close(logFile);
+}
+
+void SqliteDatabase::SyncLoop() {
+    pthread_setname_np(pthread_self(), "sqlite-sync");
+    std::unique_lock lock(queueMutex);
+    for (;;) {
+        syncWanted.wait(lock, [&] { return writerDone || !committed.empty(); });
+        if (committed.empty()) return;  // the writer has stopped and everything is answered
+        std::deque<std::deque<WriteJob*>> batches;
+        batches.swap(committed);
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            SyncLogFile();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (auto& batch : batches) {
+            // A released job may be gone at once: nothing of it is touched afterwards.
+            for (WriteJob* job : batch) {
+                if (failure) job->failure = failure;
+                job->answered.release();
+            }
+        }
+        lock.lock();
+    }
+}
+
+void SqliteDatabase::SyncLogFile() {
+    if (logFile < 0) {
+        // The log exists once a batch was committed into it. Its directory entry is made durable once.
+        logFile = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        if (logFile < 0)
+            throw StorageError("cannot open the SQLite log " + path + "-wal: " + std::strerror(errno));
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const int directory =
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directory >= 0) {
+            ::fsync(directory);
+            ::close(directory);
+        }
+    }
+    if (::fdatasync(logFile) != 0)
+        throw StorageError(std::string("cannot sync the SQLite log: ") + std::strerror(errno));
 }
 
 void SqliteDatabase::CheckpointLoop() {
@@ -231,6 +290,7 @@ void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
 }
 
 void SqliteDatabase::WriterLoop() {
+    pthread_setname_np(pthread_self(), "sqlite-writer");
     onWriterThread = true;
     std::unique_lock lock(queueMutex);
     for (;;) {
@@ -242,15 +302,21 @@ void SqliteDatabase::WriterLoop() {
             jobs.pop_front();
         }
         lock.unlock();
-        RunBatch(batch);
-        // A released job may be gone at once: nothing of it is touched afterwards.
-        for (WriteJob* job : batch) job->answered.release();
+        const bool kept = RunBatch(batch);
+        if (!kept) {
+            // Nothing reached the log: the callers learn it at once.
+            for (WriteJob* job : batch) job->answered.release();
+        }
         lock.lock();
-        committedSinceCheckpoint = true;
+        if (kept) {
+            committed.push_back(std::move(batch));
+            committedSinceCheckpoint = true;
+            syncWanted.notify_one();
+        }
     }
 }
 
-void SqliteDatabase::RunBatch(std::deque<WriteJob*>& batch) {
+bool SqliteDatabase::RunBatch(std::deque<WriteJob*>& batch) {
     auto failAll = [&](std::exception_ptr failure) {
         for (WriteJob* job : batch) job->failure = failure;
     };
@@ -259,24 +325,26 @@ void SqliteDatabase::RunBatch(std::deque<WriteJob*>& batch) {
         writer->ExecuteScript("BEGIN IMMEDIATE");
     } catch (...) {
         failAll(std::current_exception());
-        return;
+        return false;
     }
     for (WriteJob* job : batch) {
         RunInSavepoint(*job);
         if (writer->InAutocommit()) {
             // The engine gave up the whole transaction (disk full, I/O error): nothing of the batch stays.
             failAll(std::make_exception_ptr(StorageError("SQLite rolled back the write transaction")));
-            return;
+            return false;
         }
     }
     try {
         writer->ExecuteScript("COMMIT");
+        return true;
     } catch (...) {
         failAll(std::current_exception());
         try {
             writer->ExecuteScript("ROLLBACK");
         } catch (...) {
         }
+        return false;
     }
 }
 
