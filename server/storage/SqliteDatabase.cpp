@@ -350,10 +350,10 @@ bool SqliteDatabase::RunBatch(std::deque<WriteJob*>& batch) {
 
 void SqliteDatabase::RunInSavepoint(WriteJob& job) {
     for (int attempt = 1;; ++attempt) {
-        writer->ExecuteScript("SAVEPOINT job");
+        writer->Execute("SAVEPOINT job", {});
         try {
             (*job.work)(*writer);
-            writer->ExecuteScript("RELEASE job");
+            writer->Execute("RELEASE job", {});
             job.failure = nullptr;
             return;
         } catch (const ConflictError&) {
@@ -365,8 +365,8 @@ void SqliteDatabase::RunInSavepoint(WriteJob& job) {
         if (writer->InAutocommit()) return;
         // Undo this job's changes only; the jobs before it in the batch keep theirs.
         try {
-            writer->ExecuteScript("ROLLBACK TO job");
-            writer->ExecuteScript("RELEASE job");
+            writer->Execute("ROLLBACK TO job", {});
+            writer->Execute("RELEASE job", {});
         } catch (...) {
             return;
         }
