@@ -19,6 +19,7 @@
 #include "server/admin/TitleSeeder.h"
 #include "server/api/ServiceContext.h"
 #include "server/api/TitleService.h"
+#include "server/auth/PlayerProfiles.h"
 #include "server/cloud/Grading.h"
 #include "server/core/Clock.h"
 #include "server/data/TitleStore.h"
@@ -171,7 +172,15 @@ ServerOptions OptionsFrom(const Arguments& args) {
     if (auto v = get("--address-rate")) o.addressRequestsPerMinute = ToInt(*v, "--address-rate");
     if (auto v = get("--session-hours")) o.sessionLifetimeSeconds = ToInt(*v, "--session-hours") * 3600;
     if (auto v = get("--result-interval")) o.resultIntervalFactor = ToDouble(*v, "--result-interval");
-    if (auto v = get("--public-profile-fields")) o.publicProfileFields = SplitList(*v);
+    if (auto v = get("--public-profile-fields")) {
+        o.publicProfileFields = SplitList(*v);
+        for (const std::string& field : o.publicProfileFields) {
+            if (!IsPublicProfileFieldName(field)) {
+                throw std::runtime_error("--public-profile-fields: unknown field '" + field +
+                                         "' (Created, LastLogin, Locations, Origination, Tags, TotalValueToDateInUSD)");
+            }
+        }
+    }
     if (auto v = get("--user-data-keys")) o.userDataMaxKeys = std::max(0, ToInt(*v, "--user-data-keys"));
     if (auto v = get("--user-data-bytes")) o.userDataMaxBytes = static_cast<std::size_t>(std::max(0, ToInt(*v, "--user-data-bytes")));
     if (auto v = get("--identity-config")) o.identityConfigFile = *v;

@@ -128,7 +128,10 @@ void BackfillSkeletons(storage::Database& db) {
             named.emplace_back(row.Text(0), row.Text(1));
         }
     });
-    for (const auto& [playerId, displayName] : named) {
+    for (const auto& player : named) {
+        // Named copies: lambdas cannot capture structured bindings on every compiler this builds with.
+        const std::string& playerId = player.first;
+        const std::string& displayName = player.second;
         const auto text = FromUtf8(displayName);
         if (!text) continue;
         const icu::UnicodeString key = FoldedKey(Normalized(icu::Normalizer2::getNFKCInstance, *text));

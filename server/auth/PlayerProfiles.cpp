@@ -41,6 +41,14 @@ ProfileConstraints VisibleConstraints(const ProfileConstraints& asked, bool ownP
     return c;
 }
 
+bool IsPublicProfileFieldName(const std::string& name) {
+    for (const char* known :
+         {"Created", "LastLogin", "Locations", "Origination", "Tags", "TotalValueToDateInUSD"}) {
+        if (name == known) return true;
+    }
+    return false;
+}
+
 std::string QualifiedTag(const std::string& titleId, const std::string& tag) {
     return "title." + titleId + "." + tag;
 }

@@ -48,6 +48,8 @@ ProfileConstraints ParseProfileConstraints(const nlohmann::json& body);
 // "TotalValueToDateInUSD").
 ProfileConstraints VisibleConstraints(const ProfileConstraints& asked, bool ownProfile,
                                       const std::vector<std::string>& publicFields);
+// True for a field name VisibleConstraints knows.
+bool IsPublicProfileFieldName(const std::string& name);
 // The profile of `record`; reads the tags only when they are shown.
 nlohmann::json RenderProfile(storage::Session& session, const ProfileRecord& record,
                              const ProfileConstraints& constraints, const std::string& titleId);
