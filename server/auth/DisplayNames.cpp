@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -121,32 +122,35 @@ bool HoldsBannedWord(const CheckedName& name, const std::vector<std::string>& wo
 }
 
 void BackfillSkeletons(storage::Database& db) {
-    std::vector<std::pair<std::string, std::string>> named;
+    struct Named {
+        std::string playerId, key, skeleton;
+    };
+    std::vector<Named> named;
     db.Read([&](storage::Session& s) {
         for (const auto& row : s.Query("SELECT id, display_name FROM players"
                                        " WHERE display_name IS NOT NULL AND display_name_skeleton IS NULL")) {
-            named.emplace_back(row.Text(0), row.Text(1));
+            const auto text = FromUtf8(row.Text(1));
+            if (!text) continue;
+            const icu::UnicodeString key = FoldedKey(Normalized(icu::Normalizer2::getNFKCInstance, *text));
+            named.push_back({row.Text(0), ToUtf8(key), SkeletonOf(key)});
         }
     });
-    for (const auto& player : named) {
-        // Named copies: lambdas cannot capture structured bindings on every compiler this builds with.
-        const std::string& playerId = player.first;
-        const std::string& displayName = player.second;
-        const auto text = FromUtf8(displayName);
-        if (!text) continue;
-        const icu::UnicodeString key = FoldedKey(Normalized(icu::Normalizer2::getNFKCInstance, *text));
-        const std::string keyText = ToUtf8(key);
-        const std::string skeleton = SkeletonOf(key);
+    // Many players per transaction, so that a large title is done in a few commits.
+    constexpr std::size_t perWrite = 500;
+    for (std::size_t from = 0; from < named.size(); from += perWrite) {
         db.Write([&](storage::Session& s) {
-            // A name kept under the old key keeps it when another player already holds the new one.
-            auto holder = s.Query("SELECT id FROM players WHERE display_name_key = $1", {keyText});
-            if (holder.empty()) {
-                s.Execute(
-                    "UPDATE players SET display_name_key = $2, display_name_skeleton = $3 WHERE id = $1",
-                    {playerId, keyText, skeleton});
-            } else {
-                s.Execute("UPDATE players SET display_name_skeleton = $2 WHERE id = $1",
-                          {playerId, skeleton});
+            for (std::size_t i = from; i < std::min(named.size(), from + perWrite); ++i) {
+                const Named& n = named[i];
+                // A name kept under the old key keeps it when another player already holds the new one.
+                auto holder = s.Query("SELECT id FROM players WHERE display_name_key = $1", {n.key});
+                if (holder.empty()) {
+                    s.Execute(
+                        "UPDATE players SET display_name_key = $2, display_name_skeleton = $3 WHERE id = $1",
+                        {n.playerId, n.key, n.skeleton});
+                } else {
+                    s.Execute("UPDATE players SET display_name_skeleton = $2 WHERE id = $1",
+                              {n.playerId, n.skeleton});
+                }
             }
         });
     }

@@ -1,6 +1,7 @@
 // Profiles, display names, contact e-mail, user data and title news.
 #include "ServerTestSupport.h"
 #include "server/api/ServiceContext.h"
+#include "server/auth/DisplayNames.h"
 
 namespace riffline::server::test {
 namespace {
@@ -104,6 +105,24 @@ TEST_P(PlayerTest, DisplayNamesAreNormalizedAndLookAlikesOfTakenOrBannedNamesRef
             "Stra\xC3\x9F"
             "e"}},
           alice.ticket, "NameNotAvailable");
+}
+
+TEST_P(PlayerTest, NamesKeptBeforeSkeletonsGetThemAndStayProtected) {
+    Player old = Login("named-before");
+    Player newcomer = Login("named-after");
+    // As an older service kept it: the name as given, its ASCII-lowered key, no skeleton.
+    server.Context().db->Write([&](storage::Session& s) {
+        s.Execute(
+            "UPDATE players SET display_name = $2, display_name_key = $3 WHERE id = $1",
+            {old.id, std::string("\xEF\xBC\xB2ocker"), std::string("\xEF\xBC\xB2ocker")});  // full-width R
+    });
+    names::BackfillSkeletons(*server.Context().db);
+    for (const char* alike : {"Rocker", "ROCKER",
+                              "R\xD0\xBE"
+                              "cker"}) {  // the last with a Cyrillic o
+        SCOPED_TRACE(alike);
+        Fails("UpdateUserTitleDisplayName", {{"DisplayName", alike}}, newcomer.ticket, "NameNotAvailable");
+    }
 }
 
 TEST_P(PlayerTest, ProfilesShowWhatTheConstraintsAskFor) {
