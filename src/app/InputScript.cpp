@@ -97,6 +97,16 @@ std::optional<std::vector<InputScriptStep>> InputScript::Parse(const std::string
             if (!(args >> a) || !ParseNumber(a, s) || s < 0) return fail(command + " needs a number of seconds");
             step.kind = command == "at" ? Kind::At : Kind::Wait;
             step.seconds = s;
+        } else if (command == "until") {
+            if (!(args >> a) || a.size() < 2 || a[0] != '@') return fail("until needs @ObjectName");
+            step.kind = Kind::Until;
+            step.text = a.substr(1);
+            step.seconds = 60;
+            if (args >> b) {
+                double s = 0;
+                if (!ParseNumber(b, s) || s <= 0) return fail("until needs a positive number of seconds");
+                step.seconds = s;
+            }
         } else if (command == "key" || command == "keydown" || command == "keyup") {
             if (!(args >> a)) return fail(command + " needs a key name");
             const engine::Key k = engine::KeyFromControlName(a);

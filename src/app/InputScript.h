@@ -2,6 +2,9 @@
 //
 //   at 6            wait until 6 s of game time have passed since the start
 //   wait 0.5        wait half a second more
+//   until @Name 30  wait until an active object named Name exists, at most 30 s of real time (default
+//                   60; a wait that ends by time is logged as a warning): content that loads in the
+//                   background arrives after an unknown number of headless frames
 //   key enter       press and release a key (its control name: enter, escape, downArrow, a, f1…)
 //   keydown d       press a key and keep it down …
 //   keyup d         … until it is released
@@ -17,6 +20,8 @@
 //
 // Blank lines and text after '#' are ignored. Commands run in order, one a frame; a press is released on
 // the next frame. Every command is logged ("Input script: …"), and so is each scene that becomes active.
+// A headless run that plays a script keeps game time to the machine's clock, so that what loads in the
+// background arrives when it would on a desktop.
 #pragma once
 
 #include <optional>
@@ -24,7 +29,7 @@
 #include <vector>
 
 struct InputScriptStep {
-    enum class Kind { At, Wait, Key, KeyDown, KeyUp, Text, Click, ClickObject, Wheel, Pad, Screenshot, Log, Quit };
+    enum class Kind { At, Wait, Until, Key, KeyDown, KeyUp, Text, Click, ClickObject, Wheel, Pad, Screenshot, Log, Quit };
     Kind kind = Kind::Wait;
     double seconds = 0;  // At, Wait
     int key = 0;         // Key*, Pad: engine::Key / engine::GamepadButton

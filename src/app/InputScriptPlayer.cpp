@@ -1,6 +1,8 @@
 #include "app/InputScriptPlayer.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
@@ -52,6 +54,19 @@ void InputScriptPlayer::LogSceneChange() {
 
 void InputScriptPlayer::Update(double gameTime, double platformNow) {
     LogSceneChange();
+    if (paceToRealTime) {
+        // Keeps game time from running ahead of the machine's clock, so that what loads in the
+        // background (catalog, audio) arrives at the game time it would on a desktop.
+        const auto now = std::chrono::steady_clock::now();
+        if (!started_) {
+            started_ = true;
+            start_ = now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(gameTime));
+        }
+        const auto due = start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(gameTime));
+        if (due > now) std::this_thread::sleep_until(due);
+    }
     engine::InputSystem& input = engine::InputSystem::Get();
     // A press of the last frame is let go first; the next step waits for the frame after.
     if (releasePending_) {
@@ -72,6 +87,23 @@ void InputScriptPlayer::Update(double gameTime, double platformNow) {
             due_ = step.seconds;
         } else if (step.kind == Kind::Wait) {
             due_ = std::max(due_, gameTime) + step.seconds;
+        } else if (step.kind == Kind::Until) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!waiting_) {
+                waiting_ = true;
+                untilDeadline_ = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                           std::chrono::duration<double>(step.seconds));
+            }
+            if (FindObject(step.text)) {
+                engine::Log::Info("Input script: " + step.text + " is there at " + Seconds(gameTime) + " s");
+            } else if (now >= untilDeadline_) {
+                engine::Log::Warning("Input script: " + step.text + " did not appear within " +
+                                     Seconds(step.seconds) + " s");
+            } else {
+                return;
+            }
+            waiting_ = false;
+            due_ = gameTime;
         } else {
             break;
         }
@@ -150,6 +182,7 @@ void InputScriptPlayer::Run(const InputScriptStep& step, double now) {
             return;
         case Kind::At:
         case Kind::Wait:
+        case Kind::Until:
             return;
     }
 }

@@ -2,6 +2,7 @@
 // Call Update once a frame before the runtime steps.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ public:
     InputScriptPlayer(std::vector<InputScriptStep> steps, ScreenshotFn screenshot);
     // `gameTime` is the runtime's time, `platformNow` the platform clock events are stamped with.
     void Update(double gameTime, double platformNow);
+    // Headless runs: game time is held back to the machine's clock while the script plays.
+    bool paceToRealTime = false;
     bool finished() const { return next_ >= steps_.size() && !releasePending_; }
 
 private:
@@ -25,6 +28,10 @@ private:
     ScreenshotFn screenshot_;
     size_t next_ = 0;
     double due_ = 0;
+    bool waiting_ = false;
+    bool started_ = false;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point untilDeadline_;
     bool releasePending_ = false;
     InputScriptStep pending_;
     std::string lastScene_;

@@ -114,7 +114,10 @@ void RunScenes(PlatformT& platform, engine::Runtime& runtime, const CommandLine&
     const double screenshotAt = cl.screenshotAt.value_or(5.0);
     bool screenshotTaken = cl.screenshotFile.empty();
     std::optional<InputScriptPlayer> player;
-    if (!cl.inputScript.empty()) player.emplace(std::move(script), screenshot);
+    if (!cl.inputScript.empty()) {
+        player.emplace(std::move(script), screenshot);
+        player->paceToRealTime = cl.headless;
+    }
     int64_t frames = 0;
     while (!engine::Application::quitRequested() && (cl.frames <= 0 || frames < cl.frames)) {
         const double dt = platform.BeginFrame();
