@@ -67,13 +67,13 @@ GameObject* Dropdown::CanvasRoot() const {
 
 void Dropdown::BuildRows() {
     ScrollRect* scroll = listScroll.Get();
-    RectTransform* content = scroll ? scroll->content.Get() : nullptr;
+    GameObject* content = scroll ? scroll->content.Get() : nullptr;
     if (!content || !itemFactory) return;
     for (Ref<Button>& r : rows_)
         if (Button* b = r.Get()) GameObject::Destroy(&b->gameObject());
     rows_.clear();
     for (size_t i = 0; i < options_.size(); ++i) {
-        GameObject* row = itemFactory(&content->gameObject());
+        GameObject* row = itemFactory(content);
         Button* button = row ? row->GetComponentInChildren<Button>() : nullptr;
         if (!button) continue;
         Ref<Dropdown> self(this);
@@ -153,9 +153,10 @@ void Dropdown::PlaceList() {
     // As tall as the rows need, at most maxListHeight and the room on the chosen side.
     float needed = maxListHeight;
     if (ScrollRect* scroll = listScroll.Get())
-        if (RectTransform* content = scroll->content.Get()) {
-            if (auto* group = content->gameObject().GetComponent<LayoutGroup>()) group->Rebuild();
-            needed = std::min(maxListHeight, content->sizeDelta.y);
+        if (GameObject* content = scroll->content.Get()) {
+            if (auto* group = content->GetComponent<LayoutGroup>()) group->Rebuild();
+            if (auto* crt = dynamic_cast<RectTransform*>(&content->transform()))
+                needed = std::min(maxListHeight, crt->sizeDelta.y);
         }
     const float roomBelow = bottom, roomAbove = canvasH - top;
     const bool below = roomBelow >= needed || roomBelow >= roomAbove;

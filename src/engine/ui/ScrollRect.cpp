@@ -15,8 +15,13 @@
 
 namespace engine {
 
+RectTransform* ScrollRect::ContentRect() const {
+    GameObject* c = content.Get();
+    return c ? dynamic_cast<RectTransform*>(&c->transform()) : nullptr;
+}
+
 void ScrollRect::Awake() {
-    if (RectTransform* c = content.Get()) {
+    if (RectTransform* c = ContentRect()) {
         // The content hangs from the top-left corner of the viewport.
         if (vertical) {
             c->anchorMin.y = c->anchorMax.y = 1;
@@ -63,8 +68,8 @@ void ScrollRect::Start() {
 }
 
 void ScrollRect::EnsureLayout() {
-    if (RectTransform* c = content.Get())
-        if (auto* group = c->gameObject().GetComponent<LayoutGroup>()) group->RebuildIfDirty();
+    if (GameObject* c = content.Get())
+        if (auto* group = c->GetComponent<LayoutGroup>()) group->RebuildIfDirty();
 }
 
 float ScrollRect::PixelsPerUnit() const {
@@ -73,14 +78,14 @@ float ScrollRect::PixelsPerUnit() const {
 
 Vector2 ScrollRect::ViewSize() const {
     Vector2 s;
-    const GameObject& view = viewport.Get() ? viewport->gameObject() : gameObject();
+    const GameObject& view = viewport.Get() ? *viewport.Get() : gameObject();
     UiLayout::LocalSizeOf(view, Camera::screenSize(), s);
     return s;
 }
 
 Vector2 ScrollRect::ContentSize() const {
     Vector2 s;
-    if (RectTransform* c = content.Get()) UiLayout::LocalSizeOf(c->gameObject(), Camera::screenSize(), s);
+    if (GameObject* c = content.Get()) UiLayout::LocalSizeOf(*c, Camera::screenSize(), s);
     return s;
 }
 
@@ -90,12 +95,12 @@ Vector2 ScrollRect::ScrollRange() const {
 }
 
 Vector2 ScrollRect::Offset() const {
-    const RectTransform* c = content.Get();
+    const RectTransform* c = ContentRect();
     return c ? Vector2{-c->anchoredPosition.x, c->anchoredPosition.y} : Vector2{};
 }
 
 void ScrollRect::SetOffset(Vector2 offset) {
-    RectTransform* c = content.Get();
+    RectTransform* c = ContentRect();
     if (!c) return;
     if (horizontal) c->anchoredPosition.x = -offset.x;
     if (vertical) c->anchoredPosition.y = offset.y;
@@ -132,7 +137,7 @@ void ScrollRect::ScrollIntoView(const GameObject& child) {
     EnsureLayout();
     const Vector2 screen = Camera::screenSize();
     DrawRect view, item;
-    const GameObject& viewObj = viewport.Get() ? viewport->gameObject() : gameObject();
+    const GameObject& viewObj = viewport.Get() ? *viewport.Get() : gameObject();
     if (!UiLayout::ScreenRectOf(viewObj, screen, view) || !UiLayout::ScreenRectOf(child, screen, item)) return;
     const float ppu = PixelsPerUnit();
     Vector2 o = Offset();

@@ -22,8 +22,8 @@ enum class ScrollMovement { Unrestricted, Elastic, Clamped };
 
 class ScrollRect : public Component, public DragScrollHandler {
 public:
-    Ref<RectTransform> content;
-    Ref<RectTransform> viewport;  // null = this object's rectangle
+    Ref<GameObject> content;   // an object with a rect transform
+    Ref<GameObject> viewport;  // null = this object's rectangle
     bool horizontal = false;
     bool vertical = true;
     ScrollMovement movementType = ScrollMovement::Elastic;
@@ -59,6 +59,7 @@ public:
 
 private:
     void EnsureLayout();
+    RectTransform* ContentRect() const;
     Vector2 ViewSize() const;
     Vector2 ContentSize() const;
     // The content position for a scroll offset: y down from the top, x right from the left.

@@ -27,7 +27,8 @@ void Scrollbar::Start() {
 }
 
 void Scrollbar::UpdateHandle() {
-    RectTransform* h = handleRect.Get();
+    GameObject* obj = handle.Get();
+    auto* h = obj ? dynamic_cast<RectTransform*>(&obj->transform()) : nullptr;
     if (!h) return;
     const float start = value_ * (1 - size_);
     const int axis = vertical ? 1 : 0;

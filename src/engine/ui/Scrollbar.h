@@ -9,11 +9,11 @@
 
 namespace engine {
 
-class RectTransform;
+class GameObject;
 
 class Scrollbar : public Selectable {
 public:
-    Ref<RectTransform> handleRect;  // a child of the bar; its anchors are set from value and size
+    Ref<GameObject> handle;  // a child of the bar; its anchors are set from value and size
     bool vertical = true;
     float keyStep = 0.1f;  // value change per arrow key
     UiEvent<float> onValueChanged;

@@ -58,7 +58,8 @@ bool Slider::OnMove(MoveDirection d) {
 void Slider::ShowFill() {
     const float t = normalizedValue();
     if (Image* fill = fillImage.Get()) fill->fillAmount = t;
-    if (RectTransform* h = handleRect.Get()) {
+    GameObject* obj = handle.Get();
+    if (auto* h = obj ? dynamic_cast<RectTransform*>(&obj->transform()) : nullptr) {
         h->anchorMin = {t, h->anchorMin.y};
         h->anchorMax = {t, h->anchorMax.y};
         h->anchoredPosition.x = 0;
