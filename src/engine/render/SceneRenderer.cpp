@@ -133,6 +133,9 @@ void SceneRenderer::BuildWorld(DrawList& out, const Camera& camera) {
                 g.color = item.glow->glowColor.WithAlpha(item.glow->glowColor.a * opacity * r.color.a);
             }
         }
+        if (item.glow && item.glow->outlineWidth > 0)
+            AddOutline(out, rect, item.glow->glowColor.WithAlpha(item.glow->glowColor.a * r.color.a),
+                       static_cast<float>(item.glow->outlineWidth));
         DrawCommand& cmd = out.Add();
         cmd.rect = rect;
         cmd.color = r.color;
