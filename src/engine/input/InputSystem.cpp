@@ -44,6 +44,7 @@ InputSystem::InputSystem() {
     rebinds_.reserve(4);
     keyPath_.reserve(64);
     keyPresses_.reserve(32);
+    editEvents_.reserve(64);
     text_.reserve(256);
     composition_.reserve(64);
 }
@@ -359,6 +360,11 @@ void InputSystem::BeforeUpdate() {
     carriedNow_.swap(carried_);
     for (const InputEvent& e : carriedNow_) ApplyTouch(e);
     for (const InputEvent& e : frame_) Apply(e);
+    // Text editing sees presses, auto-repeats and text in order; everyone else sees no repeats.
+    editEvents_.clear();
+    for (const InputEvent& e : frame_)
+        if ((e.type == InputEventType::KEY && e.pressed) || e.type == InputEventType::TEXT) editEvents_.push_back(e);
+    std::erase_if(frame_, [](const InputEvent& e) { return e.type == InputEventType::KEY && e.repeat; });
     const double now = Runtime::HasCurrent() ? Runtime::Current().time() : 0;
     ++dispatching_;
     const size_t ops = rebinds_.size();

@@ -88,7 +88,11 @@ public:
         x = textArea_[0], y = textArea_[1], w = textArea_[2], h = textArea_[3];
     }
 
-    // Every event applied this frame, in order (for code that must see each press of a fast finger).
+    // Key presses (auto-repeats included) and committed text of this frame, in order: what a text
+    // field types.
+    const std::vector<InputEvent>& editEvents() const { return editEvents_; }
+    // Every event applied this frame, in order (for code that must see each press of a fast finger);
+    // auto-repeats are not in it.
     const std::vector<InputEvent>& frameEvents() const { return frame_; }
     // Platform time of the newest event applied so far (0 before any).
     double lastEventTime() const { return lastEventTime_; }
@@ -123,6 +127,7 @@ private:
     bool mouseHeld_ = false;
     Vector3 acceleration_;
     std::vector<Key> keyPresses_;
+    std::vector<InputEvent> editEvents_;
     std::string text_;
     std::string composition_;
     int compositionCursor_ = 0;

@@ -223,7 +223,7 @@ void InputField::Update() {
         return;
     }
     // Keys and text in the order they happened, so that "ab", Backspace, "c" within a frame gives "ac".
-    for (const InputEvent& e : input.frameEvents()) {
+    for (const InputEvent& e : input.editEvents()) {
         if (!focused_) break;
         if (e.type == InputEventType::TEXT) {
             Insert(e.Text());
