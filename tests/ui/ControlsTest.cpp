@@ -14,6 +14,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/UiLayout.h"
@@ -230,6 +231,72 @@ TEST_F(ControlsTest, DropdownOpensInsideTheScreenAndChoosesWithKeys) {
     EXPECT_FALSE(s.dropdown->isOpen());
     EXPECT_EQ(ui.spawner().Topmost(), nullptr);
     EXPECT_EQ(events.selected(), s.dropdown);
+}
+
+TEST_F(ControlsTest, DraggingCoastsAndAPullPastTheTopSpringsBack) {
+    InputSystem& input = InputSystem::Get();
+    const DrawRect view = RectOf(*s.list.scroll->viewport.Get());
+    const float x = view.x + view.w / 2, screenH = Camera::screenSize().y;
+    // A press on a row that moves becomes the list's drag: the row is not clicked.
+    bool clicked = false;
+    s.rows[3]->onClick.AddListener([&] { clicked = true; });
+    float y = screenH - (view.y + view.h - 40);  // input's y grows upwards: near the bottom
+    input.QueueMouseButton(true, {x, y}, ui.platform.Now());
+    ui.Step();
+    for (int i = 0; i < 10; ++i) {
+        y += 40;  // upwards, fast: the list scrolls down
+        input.QueueMouseMove({x, y}, ui.platform.Now());
+        ui.Step();
+    }
+    input.QueueMouseButton(false, {x, y}, ui.platform.Now());
+    ui.Step();
+    EXPECT_FALSE(clicked);
+    const float released = s.list.scroll->normalizedPosition().y;
+    EXPECT_LT(released, 1);
+    EXPECT_GT(s.list.scroll->velocity().y, 0);
+    ui.Step(30);
+    EXPECT_LT(s.list.scroll->normalizedPosition().y, released) << "it coasts on after the release";
+    ui.Step(300);
+    EXPECT_EQ(s.list.scroll->velocity().y, 0) << "and comes to rest";
+
+    // Back at the top, a pull further down stretches past the end and springs back on release.
+    s.list.scroll->SetNormalizedPosition({0, 1});
+    ui.Step();
+    const DrawRect firstBefore = RectOf(s.rows[0]->gameObject());
+    y = screenH - (view.y + 100);
+    input.QueueMouseButton(true, {x, y}, ui.platform.Now());
+    ui.Step();
+    for (int i = 0; i < 5; ++i) {
+        y -= 40;
+        input.QueueMouseMove({x, y}, ui.platform.Now());
+        ui.Step();
+    }
+    const DrawRect pulled = RectOf(s.rows[0]->gameObject());
+    EXPECT_GT(pulled.y, firstBefore.y + 20);
+    EXPECT_LT(pulled.y, firstBefore.y + 200) << "the overshoot is less than the pull";
+    input.QueueMouseButton(false, {x, y}, ui.platform.Now());
+    ui.Step(60);
+    EXPECT_NEAR(RectOf(s.rows[0]->gameObject()).y, firstBefore.y, 0.5f);
+}
+
+TEST_F(ControlsTest, ADropdownNearTheBottomOpensAboveAndStaysOnScreen) {
+    auto& rt = static_cast<RectTransform&>(s.dropdown->transform());
+    rt.anchoredPosition = {400, -480};  // 60 units above the bottom edge
+    ui.Step();
+    EventSystem::Get().SetSelected(s.dropdown, true);
+    Key(Key::ENTER);
+    ASSERT_TRUE(s.dropdown->isOpen());
+    const DrawRect list = RectOf(*s.dropdown->list.Get()), own = RectOf(s.dropdown->gameObject());
+    const DrawRect screen{0, 0, Camera::screenSize().x, Camera::screenSize().y};
+    EXPECT_TRUE(Inside(list, screen));
+    EXPECT_LE(list.y + list.h, own.y + 0.5f) << "the list opens above the control";
+    // The wheel over the closed control steps through the options.
+    Key(Key::ESCAPE);
+    const DrawRect r = RectOf(s.dropdown->gameObject());
+    InputSystem::Get().QueueMouseMove({r.x + r.w / 2, screen.h - (r.y + r.h / 2)}, ui.platform.Now());
+    InputSystem::Get().QueueWheel({0, -1}, ui.platform.Now());
+    ui.Step();
+    EXPECT_EQ(s.dropdown->value(), 1);
 }
 
 }  // namespace
