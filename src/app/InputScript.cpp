@@ -17,11 +17,11 @@ struct PadName {
 };
 
 constexpr PadName PAD_NAMES[] = {
-    {"south", engine::GamepadButton::SOUTH},     {"east", engine::GamepadButton::EAST},
-    {"west", engine::GamepadButton::WEST},       {"north", engine::GamepadButton::NORTH},
-    {"up", engine::GamepadButton::DPAD_UP},      {"down", engine::GamepadButton::DPAD_DOWN},
-    {"left", engine::GamepadButton::DPAD_LEFT},  {"right", engine::GamepadButton::DPAD_RIGHT},
-    {"start", engine::GamepadButton::START},     {"back", engine::GamepadButton::BACK},
+    {"south", engine::GamepadButton::SOUTH},    {"east", engine::GamepadButton::EAST},
+    {"west", engine::GamepadButton::WEST},      {"north", engine::GamepadButton::NORTH},
+    {"up", engine::GamepadButton::DPAD_UP},     {"down", engine::GamepadButton::DPAD_DOWN},
+    {"left", engine::GamepadButton::DPAD_LEFT}, {"right", engine::GamepadButton::DPAD_RIGHT},
+    {"start", engine::GamepadButton::START},    {"back", engine::GamepadButton::BACK},
 };
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -94,7 +94,8 @@ std::optional<std::vector<InputScriptStep>> InputScript::Parse(const std::string
         std::string a, b;
         if (command == "at" || command == "wait") {
             double s = 0;
-            if (!(args >> a) || !ParseNumber(a, s) || s < 0) return fail(command + " needs a number of seconds");
+            if (!(args >> a) || !ParseNumber(a, s) || s < 0)
+                return fail(command + " needs a number of seconds");
             step.kind = command == "at" ? Kind::At : Kind::Wait;
             step.seconds = s;
         } else if (command == "until") {

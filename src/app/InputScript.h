@@ -29,7 +29,22 @@
 #include <vector>
 
 struct InputScriptStep {
-    enum class Kind { At, Wait, Until, Key, KeyDown, KeyUp, Text, Click, ClickObject, Wheel, Pad, Screenshot, Log, Quit };
+    enum class Kind {
+        At,
+        Wait,
+        Until,
+        Key,
+        KeyDown,
+        KeyUp,
+        Text,
+        Click,
+        ClickObject,
+        Wheel,
+        Pad,
+        Screenshot,
+        Log,
+        Quit
+    };
     Kind kind = Kind::Wait;
     double seconds = 0;  // At, Wait
     int key = 0;         // Key*, Pad: engine::Key / engine::GamepadButton

@@ -124,7 +124,9 @@ void InputScriptPlayer::Run(const InputScriptStep& step, double now) {
         case Kind::KeyUp: {
             const auto key = static_cast<engine::Key>(step.key);
             engine::Log::Info(std::string("Input script: key ") + std::string(engine::KeyControlName(key)) +
-                              (step.kind == Kind::KeyDown ? " down" : step.kind == Kind::KeyUp ? " up" : ""));
+                              (step.kind == Kind::KeyDown ? " down"
+                               : step.kind == Kind::KeyUp ? " up"
+                                                          : ""));
             input.QueueKey(key, step.kind != Kind::KeyUp, now);
             if (step.kind == Kind::Key) {
                 pending_ = step;
@@ -143,7 +145,8 @@ void InputScriptPlayer::Run(const InputScriptStep& step, double now) {
                 const engine::GameObject* obj = FindObject(step.text);
                 engine::DrawRect r;
                 if (!obj || !engine::UiLayout::ScreenRectOf(*obj, screen, r)) {
-                    engine::Log::Warning("Input script: no interface object named " + step.text + " to click");
+                    engine::Log::Warning("Input script: no interface object named " + step.text +
+                                         " to click");
                     return;
                 }
                 at = {r.x + r.w / 2, screen.y - (r.y + r.h / 2)};

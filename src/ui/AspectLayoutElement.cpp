@@ -15,6 +15,10 @@ void SetPreferred(engine::Component& c, engine::Vector2 size) {
 
 }  // namespace
 
-void AspectLayoutElement::Resolve43() { SetPreferred(*this, size43); }
+void AspectLayoutElement::Resolve43() {
+    SetPreferred(*this, size43);
+}
 
-void AspectLayoutElement::ResolveIphoneNotch() { SetPreferred(*this, sizeForIphoneNotch); }
+void AspectLayoutElement::ResolveIphoneNotch() {
+    SetPreferred(*this, sizeForIphoneNotch);
+}

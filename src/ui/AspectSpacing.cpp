@@ -14,6 +14,10 @@ void SetSpacing(engine::Component& c, int32_t spacing) {
 
 }  // namespace
 
-void AspectSpacing::Resolve43() { SetSpacing(*this, spacing43); }
+void AspectSpacing::Resolve43() {
+    SetSpacing(*this, spacing43);
+}
 
-void AspectSpacing::ResolveIphoneNotch() { SetSpacing(*this, spacingForIphoneNotch); }
+void AspectSpacing::ResolveIphoneNotch() {
+    SetSpacing(*this, spacingForIphoneNotch);
+}

@@ -1,7 +1,6 @@
 // Input scripts: the parser's commands and its errors, and a headless run of the real executable driven
 // by one from the intro to the menu, with offscreen screenshots and the script's lines in the game's log.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -114,8 +113,8 @@ TEST(InputScriptTest, AHeadlessRunGoesFromTheIntroToTheMenuByKeysWithScreenshots
     const std::filesystem::path shot = data.path() / "shots" / "menu.png";
     std::ofstream(script) << "until @PressAnyKey 30\nkey space\nuntil @TrackButton 60\nwait 3.5\nscreenshot "
                           << shot.string() << "\nlog \"menu reached\"\nquit\n";
-    ASSERT_EQ(RunRiffline("--headless --offline --window 1280x720 --input-script " + script.string() + " --data-dir " +
-                  data.path().string() + " --cache-dir " + cache.path().string()),
+    ASSERT_EQ(RunRiffline("--headless --offline --window 1280x720 --input-script " + script.string() +
+                          " --data-dir " + data.path().string() + " --cache-dir " + cache.path().string()),
               0);
     uint32_t w = 0, h = 0;
     ASSERT_TRUE(PngSize(shot, w, h));
@@ -134,7 +133,7 @@ TEST(InputScriptTest, AHeadlessRunGoesFromTheIntroToTheMenuByKeysWithScreenshots
     // A script with a bad line stops the game before it starts.
     std::ofstream(script) << "key nosuchkey\n";
     EXPECT_EQ(RunRiffline("--headless --offline --input-script " + script.string() + " --data-dir " +
-                  data.path().string() + " --cache-dir " + cache.path().string()),
+                          data.path().string() + " --cache-dir " + cache.path().string()),
               2);
 }
 

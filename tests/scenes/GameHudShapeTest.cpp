@@ -23,14 +23,13 @@ const engine::GameObject* Find(const engine::GameObject& o, const std::string& n
 }
 
 TEST(GameHudShapeTest, TheSidePanelsStayOnScreenAndBesideThePlayfieldOnEveryShape) {
-    const char* sidePanels[] = {"ScoreLabel", "ScoreText",   "AccuracyLabel", "AccuracyText", "ArtworkFrame",
-                                "StreakLabel", "StreakText", "MultiplierText", "HealthLabel", "HealthFrame",
-                                "HealthBar",  "ManaLabel",   "ManaFrame",      "ManaBar"};
-    const struct {
-        float w, h;
-    } shapes[] = {{1440, 1080}, {1920, 1080}, {2520, 1080}, {2048, 1536}};
+    const char* sidePanels[] = {"ScoreLabel",  "ScoreText",  "AccuracyLabel",  "AccuracyText", "ArtworkFrame",
+                                "StreakLabel", "StreakText", "MultiplierText", "HealthLabel",  "HealthFrame",
+                                "HealthBar",   "ManaLabel",  "ManaFrame",      "ManaBar"};
+    const struct { float w, h; } shapes[] = {{1440, 1080}, {1920, 1080}, {2520, 1080}, {2048, 1536}};
     for (const auto& shape : shapes) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(shape.w)) + "x" + std::to_string(static_cast<int>(shape.h)));
+        SCOPED_TRACE(std::to_string(static_cast<int>(shape.w)) + "x" +
+                     std::to_string(static_cast<int>(shape.h)));
         engine::Camera::SetScreenSize({shape.w, shape.h});
         GameScene game({Chart({{1.0, 2}})});
         game.Step(3);

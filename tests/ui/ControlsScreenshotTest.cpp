@@ -56,12 +56,12 @@ void BuildPanel() {
     auto* spacing = list.content->AddComponent<AspectSpacing>();
     spacing->spacing43 = 4;
     spacing->spacingForIphoneNotch = 12;
-    for (int i = 0; i < 500; ++i) ControlKit::ListRow(list.content, "Track " + std::to_string(i + 1) + " — Hollow Pyre");
+    for (int i = 0; i < 500; ++i)
+        ControlKit::ListRow(list.content, "Track " + std::to_string(i + 1) + " — Hollow Pyre");
     built().field = ControlKit::TextField("Name", p, {330, 330}, {560, 80}, "Your name");
-    built().dropdown = ControlKit::Dropdown("Language", p, {330, 200}, {560, 80},
-                                            {"English", "Deutsch", "Français", "Русский", "日本語", "Español",
-                                             "Italiano", "Português"},
-                                            420);
+    built().dropdown = ControlKit::Dropdown(
+        "Language", p, {330, 200}, {560, 80},
+        {"English", "Deutsch", "Français", "Русский", "日本語", "Español", "Italiano", "Português"}, 420);
 }
 
 struct Size {
@@ -72,8 +72,10 @@ struct Size {
 TEST(ControlsScreenshotTest, APanelWithAListAFieldAndAnOpenDropdownStaysWholeOnEveryShape) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
-    const Size sizes[] = {{1440, 1080, "4x3"}, {1920, 1080, "16x9"}, {2340, 1080, "19.5x9"}, {2520, 1080, "21x9"}};
-    const std::filesystem::path folder = std::filesystem::path(RIFFLINE_BINARY_DIR) / "Screenshots" / "Controls";
+    const Size sizes[] = {
+        {1440, 1080, "4x3"}, {1920, 1080, "16x9"}, {2340, 1080, "19.5x9"}, {2520, 1080, "21x9"}};
+    const std::filesystem::path folder =
+        std::filesystem::path(RIFFLINE_BINARY_DIR) / "Screenshots" / "Controls";
     for (const Size& size : sizes) {
         SCOPED_TRACE(size.name);
         engine::SdlPlatformOptions window = testsupport::ScreenshotWindow();
@@ -101,15 +103,19 @@ TEST(ControlsScreenshotTest, APanelWithAListAFieldAndAnOpenDropdownStaysWholeOnE
         const engine::DrawRect whole{0, 0, screen.x, screen.y};
         int checked = 0;
         for (const engine::UiElement& e : elements) {
-            if (e.graphic->gameObject().name() == "Background" || !e.Visible() || e.rect.w <= 0 || e.rect.h <= 0) continue;
+            if (e.graphic->gameObject().name() == "Background" || !e.Visible() || e.rect.w <= 0 ||
+                e.rect.h <= 0)
+                continue;
             const engine::DrawRect shown = e.clipped ? engine::Intersect(e.rect, e.clip) : e.rect;
             EXPECT_GE(shown.x, -0.5f) << e.graphic->gameObject().name();
             EXPECT_GE(shown.y, -0.5f) << e.graphic->gameObject().name();
             EXPECT_LE(shown.x + shown.w, whole.w + 0.5f) << e.graphic->gameObject().name();
             EXPECT_LE(shown.y + shown.h, whole.h + 0.5f) << e.graphic->gameObject().name();
             // A label that is not scrolled inside a mask fits its rectangle.
-            if (const auto* t = dynamic_cast<const engine::Text*>(e.graphic); t && !e.clipped && !t->text.empty()) {
-                EXPECT_LE(engine::TextMetrics::Width(t->text, t->font, t->fontSize * e.pixelsPerUnit), e.rect.w + 1)
+            if (const auto* t = dynamic_cast<const engine::Text*>(e.graphic);
+                t && !e.clipped && !t->text.empty()) {
+                EXPECT_LE(engine::TextMetrics::Width(t->text, t->font, t->fontSize * e.pixelsPerUnit),
+                          e.rect.w + 1)
                     << t->text;
             }
             ++checked;

@@ -48,7 +48,8 @@ void BuildScreen() {
     GameObject* canvas = UiKit::Canvas("Canvas", 0);
     s.field = ControlKit::TextField("Name", canvas, {-500, 380}, {600, 80}, "Your name");
     s.list = ControlKit::ScrollList("List", canvas, {-500, -100}, {600, 700});
-    for (int i = 0; i < 500; ++i) s.rows.push_back(ControlKit::ListRow(s.list.content, "Row " + std::to_string(i)));
+    for (int i = 0; i < 500; ++i)
+        s.rows.push_back(ControlKit::ListRow(s.list.content, "Row " + std::to_string(i)));
     s.dropdown = ControlKit::Dropdown("Language", canvas, {400, 380}, {500, 80},
                                       {"English", "Deutsch", "Français", "Русский", "日本語", "Español"});
 }
@@ -116,7 +117,7 @@ TEST_F(ControlsTest, TheCharacterLimitCountsCodePoints) {
     s.field->characterLimit = 25;
     EventSystem::Get().SetSelected(s.field, true);
     ui.Step();
-    Type("Ärger日本Ёжик");                  // 11 code points, 24 bytes
+    Type("Ärger日本Ёжик");                           // 11 code points, 24 bytes
     Type("日本語のテキストです。まだまだ続きます");  // 19 more: only 14 fit
     EXPECT_EQ(Utf8::CodePointCount(s.field->text()), 25u);
     EXPECT_EQ(s.field->text(), "Ärger日本Ёжик日本語のテキストです。まだま");
@@ -176,7 +177,8 @@ TEST_F(ControlsTest, WheelToTheEndShowsTheLastRowAndTheBarMatches) {
     const float content = 500 * 72 + 499 * 8 + 16;
     // The handle's length is the share that shows (never shorter than a twentieth, to stay grabbable)
     // and it sits at the bottom of the bar.
-    EXPECT_NEAR(s.list.scrollbar->size(), std::max(0.05f, view.h / (content * Camera::screenSize().y / 1080)), 1e-3);
+    EXPECT_NEAR(s.list.scrollbar->size(), std::max(0.05f, view.h / (content * Camera::screenSize().y / 1080)),
+                1e-3);
     const DrawRect bar = RectOf(s.list.scrollbar->gameObject());
     const DrawRect handle = RectOf(*s.list.scrollbar->handle.Get());
     EXPECT_NEAR(handle.y + handle.h, bar.y + bar.h, 0.5f);

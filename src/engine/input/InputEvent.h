@@ -30,14 +30,14 @@ struct InputEvent {
     InputEventType type = InputEventType::KEY;
     // Platform seconds (Platform::Now base) at which it happened.
     double time = 0;
-    Key key = Key::NONE;                   // KEY
-    bool pressed = false;                  // KEY, MOUSE_BUTTON (left button only), GAMEPAD_BUTTON
-    bool repeat = false;                   // KEY: the platform's auto-repeat of a held key
-    int fingerId = 0;                      // TOUCH
-    TouchPhase phase = TouchPhase::BEGAN;  // TOUCH
-    Vector2 position;                      // TOUCH, MOUSE_*: screen pixels, origin bottom-left
-    Vector3 acceleration;                  // ACCELERATION: in g, device axes
-    Vector2 wheel;                         // WHEEL: notches, positive = up / right
+    Key key = Key::NONE;                          // KEY
+    bool pressed = false;                         // KEY, MOUSE_BUTTON (left button only), GAMEPAD_BUTTON
+    bool repeat = false;                          // KEY: the platform's auto-repeat of a held key
+    int fingerId = 0;                             // TOUCH
+    TouchPhase phase = TouchPhase::BEGAN;         // TOUCH
+    Vector2 position;                             // TOUCH, MOUSE_*: screen pixels, origin bottom-left
+    Vector3 acceleration;                         // ACCELERATION: in g, device axes
+    Vector2 wheel;                                // WHEEL: notches, positive = up / right
     GamepadButton button = GamepadButton::SOUTH;  // GAMEPAD_BUTTON
     int compositionCursor = 0;                    // COMPOSITION: caret, in code points into the text
     char text[TEXT_CAPACITY + 1] = {};            // TEXT, COMPOSITION: UTF-8, zero-terminated

@@ -363,7 +363,8 @@ void InputSystem::BeforeUpdate() {
     // Text editing sees presses, auto-repeats and text in order; everyone else sees no repeats.
     editEvents_.clear();
     for (const InputEvent& e : frame_)
-        if ((e.type == InputEventType::KEY && e.pressed) || e.type == InputEventType::TEXT) editEvents_.push_back(e);
+        if ((e.type == InputEventType::KEY && e.pressed) || e.type == InputEventType::TEXT)
+            editEvents_.push_back(e);
     std::erase_if(frame_, [](const InputEvent& e) { return e.type == InputEventType::KEY && e.repeat; });
     const double now = Runtime::HasCurrent() ? Runtime::Current().time() : 0;
     ++dispatching_;

@@ -49,8 +49,9 @@ void Dropdown::OnDisable() {
 }
 
 void Dropdown::RefreshCaption() {
-    const DropdownOption* o =
-        value_ >= 0 && value_ < static_cast<int>(options_.size()) ? &options_[static_cast<size_t>(value_)] : nullptr;
+    const DropdownOption* o = value_ >= 0 && value_ < static_cast<int>(options_.size())
+                                  ? &options_[static_cast<size_t>(value_)]
+                                  : nullptr;
     if (Text* t = captionText.Get()) t->text = o ? o->text : std::string();
     if (Image* i = captionImage.Get()) {
         i->sprite = o ? o->image : SpriteRef();

@@ -200,7 +200,8 @@ void EventSystem::Move(MoveDirection d) {
             if (index <= blocker || !elements_[static_cast<size_t>(index)].interactable) continue;
             const UiElement& e = elements_[static_cast<size_t>(index)];
             if (!e.Visible()) continue;
-            if (!first || e.rect.y < bestY - 0.5f || (std::abs(e.rect.y - bestY) <= 0.5f && e.rect.x < bestX)) {
+            if (!first || e.rect.y < bestY - 0.5f ||
+                (std::abs(e.rect.y - bestY) <= 0.5f && e.rect.x < bestX)) {
                 first = s;
                 bestY = e.rect.y;
                 bestX = e.rect.x;

@@ -46,7 +46,8 @@ void InputField::SetSelection(size_t anchor, size_t caret) {
 }
 
 void InputField::Start() {
-    if (characterLimit > 0 && Utf8::CodePointCount(text_) > static_cast<size_t>(characterLimit)) SetText(text_, false);
+    if (characterLimit > 0 && Utf8::CodePointCount(text_) > static_cast<size_t>(characterLimit))
+        SetText(text_, false);
     Refresh();
 }
 
@@ -128,7 +129,8 @@ void InputField::Insert(std::string_view utf8) {
     const size_t selected = Utf8::CodePointCount(SelectedText());
     if (characterLimit > 0) {
         const size_t have = Utf8::CodePointCount(text_) - selected;
-        const size_t room = static_cast<size_t>(characterLimit) > have ? static_cast<size_t>(characterLimit) - have : 0;
+        const size_t room =
+            static_cast<size_t>(characterLimit) > have ? static_cast<size_t>(characterLimit) - have : 0;
         clean.resize(Utf8::Truncate(clean, room).size());
         if (clean.empty()) return;
     }
@@ -298,7 +300,8 @@ void InputField::Refresh() {
 
     // Keep the caret inside the text area by moving the text left or right.
     Vector2 area{0, 0};
-    if (GameObject* parent = t->gameObject().parent()) UiLayout::LocalSizeOf(*parent, Camera::screenSize(), area);
+    if (GameObject* parent = t->gameObject().parent())
+        UiLayout::LocalSizeOf(*parent, Camera::screenSize(), area);
     const size_t caretInDisplay = caret_ + comp.size();
     const float caretX = PrefixWidth(display_, caretInDisplay);
     const float full = PrefixWidth(display_, display_.size());

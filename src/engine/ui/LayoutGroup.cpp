@@ -100,7 +100,8 @@ void LayoutGroup::SizeMainAxis(int axis, float available, std::vector<float>& ou
     for (const Item& it : items_) {
         float s = it.preferred[axis];
         if (available < sumPref) {
-            const float t = sumPref > sumMin ? std::clamp((available - sumMin) / (sumPref - sumMin), 0.0f, 1.0f) : 1;
+            const float t =
+                sumPref > sumMin ? std::clamp((available - sumMin) / (sumPref - sumMin), 0.0f, 1.0f) : 1;
             s = it.min[axis] + (it.preferred[axis] - it.min[axis]) * t;
         } else if (sumFlex > 0) {
             s += (available - sumPref) * it.flexible[axis] / sumFlex;
@@ -121,8 +122,10 @@ void LayoutGroup::Rebuild() {
     auto* own = dynamic_cast<RectTransform*>(&transform());
     if (!own) return;
     const int main = vertical_ ? 1 : 0, cross = 1 - main;
-    const float padMain[2] = {vertical_ ? padding.top : padding.left, vertical_ ? padding.bottom : padding.right};
-    const float padCross[2] = {vertical_ ? padding.left : padding.top, vertical_ ? padding.right : padding.bottom};
+    const float padMain[2] = {vertical_ ? padding.top : padding.left,
+                              vertical_ ? padding.bottom : padding.right};
+    const float padCross[2] = {vertical_ ? padding.left : padding.top,
+                               vertical_ ? padding.right : padding.bottom};
     const float gaps = items_.empty() ? 0 : spacing * static_cast<float>(items_.size() - 1);
 
     Vector2 size;

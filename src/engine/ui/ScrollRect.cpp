@@ -138,7 +138,8 @@ void ScrollRect::ScrollIntoView(const GameObject& child) {
     const Vector2 screen = Camera::screenSize();
     DrawRect view, item;
     const GameObject& viewObj = viewport.Get() ? *viewport.Get() : gameObject();
-    if (!UiLayout::ScreenRectOf(viewObj, screen, view) || !UiLayout::ScreenRectOf(child, screen, item)) return;
+    if (!UiLayout::ScreenRectOf(viewObj, screen, view) || !UiLayout::ScreenRectOf(child, screen, item))
+        return;
     const float ppu = PixelsPerUnit();
     Vector2 o = Offset();
     // Screen y grows downwards, as the offset does.
@@ -179,7 +180,8 @@ void ScrollRect::OnDragMove(Vector2 screen) {
             o = clamped;
         } else {
             const Vector2 view = ViewSize();
-            o = {clamped.x + RubberBand(o.x - clamped.x, view.x), clamped.y + RubberBand(o.y - clamped.y, view.y)};
+            o = {clamped.x + RubberBand(o.x - clamped.x, view.x),
+                 clamped.y + RubberBand(o.y - clamped.y, view.y)};
         }
     }
     SetOffset(o);

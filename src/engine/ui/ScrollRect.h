@@ -27,7 +27,7 @@ public:
     bool horizontal = false;
     bool vertical = true;
     ScrollMovement movementType = ScrollMovement::Elastic;
-    float elasticity = 0.1f;        // seconds an overshoot takes to spring most of the way back
+    float elasticity = 0.1f;  // seconds an overshoot takes to spring most of the way back
     bool inertia = true;
     float decelerationRate = 0.135f;  // share of the speed kept after a second of coasting
     float scrollSensitivity = 60;     // interface units per wheel notch
@@ -74,7 +74,7 @@ private:
     bool dragging_ = false;
     Vector2 dragStartScreen_;
     Vector2 dragStartOffset_;
-    Vector2 velocity_;     // interface units per second, of the offset
+    Vector2 velocity_;  // interface units per second, of the offset
     Vector2 lastOffset_;
     bool counted_ = false;
     bool updatingBars_ = false;

@@ -17,7 +17,7 @@ class Slider : public Selectable {
 public:
     float minValue = 0;
     float maxValue = 1;
-    Ref<Image> fillImage;  // a Filled image whose fill amount follows the value
+    Ref<Image> fillImage;    // a Filled image whose fill amount follows the value
     Ref<GameObject> handle;  // placed along the slider at the value (its anchors are set)
     bool wholeNumbers = false;
     float keyStep = 0;  // value change per key; 0 = a tenth of the range (1 with wholeNumbers)

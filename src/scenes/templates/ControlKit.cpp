@@ -116,7 +116,8 @@ engine::InputField* ControlKit::TextField(const char* name, engine::GameObject* 
     area->AddComponent<engine::RectMask>();
     const float fontSize = size.y * 0.5f;
     engine::Image* selection = UiKit::Panel("Selection", area, {0, 0}, {0, 0}, {0.3f, 0.45f, 0.9f, 0.6f});
-    engine::Text* hint = MakeText("Placeholder", area, placeholder, fontSize, HINT, engine::TextAlignment::Left);
+    engine::Text* hint =
+        MakeText("Placeholder", area, placeholder, fontSize, HINT, engine::TextAlignment::Left);
     Stretch(&hint->gameObject(), 0, 0, 0, 0);
     engine::Text* text = MakeText("Text", area, "", fontSize, TEXT, engine::TextAlignment::Left);
     engine::Image* underline = UiKit::Panel("Composition", area, {0, 0}, {0, 0}, TEXT);
@@ -134,10 +135,12 @@ engine::Dropdown* ControlKit::Dropdown(const char* name, engine::GameObject* par
                                        engine::Vector2 size, const std::vector<std::string>& options,
                                        float listHeight) {
     engine::Image* face = UiKit::Panel(name, parent, pos, size, ROW, true);
-    engine::Text* caption = MakeText("Caption", &face->gameObject(), "", size.y * 0.45f, TEXT, engine::TextAlignment::Left);
+    engine::Text* caption =
+        MakeText("Caption", &face->gameObject(), "", size.y * 0.45f, TEXT, engine::TextAlignment::Left);
     MakeText("Arrow", &face->gameObject(), "▼", size.y * 0.35f, HINT, engine::TextAlignment::Right);
 
-    engine::Image* listFace = UiKit::Panel("Dropdown List", &face->gameObject(), {0, 0}, {size.x, listHeight}, FACE, true);
+    engine::Image* listFace =
+        UiKit::Panel("Dropdown List", &face->gameObject(), {0, 0}, {size.x, listHeight}, FACE, true);
     const List list = BuildList(&listFace->gameObject(), 4, 16);
     const float rowHeight = size.y;
     auto* dropdown = face->gameObject().AddComponent<engine::Dropdown>();
@@ -147,7 +150,8 @@ engine::Dropdown* ControlKit::Dropdown(const char* name, engine::GameObject* par
     dropdown->maxListHeight = listHeight;
     dropdown->itemFactory = [rowHeight](engine::GameObject* content) -> engine::GameObject* {
         engine::Button* row = ListRow(content, "", rowHeight);
-        engine::Image* check = UiKit::Panel("Checkmark", &row->gameObject(), {-12, 0}, {10, rowHeight * 0.5f}, HANDLE);
+        engine::Image* check =
+            UiKit::Panel("Checkmark", &row->gameObject(), {-12, 0}, {10, rowHeight * 0.5f}, HANDLE);
         auto& crt = Rect(&check->gameObject());
         crt.anchorMin = crt.anchorMax = {1, 0.5f};
         return &row->gameObject();

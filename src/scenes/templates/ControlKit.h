@@ -26,8 +26,8 @@ struct ControlKit {
         engine::Scrollbar* scrollbar = nullptr;
     };
     // A vertical scroll list at `pos` of `size`, rows `spacing` apart, with a scroll bar on its right.
-    static List ScrollList(const char* name, engine::GameObject* parent, engine::Vector2 pos, engine::Vector2 size,
-                           float spacing = 8);
+    static List ScrollList(const char* name, engine::GameObject* parent, engine::Vector2 pos,
+                           engine::Vector2 size, float spacing = 8);
     // A row of `height` at the end of a list's content: a button with a left-aligned label.
     static engine::Button* ListRow(engine::GameObject* content, const std::string& text, float height = 72);
     // A text field with a placeholder.

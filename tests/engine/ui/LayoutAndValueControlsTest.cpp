@@ -37,7 +37,8 @@ RectTransform& Rect(GameObject* o) {
 // Top-left corner of a child hanging from its group's top-left, in interface units (y down).
 Vector2 TopLeft(GameObject* o) {
     const RectTransform& r = Rect(o);
-    return {r.anchoredPosition.x - r.pivot.x * r.sizeDelta.x, -r.anchoredPosition.y - (1 - r.pivot.y) * r.sizeDelta.y};
+    return {r.anchoredPosition.x - r.pivot.x * r.sizeDelta.x,
+            -r.anchoredPosition.y - (1 - r.pivot.y) * r.sizeDelta.y};
 }
 
 class LayoutAndValueControlsTest : public ::testing::Test {
@@ -112,7 +113,8 @@ TEST_F(LayoutAndValueControlsTest, ARowFitsItsWidthAndLaysOutOnlyWhenItsChildren
     group->padding = {5, 5, 0, 0};
     group->fitWidthToContent = true;
     group->childForceExpandWidth = false;
-    for (float w : {100.0f, 150.0f, 50.0f}) Element("Cell", row, {0, 0})->AddComponent<LayoutElement>()->preferredWidth = w;
+    for (float w : {100.0f, 150.0f, 50.0f})
+        Element("Cell", row, {0, 0})->AddComponent<LayoutElement>()->preferredWidth = w;
     Step(2);
     EXPECT_EQ(Rect(row).sizeDelta.x, 5 + 100 + 10 + 150 + 10 + 50 + 5);
     const int laidOut = group->rebuildCount();

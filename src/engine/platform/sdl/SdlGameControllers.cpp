@@ -12,19 +12,44 @@ constexpr Sint16 STICK_THRESHOLD = 16384;
 
 bool ToButton(Uint8 sdl, GamepadButton& out) {
     switch (sdl) {
-        case SDL_CONTROLLER_BUTTON_A: out = GamepadButton::SOUTH; return true;
-        case SDL_CONTROLLER_BUTTON_B: out = GamepadButton::EAST; return true;
-        case SDL_CONTROLLER_BUTTON_X: out = GamepadButton::WEST; return true;
-        case SDL_CONTROLLER_BUTTON_Y: out = GamepadButton::NORTH; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = GamepadButton::DPAD_UP; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = GamepadButton::DPAD_DOWN; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = GamepadButton::DPAD_LEFT; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = GamepadButton::DPAD_RIGHT; return true;
-        case SDL_CONTROLLER_BUTTON_START: out = GamepadButton::START; return true;
-        case SDL_CONTROLLER_BUTTON_BACK: out = GamepadButton::BACK; return true;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: out = GamepadButton::LEFT_SHOULDER; return true;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: out = GamepadButton::RIGHT_SHOULDER; return true;
-        default: return false;
+        case SDL_CONTROLLER_BUTTON_A:
+            out = GamepadButton::SOUTH;
+            return true;
+        case SDL_CONTROLLER_BUTTON_B:
+            out = GamepadButton::EAST;
+            return true;
+        case SDL_CONTROLLER_BUTTON_X:
+            out = GamepadButton::WEST;
+            return true;
+        case SDL_CONTROLLER_BUTTON_Y:
+            out = GamepadButton::NORTH;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            out = GamepadButton::DPAD_UP;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            out = GamepadButton::DPAD_DOWN;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            out = GamepadButton::DPAD_LEFT;
+            return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            out = GamepadButton::DPAD_RIGHT;
+            return true;
+        case SDL_CONTROLLER_BUTTON_START:
+            out = GamepadButton::START;
+            return true;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            out = GamepadButton::BACK;
+            return true;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            out = GamepadButton::LEFT_SHOULDER;
+            return true;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            out = GamepadButton::RIGHT_SHOULDER;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -96,7 +121,8 @@ bool SdlGameControllers::Handle(const SDL_Event& e, InputSystem& input, double t
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             GamepadButton b{};
-            if (ToButton(e.cbutton.button, b)) input.QueueGamepadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN, time);
+            if (ToButton(e.cbutton.button, b))
+                input.QueueGamepadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN, time);
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -105,16 +131,20 @@ bool SdlGameControllers::Handle(const SDL_Event& e, InputSystem& input, double t
             const int dir = StickDirection(e.caxis.value);
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX && dir != pad->stickX) {
                 if (pad->stickX != 0)
-                    input.QueueGamepadButton(pad->stickX > 0 ? GamepadButton::DPAD_RIGHT : GamepadButton::DPAD_LEFT, false, time);
+                    input.QueueGamepadButton(
+                        pad->stickX > 0 ? GamepadButton::DPAD_RIGHT : GamepadButton::DPAD_LEFT, false, time);
                 if (dir != 0)
-                    input.QueueGamepadButton(dir > 0 ? GamepadButton::DPAD_RIGHT : GamepadButton::DPAD_LEFT, true, time);
+                    input.QueueGamepadButton(dir > 0 ? GamepadButton::DPAD_RIGHT : GamepadButton::DPAD_LEFT,
+                                             true, time);
                 pad->stickX = dir;
             } else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY && dir != pad->stickY) {
                 // SDL's y axis grows downwards.
                 if (pad->stickY != 0)
-                    input.QueueGamepadButton(pad->stickY > 0 ? GamepadButton::DPAD_DOWN : GamepadButton::DPAD_UP, false, time);
+                    input.QueueGamepadButton(
+                        pad->stickY > 0 ? GamepadButton::DPAD_DOWN : GamepadButton::DPAD_UP, false, time);
                 if (dir != 0)
-                    input.QueueGamepadButton(dir > 0 ? GamepadButton::DPAD_DOWN : GamepadButton::DPAD_UP, true, time);
+                    input.QueueGamepadButton(dir > 0 ? GamepadButton::DPAD_DOWN : GamepadButton::DPAD_UP,
+                                             true, time);
                 pad->stickY = dir;
             }
             return true;
