@@ -21,6 +21,7 @@
 #include "engine/ui/Utf8.h"
 #include "scenes/templates/ControlKit.h"
 #include "scenes/templates/UiKit.h"
+#include "ui/PopupPanel.h"
 #include "ui/UiSceneFixture.h"
 
 using namespace engine;
@@ -299,6 +300,32 @@ TEST_F(ControlsTest, ADropdownNearTheBottomOpensAboveAndStaysOnScreen) {
     InputSystem::Get().QueueWheel({0, -1}, ui.platform.Now());
     ui.Step();
     EXPECT_EQ(s.dropdown->value(), 1);
+}
+
+TEST_F(ControlsTest, NavigationStaysInsideTheTopmostPopupAndADestroyedDropdownTakesItsList) {
+    EventSystem& events = EventSystem::Get();
+    events.SetSelected(s.rows[0], true);
+    Key(Key::ESCAPE);  // the quit prompt
+    ASSERT_NE(ui.spawner().Topmost(), nullptr);
+    EXPECT_EQ(events.selected(), nullptr) << "the row went under the popup's backdrop";
+    Key(Key::DOWN_ARROW);
+    Selectable* picked = events.selected();
+    ASSERT_NE(picked, nullptr);
+    bool insidePopup = false;
+    for (const GameObject* o = &picked->gameObject(); o; o = o->parent())
+        insidePopup = insidePopup || o == &ui.spawner().Topmost()->gameObject();
+    EXPECT_TRUE(insidePopup);
+    Key(Key::ESCAPE);
+    ui.Step(30);
+
+    events.SetSelected(s.dropdown, true);
+    Key(Key::ENTER);
+    ASSERT_TRUE(s.dropdown->isOpen());
+    Ref<GameObject> list = s.dropdown->list.Get();
+    GameObject::Destroy(&s.dropdown->gameObject());
+    ui.Step(2);
+    EXPECT_FALSE(list) << "the list that opened on the canvas is destroyed with its dropdown";
+    EXPECT_EQ(events.modal(), nullptr);
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ void Dropdown::OnDisable() {
     Selectable::OnDisable();
 }
 
+void Dropdown::OnDestroy() {
+    // The list and its catcher moved to the canvas when the list first opened: they go with the control.
+    if (GameObject* l = list.Get(); l && l->parent() != &gameObject()) GameObject::Destroy(l);
+    if (GameObject* b = blocker_.Get()) GameObject::Destroy(b);
+}
+
 void Dropdown::RefreshCaption() {
     const DropdownOption* o = value_ >= 0 && value_ < static_cast<int>(options_.size())
                                   ? &options_[static_cast<size_t>(value_)]

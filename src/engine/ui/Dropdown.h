@@ -57,6 +57,7 @@ public:
 
     void Start() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void OnPointerClick() override;
     void OnSubmit() override;
     void OnCancel() override;
