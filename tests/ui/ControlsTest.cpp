@@ -328,4 +328,50 @@ TEST_F(ControlsTest, NavigationStaysInsideTheTopmostPopupAndADestroyedDropdownTa
     EXPECT_EQ(events.modal(), nullptr);
 }
 
+TEST_F(ControlsTest, AClickPlacesTheCaretAndADragSelects) {
+    EventSystem::Get().SetSelected(s.field, true);
+    ui.Step();
+    Type("abcdefgh");
+    ui.Step();
+    // Headless, every code point is 0.55 of the glyph height wide (the text area starts 16 units in).
+    const DrawRect field = RectOf(s.field->gameObject());
+    const float glyph = s.field->textComponent->fontSize * 0.55f, screenH = Camera::screenSize().y;
+    auto at = [&](float chars) {
+        return Vector2{field.x + 16 + glyph * chars, screenH - (field.y + field.h / 2)};
+    };
+    InputSystem& input = InputSystem::Get();
+    input.QueueMouseButton(true, at(2.1f), ui.platform.Now());
+    ui.Step();
+    EXPECT_EQ(s.field->caretPosition(), 2u);
+    input.QueueMouseMove(at(5.2f), ui.platform.Now());
+    ui.Step();
+    input.QueueMouseButton(false, at(5.2f), ui.platform.Now());
+    ui.Step();
+    EXPECT_EQ(s.field->SelectedText(), "cde");
+    Type("X");
+    EXPECT_EQ(s.field->text(), "abXfgh");
+}
+
+TEST_F(ControlsTest, AHorizontalListScrollsSideways) {
+    ScrollRect* scroll = s.list.scroll;
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    auto& content = static_cast<RectTransform&>(scroll->content->transform());
+    content.anchorMin = content.anchorMax = {0, 1};
+    content.pivot = {0, 1};
+    content.sizeDelta = {3000, 700};
+    s.list.content->GetComponent<LayoutGroup>()->SetEnabled(false);
+    ui.Step();
+    const DrawRect view = RectOf(*scroll->viewport.Get());
+    InputSystem::Get().QueueMouseMove({view.x + view.w / 2, Camera::screenSize().y - (view.y + view.h / 2)},
+                                      ui.platform.Now());
+    for (int i = 0; i < 100; ++i) {
+        InputSystem::Get().QueueWheel({0, -1}, ui.platform.Now());
+        ui.Step();
+    }
+    EXPECT_NEAR(scroll->normalizedPosition().x, 1, 1e-4);
+    EXPECT_NEAR(content.anchoredPosition.x, -scroll->ScrollRange().x, 0.01f);
+    EXPECT_GT(scroll->ScrollRange().x, 2000);
+}
+
 }  // namespace

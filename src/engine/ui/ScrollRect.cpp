@@ -196,7 +196,8 @@ bool ScrollRect::OnWheel(Vector2 notches) {
     const Vector2 before = Offset();
     Vector2 o = before;
     if (vertical) o.y -= notches.y * scrollSensitivity;
-    if (horizontal) o.x += (vertical ? notches.x : notches.x + notches.y) * scrollSensitivity;
+    // A list that only scrolls sideways takes the usual wheel too: down moves it right.
+    if (horizontal) o.x += (vertical ? notches.x : notches.x - notches.y) * scrollSensitivity;
     o = ClampOffset(o);
     if (o == before) return false;  // at the end: an outer scroll view may take it
     SetOffset(o);
