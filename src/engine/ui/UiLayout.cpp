@@ -73,11 +73,20 @@ Frame RootFrame(const Canvas& canvas, Vector2 screen, float& scale) {
     return root;
 }
 
-void ApplyGroup(const GameObject& obj, Frame& f) {
-    if (const auto* group = obj.GetComponent<CanvasGroup>(); group && group->enabled()) {
-        f.alpha *= group->alpha;
-        f.interactable = f.interactable && group->interactable;
-        f.blocks = f.blocks && group->blocksRaycasts;
+// The object's canvas group and mask, found in one pass over its components (this runs for every
+// interface object every frame).
+void ApplyGroupAndMask(const GameObject& obj, Frame& f, float scale, Vector2 screen) {
+    for (const auto& c : obj.components()) {
+        if (!c->enabled()) continue;
+        if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+            f.alpha *= group->alpha;
+            f.interactable = f.interactable && group->interactable;
+            f.blocks = f.blocks && group->blocksRaycasts;
+        } else if (dynamic_cast<const RectMask*>(c.get())) {
+            const DrawRect own = ToScreen(f, scale, screen.y);
+            f.clip = f.clipped ? Intersect(f.clip, own) : own;
+            f.clipped = true;
+        }
     }
 }
 
@@ -87,12 +96,7 @@ void Walk(const GameObject& obj, const Frame& parent, float scale, Vector2 scree
     Frame f = parent;
     if (!isCanvasRoot)
         if (const auto* rt = dynamic_cast<const RectTransform*>(&obj.transform())) f = Place(*rt, parent);
-    ApplyGroup(obj, f);
-    if (const auto* mask = obj.GetComponent<RectMask>(); mask && mask->enabled()) {
-        const DrawRect own = ToScreen(f, scale, screen.y);
-        f.clip = f.clipped ? Intersect(f.clip, own) : own;
-        f.clipped = true;
-    }
+    ApplyGroupAndMask(obj, f, scale, screen);
     for (const auto& c : obj.components()) {
         auto* g = dynamic_cast<Graphic*>(c.get());
         if (!g || !g->enabled()) continue;
