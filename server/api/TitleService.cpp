@@ -280,7 +280,8 @@ void TitleService::InstallRoutes() {
             std::multimap<std::string, std::string> params(req.params.begin(), req.params.end());
             const ProviderReply reply = ctx.localIdentity->Handle(req.matches[1], params, NowMs());
             res.status = reply.status;
-            res.set_content(reply.body, "application/json");
+            res.set_content(reply.body, reply.contentType.c_str());
+            if (!reply.location.empty()) res.set_header("Location", reply.location);
         };
         http->Get(R"(/dev/identity/([A-Za-z_/]+))", identity);
         http->Post(R"(/dev/identity/([A-Za-z_/]+))", identity);

@@ -12,6 +12,15 @@
 //   POST /dev/identity/steam/ticket     subject, appId?                                -> {"ticket"}
 //   GET  /dev/identity/steam/AuthenticateUserTicket   key, appid, ticket              -> {"response": {...}}
 //   GET  /dev/identity/keys             the JWKS of the provider's signing key
+// The native-app flow (authorization code with PKCE, S256 only, loopback redirects only), for apple,
+// google and facebook alike:
+//   GET  /dev/identity/P/authorize      response_type=code, client_id, redirect_uri, state,
+//                                       code_challenge, code_challenge_method  -> a one-click consent page
+//   POST /dev/identity/P/consent        the page's form (deny=1 refuses)       -> 302 to redirect_uri
+//   POST /dev/identity/P/pkce_token     grant_type, code, code_verifier, redirect_uri, client_id
+//                                       -> {"proof", "email"}: what LoginWith<P> takes (Apple's identity
+//                                          token, Google's server auth code, Facebook's access token)
+//   GET  /dev/identity/facebook/me      access_token                             -> {"id", "email"}
 // Parameters come as a query string or a form body.
 #pragma once
 
@@ -28,8 +37,13 @@
 namespace riffline::server {
 
 struct ProviderReply {
+    ProviderReply(int status_ = 200, std::string body_ = {}, std::string contentType_ = "application/json",
+                  std::string location_ = {})
+        : status(status_), body(std::move(body_)), contentType(std::move(contentType_)), location(std::move(location_)) {}
     int status = 200;
-    std::string body;  // JSON
+    std::string body;  // JSON unless contentType says otherwise
+    std::string contentType = "application/json";
+    std::string location;  // a redirect's target
 };
 
 class LocalIdentityProvider {
@@ -54,6 +68,15 @@ private:
         nlohmann::json claims;  // Google: the ID token's claims; Facebook/Steam: subject and app
         std::int64_t expiresAtMs;
     };
+    struct Authorization {
+        std::string provider, clientId, redirectUri, challenge, subject, email;
+        std::int64_t expiresAtMs;
+    };
+    ProviderReply Authorize(const std::string& provider, const std::multimap<std::string, std::string>& params);
+    ProviderReply Consent(const std::string& provider, const std::multimap<std::string, std::string>& params,
+                          std::int64_t nowMs);
+    ProviderReply PkceToken(const std::string& provider, const std::multimap<std::string, std::string>& params,
+                            std::int64_t nowMs);
     std::string IdToken(const std::string& audience, const std::multimap<std::string, std::string>& params, std::int64_t nowMs);
 
     std::unique_ptr<RsaKey> key;
@@ -62,6 +85,7 @@ private:
     std::map<std::string, Grant> googleCodes;  // single use
     std::map<std::string, Grant> facebookTokens;
     std::map<std::string, Grant> steamTickets;
+    std::map<std::string, Authorization> authorizations;  // by code, single use
 };
 
 }  // namespace riffline::server

@@ -45,40 +45,86 @@ std::filesystem::path GameSession::DefaultContentFolder() {
 }
 
 bool GameSession::Start(const Options& options, std::string& error) {
-    std::string why;
+    options_ = options;
     if (options.useBackend && !StartBackend(options, error)) return false;
     if (!options.useBackend) {
         engine::Log::Info("Playing offline: results are not submitted");
         signInFinished_ = true;
     }
-    if (backendConfigured_) WaitForSignIn(15);
+    if (!options.signInAtStart) return true;
+    if (backendConfigured_) {
+        DebugSignIn::Run(
+            DebugSignIn::DefaultCustomId(),
+            [this](const LoginResult&) {
+                signedIn_ = true;
+                signInFinished_ = true;
+            },
+            [this](const PlayFabError& e) {
+                engine::Log::Error("PlayFab Error: Login (" + std::to_string(e.Error) + ") " + e.GenerateErrorReport());
+                signInFinished_ = true;
+            });
+        WaitForSignIn(15);
+    }
+    return OpenCatalog(error);
+}
 
-    catalog_ = std::make_unique<engine::ContentCatalog>(engine::Application::cachePath());
-    ContentRecords::Register(*catalog_);
+bool GameSession::OpenCatalog(std::string& error) {
+    if (catalog_ && catalog_->isInitialized()) return true;
+    std::string why;
     // The game fetches its packs from the service's content storage when the service is its own;
     // a named content folder, an offline run or another service read the built catalog directly.
-    std::string location = (options.contentFolder.empty() ? DefaultContentFolder() : options.contentFolder).string();
+    std::string location = (options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder).string();
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
-    if (embedded_ && signedIn_ && options.contentFolder.empty()) {
+    if (embedded_ && PlayFabClient::IsSignedIn() && options_.contentFolder.empty()) {
         if (auto published = EmbeddedContent::Publish(*embedded_, DefaultContentFolder(), why)) {
-            storage_ = PlayFabStorageProviders::Register(*catalog_);
             location = published->catalogLocation;
         } else {
             engine::Log::Warning("The content is read from the build, not the title service: " + why);
         }
     }
 #endif
+    return ReadCatalog(location, error);
+}
+
+bool GameSession::ReadCatalog(const std::string& location, std::string& error) {
+    std::string why;
+    if (storage_) storage_->Cancel();
+    if (catalog_ && engine::AssetResolver::HasCurrent() && &engine::AssetResolver::Current() == catalog_.get())
+        engine::AssetResolver::SetCurrent(nullptr);
+    catalog_ = std::make_unique<engine::ContentCatalog>(engine::Application::cachePath());
+    ContentRecords::Register(*catalog_);
+    storage_.reset();
+    if (location.rfind("playfab://", 0) == 0) storage_ = PlayFabStorageProviders::Register(*catalog_);
     if (!catalog_->Initialize(location, &why)) {
         error = "the content catalog at " + location + " cannot be read (" + why +
                 "); build it with scripts/build, or name another with --content DIR";
         return false;
     }
-    if (!options.userContentFolder.empty() && std::filesystem::exists(options.userContentFolder / "catalog.json")) {
-        if (!catalog_->AddCatalog(options.userContentFolder.string(), &why))
-            engine::Log::Warning("Your own tracks in " + options.userContentFolder.string() + " are left out: " + why);
+    if (!options_.userContentFolder.empty() && std::filesystem::exists(options_.userContentFolder / "catalog.json")) {
+        if (!catalog_->AddCatalog(options_.userContentFolder.string(), &why))
+            engine::Log::Warning("Your own tracks in " + options_.userContentFolder.string() + " are left out: " + why);
     }
     engine::AssetResolver::SetCurrent(catalog_.get());
     return true;
+}
+
+bool GameSession::OpenOfflineCatalog(std::string& error) {
+    if (catalog_ && catalog_->isInitialized()) return true;
+    const std::filesystem::path folder = options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder;
+    return ReadCatalog(folder.string(), error);
+}
+
+bool GameSession::OfflineContentAvailable() const {
+    const std::filesystem::path folder = options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder;
+    std::error_code ec;
+    return std::filesystem::exists(folder / "catalog.json", ec);
+}
+
+std::string GameSession::EmbeddedServiceUrl() const {
+#ifdef RIFFLINE_HAS_EMBEDDED_SERVER
+    if (embedded_) return embedded_->BaseUrl();
+#endif
+    return {};
 }
 
 bool GameSession::StartBackend(const Options& options, std::string& error) {
@@ -104,16 +150,6 @@ bool GameSession::StartBackend(const Options& options, std::string& error) {
         PlayFabClient::Configure(config->ToSettings());
     }
     backendConfigured_ = true;
-    DebugSignIn::Run(
-        DebugSignIn::DefaultCustomId(),
-        [this](const LoginResult&) {
-            signedIn_ = true;
-            signInFinished_ = true;
-        },
-        [this](const PlayFabError& e) {
-            engine::Log::Error("PlayFab Error: Login (" + e.ErrorName + ") " + e.GenerateErrorReport());
-            signInFinished_ = true;
-        });
     return true;
 }
 

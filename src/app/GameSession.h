@@ -1,6 +1,8 @@
-// What a run of the game needs before its first scene: the content catalog as the asset resolver, and
-// the backend — the title service started inside the game, or a named one — signed in with the debug
-// custom id until the sign-in screens exist. The save store is opened by the caller first.
+// What a run of the game needs around its scenes: the backend — the title service started inside the
+// game, or a named one — and the content catalog as the asset resolver. A game run leaves sign-in to the
+// intro and opens the catalog after it (OpenCatalog); the tools (autoplay of a catalog track,
+// --download-content) sign in with the debug custom id and open the catalog at once. The save store is
+// opened by the caller first.
 // With the service inside the game, the built packs are published into its content storage and the
 // catalog reads them from there ("playfab://"), downloading into the cache as they are needed.
 //   GameSession session;
@@ -27,6 +29,7 @@ public:
         std::vector<std::string> backendArgs;     // --server/--title as given on the command line
         std::filesystem::path backendConfigFile;  // optional JSON config (see BackendConfig)
         bool useBackend = true;                   // false: offline, results are not submitted
+        bool signInAtStart = true;                // false: the intro signs in, then calls OpenCatalog
     };
 
     GameSession();
@@ -37,9 +40,18 @@ public:
     // $RIFFLINE_CONTENT_DIR when set, else the catalog the build produced.
     static std::filesystem::path DefaultContentFolder();
 
-    // Starts or configures the backend and signs in (waiting up to 15 s), then opens the catalog and
-    // makes it the asset resolver. False with a message a user can act on.
+    // Starts or configures the backend; with signInAtStart also signs in (waiting up to 15 s) and opens
+    // the catalog. False with a message a user can act on.
     bool Start(const Options& options, std::string& error);
+    // Opens the content catalog (from the title service's storage when the service is the game's own and
+    // the player is signed in) and makes it the asset resolver. Once open, later calls change nothing.
+    bool OpenCatalog(std::string& error);
+    // The build's own catalog on this device, for play without the service.
+    bool OpenOfflineCatalog(std::string& error);
+    // Whether anything is playable without the service.
+    bool OfflineContentAvailable() const;
+    // The embedded service's address, empty when the service is not the game's own.
+    std::string EmbeddedServiceUrl() const;
     // Runs main-thread completions until sign-in has finished or `timeoutSeconds` of wall time passed.
     bool WaitForSignIn(double timeoutSeconds);
     // Loads a catalog track's record (chart, world, artwork); null with a message when there is none.
@@ -54,7 +66,9 @@ public:
 
 private:
     bool StartBackend(const Options& options, std::string& error);
+    bool ReadCatalog(const std::string& location, std::string& error);
 
+    Options options_;
     std::unique_ptr<engine::ContentCatalog> catalog_;
     std::shared_ptr<PlayFabStorageProviders> storage_;
     std::unique_ptr<EmbeddedBackend> embedded_;

@@ -1,8 +1,15 @@
-// The "Intro" scene: the application shell, the loading bar (full after 5 s), then the splash with its
-// touch or key prompt; a touch or key passes the version gate into "Menu". Until sign-in exists the
-// bar's completion opens the splash directly. Escape closes the topmost popup or asks whether to quit.
+// The "Intro" scene: the application shell, the loading bar (full after 5 s), then sign-in (the method
+// of last time, or the device), the title data with the version gate, a first name when the player has
+// none, the content check with its download popup and panel, and only then the splash with its touch
+// or key prompt; a touch or key passes the version gate into "Menu". Escape closes the topmost popup or
+// asks whether to quit.
+#include "backend/AppleSignInManager.h"
+#include "backend/AuthenticationManager.h"
+#include "backend/PlayFabClient.h"
+#include "content/DownloadManager.h"
 #include "core/GameEventListener.h"
 #include "core/SharedAssets.h"
+#include "engine/app/Application.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Button.h"
@@ -11,8 +18,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/Scenes.h"
+#include "scenes/StartupContentCheck.h"
+#include "scenes/StartupServices.h"
 #include "scenes/templates/UiKit.h"
+#include "ui/DownloadPanel.h"
 #include "ui/LaunchLoadingBar.h"
+#include "ui/LoginPanel.h"
 #include "ui/PlatformHide.h"
 #include "ui/SFXPlay.h"
 #include "ui/SfxLibrary.h"
@@ -46,6 +57,58 @@ void Background(engine::GameObject* canvas) {
         UiKit::Panel("Glow", canvas, {0, -540 + h / 2}, {bg.size.x, h},
                      glow.WithAlpha(glow.a * fade * 0.35f));
     }
+}
+
+// The download panel: the progress text over a bar, in a window that opens when the download starts.
+DownloadPanel* BuildDownloadPanel(engine::GameObject* canvas) {
+    engine::GameObject* object = UiKit::Object("DownloadPanel", canvas, {0, 0}, {1920, 1080});
+    engine::GameObject* window = UiKit::Object("Window", object, {0, 0}, {1920, 1080});
+    window->AddComponent<engine::CanvasGroup>();
+    auto* panel = object->AddComponent<DownloadPanel>();
+    panel->window = window;
+    HudElement text = E("loadingText");
+    text.pos = {0, -300};
+    text.size = {1400, 60};
+    panel->downloadText = UiKit::Label("DownloadText", window, text);
+    HudElement bar = E("launchBar");
+    bar.pos = {0, -380};
+    panel->image = UiKit::Bar("Bar", window, bar, 0);
+    window->SetActive(false);
+    return panel;
+}
+
+// One button per sign-in method, opened when a sign-in fails so that the player can pick another.
+LoginPanel* BuildLoginPanel(engine::GameObject* canvas, AuthenticationManager* auth) {
+    engine::GameObject* object = UiKit::Object("LoginPanel", canvas, {0, 0}, {1920, 1080});
+    engine::GameObject* window = UiKit::Object("Window", object, {0, 0}, {1920, 1080});
+    window->AddComponent<engine::CanvasGroup>();
+    auto* panel = object->AddComponent<LoginPanel>();
+    panel->window = window;
+    HudElement button = E("splashPrompt");
+    button.size = {520, 84};
+    button.fontSize = 36;
+    const std::string names[] = {"Guest", "Facebook", "Google", "Apple", "Debug"};
+    engine::Ref<engine::Button>* slots[] = {&panel->loginButtonGuest, &panel->loginButtonFacebook,
+                                            &panel->loginButtonGoogle, &panel->loginButtonApple,
+                                            &panel->loginButtonDebug};
+    void (AuthenticationManager::*ops[])() = {&AuthenticationManager::LoginMobileDevice, &AuthenticationManager::LoginFacebook,
+                                              &AuthenticationManager::LoginGoogle, &AuthenticationManager::LoginApple,
+                                              &AuthenticationManager::LoginDebug};
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = "Login" + names[i];
+        engine::Button* b = UiKit::Button(id.c_str(), window, button, {0, 260.0f - 100.0f * i}, nullptr, names[i]);
+        *slots[i] = b;
+        engine::Ref<AuthenticationManager> target(auth);
+        engine::Ref<LoginPanel> self(panel);
+        auto op = ops[i];
+        b->onClick.AddListener([target, self, op] {
+            if (LoginPanel* p = self.Get()) p->Close();
+            if (AuthenticationManager* a = target.Get()) (a->*op)();
+        });
+    }
+    panel->showAppleButton = true;  // the desktop signs in with Apple through the browser
+    window->SetActive(false);
+    return panel;
 }
 
 }  // namespace
@@ -96,12 +159,53 @@ void BuildIntro(engine::Scene&) {
 
     UiKit::VersionLabel(canvas);
 
-    // Wiring: the bar's completion opens the splash (sign-in will come in between).
+    // Sign-in, then the content check.
+    const StartupServices& services = StartupServices::Get();
+    engine::GameObject* signIn = engine::GameObject::Create("AuthenticationManager");
+    signIn->AddComponent<AppleSignInManager>();
+    auto* auth = signIn->AddComponent<AuthenticationManager>();
+    auth->debugLoginId = "debug-" + engine::Application::deviceUniqueIdentifier();
+    auth->userAuthenticatedEvent = Quillon::SO::SharedAssets::Event("userAuthenticatedEvent");
+    auth->requiresNetwork = !services.serviceOnThisDevice;
+    auth->offlineAvailable = services.offlineAvailable;
+    auth->storePageUrl = UiKit::StorePageUrl();
+    HudElement signedAs = E("version");
+    signedAs.pos = {24, 18};
+    engine::Text* signInAs = UiKit::Label("SignInAsText", canvas, signedAs);
+    auto& signInRect = dynamic_cast<engine::RectTransform&>(signInAs->gameObject().transform());
+    signInRect.anchorMin = signInRect.anchorMax = signInRect.pivot = {0, 0};
+    signInAs->alignment = engine::TextAlignment::Left;
+    auth->signInAsText = signInAs;
+    auth->loginPanel = BuildLoginPanel(canvas, auth);
+
+    engine::GameObject* content = engine::GameObject::Create("DownloadManager");
+    auto* download = content->AddComponent<DownloadManager>();
+    download->downloadPanel = BuildDownloadPanel(canvas);
+    download->assetLabels = {"content"};
+    download->downloadCompletedEvent = Quillon::SO::SharedAssets::Event("downloadCompletedEvent");
+    auto* check = content->AddComponent<StartupContentCheck>();
+    check->downloadManager = download;
+    check->downloadCompletedEvent = download->downloadCompletedEvent;
+    engine::Ref<StartupContentCheck> checkRef(check);
+    auth->playOffline = [checkRef] {
+        if (StartupContentCheck* c = checkRef.Get()) c->BeginOffline();
+    };
+
+    // Wiring: bar full → sign-in → content → splash. Without a configured backend (an offline run) the
+    // bar leads straight to the content check.
     engine::GameObject* channels = engine::GameObject::Create("Channels");
-    auto* onBar = engine::GameObject::Create("On loadingBarCompletedEvent", channels)
+    auto listen = [channels](const char* name) {
+        auto* l = engine::GameObject::Create((std::string("On ") + name).c_str(), channels)
                       ->AddComponent<Quillon::SO::GameEventListener>();
-    onBar->gameEvent = Quillon::SO::SharedAssets::Event("loadingBarCompletedEvent");
-    onBar->response.Add<MainPanel>(splash, &MainPanel::Open);
+        l->gameEvent = Quillon::SO::SharedAssets::Event(name);
+        return l;
+    };
+    if (PlayFabClient::IsConfigured())
+        listen("loadingBarCompletedEvent")->response.Add<AuthenticationManager>(auth, &AuthenticationManager::Initialize);
+    else
+        listen("loadingBarCompletedEvent")->response.Add<StartupContentCheck>(check, &StartupContentCheck::Begin);
+    listen("userAuthenticatedEvent")->response.Add<StartupContentCheck>(check, &StartupContentCheck::Begin);
+    listen("downloadCompletedEvent")->response.Add<MainPanel>(splash, &MainPanel::Open);
 }
 
 }  // namespace scenes

@@ -121,6 +121,10 @@ constexpr std::array<std::string_view, WORD_IDS_COUNT> NAMES = {
     "BUNDLE_UNLOCK_WORLD_HEAVY_METAL",
     "WORLD_HEAVY_METAL",
     "BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC",
+    "TOOLTIP_SERVICE_UNREACHABLE",
+    "RETRY",
+    "PLAY_OFFLINE",
+    "TOOLTIP_PLAYING_OFFLINE",
 };
 
 }  // namespace

@@ -10,7 +10,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "backend/BackendAPI.h"
+#include "core/AssetPaths.h"
+#include "engine/ui/InputField.h"
+#include "scenes/templates/ControlKit.h"
 #include "scenes/templates/UiKit.h"
+#include "ui/ProfanityFilter.h"
 #include "ui/AcceptPopupPanel.h"
 #include "ui/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
@@ -178,9 +183,20 @@ engine::GameObject* BuildRename(engine::GameObject* parent, bool firstName) {
     auto& content = dynamic_cast<engine::RectTransform&>(popup->contentText->gameObject().transform());
     content.anchoredPosition.y += 70;
     content.sizeDelta.y = 120;
-    popup->inputField = &UiKit::Panel("InputField", window, E("popupInput").pos, E("popupInput").size,
-                                      E("popupInput").color, true)
-                             ->gameObject();
+    engine::InputField* field = ControlKit::TextField("InputField", window, E("popupInput").pos, E("popupInput").size,
+                                                      Localization::GetText(WordIDs::RENAME_PLACEHOLDER));
+    field->characterLimit = 20;
+    popup->inputField = &field->gameObject();
+    // The word filter with the authored sets of every language (read once per run).
+    static const auto sets = Quillon::SO::ProfanityFilter::LoadSets(AssetPaths::Root() / "ui" / "profanity.json");
+    auto* filter = window->AddComponent<Quillon::SO::ProfanityFilter>();
+    filter->profanitySets = sets;
+    popup->profanityFilter = filter;
+    popup->submitName = [](const std::string& name, RenamePopupPanel::Accepted accepted, RenamePopupPanel::Refused refused) {
+        BackendAPI::UpdateUserTitleDisplayName(
+            name, [accepted, name](const PlayFabResult& r) { accepted(r.data.value("DisplayName", name)); },
+            [refused](const PlayFabError& e) { refused(e.Error); });
+    };
     HudElement error = E("popupRow");
     error.pos = {0, -85};
     error.size.x = 900;
