@@ -22,6 +22,7 @@
 #include "scenes/StartupServices.h"
 #include "scenes/templates/UiKit.h"
 #include "ui/DownloadPanel.h"
+#include "ui/DownloadProgressDetails.h"
 #include "ui/LaunchLoadingBar.h"
 #include "ui/LoginPanel.h"
 #include "ui/PlatformHide.h"
@@ -73,6 +74,13 @@ DownloadPanel* BuildDownloadPanel(engine::GameObject* canvas) {
     HudElement bar = E("launchBar");
     bar.pos = {0, -380};
     panel->image = UiKit::Bar("Bar", window, bar, 0);
+    HudElement details = E("version");
+    details.pos = {0, -430};
+    details.size = {1400, 44};
+    details.fontSize = 30;
+    auto* progress = object->AddComponent<DownloadProgressDetails>();
+    progress->panel = panel;
+    progress->detailsText = UiKit::Label("DownloadDetails", window, details);
     window->SetActive(false);
     return panel;
 }

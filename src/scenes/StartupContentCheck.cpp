@@ -42,6 +42,10 @@ bool HasCatalog() {
 void StartupContentCheck::Begin() {
     offline_ = false;
     failureShown_ = false;
+    beginPending_ = true;
+}
+
+void StartupContentCheck::OpenAndCheck() {
     const auto& services = scenes::StartupServices::Get();
     if (services.openCatalog) {
         std::string error;
@@ -83,6 +87,11 @@ void StartupContentCheck::CheckDownload() {
 }
 
 void StartupContentCheck::Update() {
+    if (beginPending_) {
+        beginPending_ = false;
+        OpenAndCheck();
+        return;
+    }
     if (!waitingForDownload_ || failureShown_) return;
     DownloadManager* manager = downloadManager.Get();
     if (!manager) return;

@@ -17,7 +17,8 @@ public:
     engine::Ref<DownloadManager> downloadManager;
     std::shared_ptr<Quillon::SO::GameEvent> downloadCompletedEvent;
 
-    // The response to the player being signed in.
+    // The response to the player being signed in. The work runs on the next frame: reading the catalog
+    // from the service runs the main-thread queue, which must not happen inside a backend callback.
     void Begin();
     // The response to "play offline" at sign-in.
     void BeginOffline();
@@ -27,10 +28,12 @@ public:
     bool offline() const { return offline_; }
 
 private:
+    void OpenAndCheck();
     void CheckDownload();
     void ShowFailure();
     void GoOn();
 
+    bool beginPending_ = false;
     bool waitingForDownload_ = false;
     bool failureShown_ = false;
     bool offline_ = false;

@@ -13,6 +13,7 @@ void DownloadPanel::SetDownloadSize(int32_t downloadSizeBytes) {
 
 void DownloadPanel::SetText(float downloadProgress) {
     const float p = std::clamp(downloadProgress, 0.0f, 1.0f);
+    progress = p;
     if (downloadText) {
         downloadText->text = Localization::GetText(WordIDs::TOOLTIP_DOWNLOADING_NEW_CONTENT) + " " +
                              Localization::FormatNumber(p * 100.0f, 1) + "% (" +
@@ -27,5 +28,6 @@ void DownloadPanel::SetText(float downloadProgress) {
 }
 
 void DownloadPanel::ShowCompletedText() {
+    progress = 1;
     if (downloadText) downloadText->text = Localization::GetText(WordIDs::TOOLTIP_DOWNLOAD_COMPLETED);
 }

@@ -22,6 +22,8 @@ public:
     float downloadSizeMB = 0;
     // The fill shown, 0..1; trails the true progress.
     float ratio = 0;
+    // The last progress given to SetText, 0..1.
+    float progress = 0;
 
     static constexpr float FILL_PER_SECOND = 5;
 

@@ -12,6 +12,7 @@
 #include "engine/ui/Toggle.h"
 #include "backend/BackendAPI.h"
 #include "core/AssetPaths.h"
+#include "core/SharedAssets.h"
 #include "engine/ui/InputField.h"
 #include "scenes/templates/ControlKit.h"
 #include "scenes/templates/UiKit.h"
@@ -186,6 +187,8 @@ engine::GameObject* BuildRename(engine::GameObject* parent, bool firstName) {
     engine::InputField* field = ControlKit::TextField("InputField", window, E("popupInput").pos, E("popupInput").size,
                                                       Localization::GetText(WordIDs::RENAME_PLACEHOLDER));
     field->characterLimit = 20;
+    // The first name continues the sign-in instead of congratulating.
+    if (firstName) popup->successRenameEvent = Quillon::SO::SharedAssets::Event("successRenameEvent");
     popup->inputField = &field->gameObject();
     // The word filter with the authored sets of every language (read once per run).
     static const auto sets = Quillon::SO::ProfanityFilter::LoadSets(AssetPaths::Root() / "ui" / "profanity.json");
