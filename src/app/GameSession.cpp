@@ -1,20 +1,20 @@
 #include "app/GameSession.h"
-#include "RifflineBuildPaths.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "RifflineBuildPaths.h"
 #include "backend/BackendConfig.h"
 #include "backend/DebugSignIn.h"
 #include "backend/PlayFabClient.h"
 #include "content/ContentRecords.h"
+#include "content/PlayFabStorageProviders.h"
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/app/MainThreadQueue.h"
 #include "engine/catalog/AssetResolver.h"
 #include "gameplay/Track.h"
-#include "content/PlayFabStorageProviders.h"
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
 #include "backend/EmbeddedBackend.h"
 #include "backend/EmbeddedContent.h"
@@ -37,7 +37,9 @@ bool PumpUntil(Pred done, double timeoutSeconds) {
 
 GameSession::GameSession() = default;
 
-GameSession::~GameSession() { Stop(); }
+GameSession::~GameSession() {
+    Stop();
+}
 
 std::filesystem::path GameSession::DefaultContentFolder() {
     if (const char* env = std::getenv("RIFFLINE_CONTENT_DIR"); env && *env) return env;
@@ -60,7 +62,8 @@ bool GameSession::Start(const Options& options, std::string& error) {
                 signInFinished_ = true;
             },
             [this](const PlayFabError& e) {
-                engine::Log::Error("PlayFab Error: Login (" + std::to_string(e.Error) + ") " + e.GenerateErrorReport());
+                engine::Log::Error("PlayFab Error: Login (" + std::to_string(e.Error) + ") " +
+                                   e.GenerateErrorReport());
                 signInFinished_ = true;
             });
         WaitForSignIn(15);
@@ -73,7 +76,8 @@ bool GameSession::OpenCatalog(std::string& error) {
     std::string why;
     // The game fetches its packs from the service's content storage when the service is its own;
     // a named content folder, an offline run or another service read the built catalog directly.
-    std::string location = (options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder).string();
+    std::string location =
+        (options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder).string();
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
     if (embedded_ && PlayFabClient::IsSignedIn() && options_.contentFolder.empty()) {
         if (auto published = EmbeddedContent::Publish(*embedded_, DefaultContentFolder(), why)) {
@@ -89,7 +93,8 @@ bool GameSession::OpenCatalog(std::string& error) {
 bool GameSession::ReadCatalog(const std::string& location, std::string& error) {
     std::string why;
     if (storage_) storage_->Cancel();
-    if (catalog_ && engine::AssetResolver::HasCurrent() && &engine::AssetResolver::Current() == catalog_.get())
+    if (catalog_ && engine::AssetResolver::HasCurrent() &&
+        &engine::AssetResolver::Current() == catalog_.get())
         engine::AssetResolver::SetCurrent(nullptr);
     catalog_ = std::make_unique<engine::ContentCatalog>(engine::Application::cachePath());
     ContentRecords::Register(*catalog_);
@@ -100,9 +105,11 @@ bool GameSession::ReadCatalog(const std::string& location, std::string& error) {
                 "); build it with scripts/build, or name another with --content DIR";
         return false;
     }
-    if (!options_.userContentFolder.empty() && std::filesystem::exists(options_.userContentFolder / "catalog.json")) {
+    if (!options_.userContentFolder.empty() &&
+        std::filesystem::exists(options_.userContentFolder / "catalog.json")) {
         if (!catalog_->AddCatalog(options_.userContentFolder.string(), &why))
-            engine::Log::Warning("Your own tracks in " + options_.userContentFolder.string() + " are left out: " + why);
+            engine::Log::Warning("Your own tracks in " + options_.userContentFolder.string() +
+                                 " are left out: " + why);
     }
     engine::AssetResolver::SetCurrent(catalog_.get());
     return true;
@@ -110,12 +117,14 @@ bool GameSession::ReadCatalog(const std::string& location, std::string& error) {
 
 bool GameSession::OpenOfflineCatalog(std::string& error) {
     if (catalog_ && catalog_->isInitialized()) return true;
-    const std::filesystem::path folder = options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder;
+    const std::filesystem::path folder =
+        options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder;
     return ReadCatalog(folder.string(), error);
 }
 
 bool GameSession::OfflineContentAvailable() const {
-    const std::filesystem::path folder = options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder;
+    const std::filesystem::path folder =
+        options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder;
     std::error_code ec;
     return std::filesystem::exists(folder / "catalog.json", ec);
 }
@@ -163,10 +172,11 @@ std::shared_ptr<const Track> GameSession::FindTrack(const std::string& identifie
                                                     double timeoutSeconds) {
     bool done = false;
     std::shared_ptr<const Track> found;
-    engine::CatalogHandle handle = ContentRecords::FindTrack(*catalog_, identifier, [&](std::shared_ptr<const Track> t) {
-        found = std::move(t);
-        done = true;
-    });
+    engine::CatalogHandle handle =
+        ContentRecords::FindTrack(*catalog_, identifier, [&](std::shared_ptr<const Track> t) {
+            found = std::move(t);
+            done = true;
+        });
     if (!PumpUntil([&] { return done; }, timeoutSeconds)) {
         error = "the track " + identifier + " did not load in time";
         return nullptr;
@@ -185,7 +195,8 @@ void GameSession::Stop() {
     if (embedded_) embedded_->Stop();
 #endif
     embedded_.reset();
-    if (catalog_ && engine::AssetResolver::HasCurrent() && &engine::AssetResolver::Current() == catalog_.get())
+    if (catalog_ && engine::AssetResolver::HasCurrent() &&
+        &engine::AssetResolver::Current() == catalog_.get())
         engine::AssetResolver::SetCurrent(nullptr);
     catalog_.reset();
     storage_.reset();

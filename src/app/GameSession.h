@@ -24,7 +24,7 @@ class PlayFabStorageProviders;
 class GameSession {
 public:
     struct Options {
-        std::filesystem::path contentFolder;     // empty: DefaultContentFolder()
+        std::filesystem::path contentFolder;      // empty: DefaultContentFolder()
         std::filesystem::path userContentFolder;  // imported tracks; used when it exists
         std::vector<std::string> backendArgs;     // --server/--title as given on the command line
         std::filesystem::path backendConfigFile;  // optional JSON config (see BackendConfig)
@@ -63,6 +63,8 @@ public:
     engine::ContentCatalog& catalog() { return *catalog_; }
     bool backendConfigured() const { return backendConfigured_; }
     bool signedIn() const { return signedIn_; }
+    // The title service inside the game, or null.
+    EmbeddedBackend* embeddedBackend() { return embedded_.get(); }
 
 private:
     bool StartBackend(const Options& options, std::string& error);

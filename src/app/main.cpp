@@ -12,10 +12,7 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
-#include "backend/DesktopIdentityClient.h"
-#include "backend/FacebookGetUserInfo.h"
-#include "backend/IdentityClient.h"
-#include "scenes/StartupServices.h"
+#include "app/StartupWiring.h"
 #include "app/InputScript.h"
 #include "app/InputScriptPlayer.h"
 #include "content/DownloadCommand.h"
@@ -139,23 +136,6 @@ void RunScenes(PlatformT& platform, engine::Runtime& runtime, const CommandLine&
     }
 }
 
-// What the intro needs from the session: the catalog after sign-in, the device's own content when the
-// service cannot be reached, and social sign-in through the system browser.
-void WireStartup(GameSession& session) {
-    scenes::StartupServices& services = scenes::StartupServices::Get();
-    services.openCatalog = [&session](std::string& error) { return session.OpenCatalog(error); };
-    services.openOfflineCatalog = [&session](std::string& error) { return session.OpenOfflineCatalog(error); };
-    services.offlineAvailable = [&session] { return session.OfflineContentAvailable(); };
-    const std::string embedded = session.EmbeddedServiceUrl();
-    services.serviceOnThisDevice = !embedded.empty() || !session.backendConfigured();
-    if (!embedded.empty()) {
-        // The title service inside the game verifies proofs of its own local identity provider.
-        IdentityClient::SetCurrent(
-            std::make_shared<DesktopIdentityClient>(DesktopIdentityClient::ForLocalProvider(embedded)));
-        FacebookGetUserInfo::SetGraphUrl(embedded + "/dev/identity/facebook");
-    }
-}
-
 // The first scene: a play of the named track, or the intro.
 bool LoadFirstScene(engine::Runtime& runtime, GameSession& session, const CommandLine& cl) {
     scenes::RegisterAll();
@@ -190,13 +170,7 @@ int RunGame(const CommandLine& cl) {
         return 1;
     }
     if (cl.downloadContent) return RunContentDownload(session.catalog(), {"content"}, std::cout);
-    WireStartup(session);
-    struct Unwire {  // the hooks hold the session: gone before it is
-        ~Unwire() {
-            IdentityClient::SetCurrent(nullptr);
-            scenes::StartupServices::Get() = {};
-        }
-    } unwire;
+    StartupWiring wiring(session);  // the hooks hold the session: unwired before it goes
 
     std::vector<InputScriptStep> script;
     if (!cl.inputScript.empty()) {

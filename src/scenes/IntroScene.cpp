@@ -99,12 +99,14 @@ LoginPanel* BuildLoginPanel(engine::GameObject* canvas, AuthenticationManager* a
     engine::Ref<engine::Button>* slots[] = {&panel->loginButtonGuest, &panel->loginButtonFacebook,
                                             &panel->loginButtonGoogle, &panel->loginButtonApple,
                                             &panel->loginButtonDebug};
-    void (AuthenticationManager::*ops[])() = {&AuthenticationManager::LoginMobileDevice, &AuthenticationManager::LoginFacebook,
-                                              &AuthenticationManager::LoginGoogle, &AuthenticationManager::LoginApple,
-                                              &AuthenticationManager::LoginDebug};
+    void (AuthenticationManager::*ops[])() = {
+        &AuthenticationManager::LoginMobileDevice, &AuthenticationManager::LoginFacebook,
+        &AuthenticationManager::LoginGoogle, &AuthenticationManager::LoginApple,
+        &AuthenticationManager::LoginDebug};
     for (int i = 0; i < 5; ++i) {
         const std::string id = "Login" + names[i];
-        engine::Button* b = UiKit::Button(id.c_str(), window, button, {0, 260.0f - 100.0f * i}, nullptr, names[i]);
+        engine::Button* b =
+            UiKit::Button(id.c_str(), window, button, {0, 260.0f - 100.0f * i}, nullptr, names[i]);
         *slots[i] = b;
         engine::Ref<AuthenticationManager> target(auth);
         engine::Ref<LoginPanel> self(panel);
@@ -209,9 +211,11 @@ void BuildIntro(engine::Scene&) {
         return l;
     };
     if (PlayFabClient::IsConfigured())
-        listen("loadingBarCompletedEvent")->response.Add<AuthenticationManager>(auth, &AuthenticationManager::Initialize);
+        listen("loadingBarCompletedEvent")
+            ->response.Add<AuthenticationManager>(auth, &AuthenticationManager::Initialize);
     else
-        listen("loadingBarCompletedEvent")->response.Add<StartupContentCheck>(check, &StartupContentCheck::Begin);
+        listen("loadingBarCompletedEvent")
+            ->response.Add<StartupContentCheck>(check, &StartupContentCheck::Begin);
     listen("userAuthenticatedEvent")->response.Add<StartupContentCheck>(check, &StartupContentCheck::Begin);
     listen("downloadCompletedEvent")->response.Add<MainPanel>(splash, &MainPanel::Open);
 }

@@ -36,6 +36,7 @@ void DownloadProgressDetails::Update() {
     text->text = Describe(done, total, speed);
     if (p->progress >= 1 && !completeLogged_) {
         completeLogged_ = true;
-        engine::Log::Info("Download progress: 100 % of " + std::to_string(static_cast<int64_t>(total)) + " bytes");
+        engine::Log::Info("Download progress: 100 % of " + std::to_string(static_cast<int64_t>(total)) +
+                          " bytes");
     }
 }

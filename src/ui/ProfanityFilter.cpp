@@ -19,6 +19,11 @@ void ProfanityFilter::Awake() {
 }
 
 void ProfanityFilter::Start() {
+    Build();
+}
+
+void ProfanityFilter::Build() {
+    if (compiledReady_) return;
     for (const auto& set : profanitySets)
         if (set)
             allProfanityPatterns.insert(allProfanityPatterns.end(), set->patterns.begin(),
@@ -45,7 +50,7 @@ void ProfanityFilter::Compile() {
 }
 
 bool ProfanityFilter::ValidateString(const std::string& str) {
-    if (!compiledReady_) Compile();  // asked before its first frame: the list as it stands
+    Build();  // asked before its first frame (a popup spawned this frame): the list is built now
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(str);
     for (const auto& c : compiled_) {
         UErrorCode status = U_ZERO_ERROR;

@@ -33,6 +33,7 @@ public:
     static std::vector<std::shared_ptr<const ProfanitySet>> LoadSets(const std::filesystem::path& file);
 
 private:
+    void Build();
     void Compile();
     std::vector<std::unique_ptr<icu::RegexPattern>> compiled_;
     bool compiledReady_ = false;

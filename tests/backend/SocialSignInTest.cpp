@@ -68,7 +68,8 @@ class SocialSignInTest : public EmbeddedBackendTest {
 protected:
     void SetUp() override {
         EmbeddedBackendTest::SetUp();
-        client = std::make_unique<DesktopIdentityClient>(DesktopIdentityClient::ForLocalProvider(backend.BaseUrl()));
+        client = std::make_unique<DesktopIdentityClient>(
+            DesktopIdentityClient::ForLocalProvider(backend.BaseUrl()));
         engine::Application::SetOpenURLHandler([this](const std::string& url) {
             // The browser runs beside the game: the listener answers on its own thread.
             browserThread = std::thread([this, url] { browser.Open(url); });
@@ -95,9 +96,10 @@ protected:
 
 TEST_F(SocialSignInTest, EachProviderSignsInThroughTheBrowserAndTheServiceVerifiesTheProof) {
     using Login = void (*)(const std::string&, BackendAPI::LoginCallback, BackendAPI::ErrorCallback);
-    const std::pair<IdentityProvider, Login> cases[] = {{IdentityProvider::FACEBOOK, &BackendAPI::LoginWithFacebook},
-                                                        {IdentityProvider::GOOGLE, &BackendAPI::LoginWithGoogle},
-                                                        {IdentityProvider::APPLE, &BackendAPI::LoginWithApple}};
+    const std::pair<IdentityProvider, Login> cases[] = {
+        {IdentityProvider::FACEBOOK, &BackendAPI::LoginWithFacebook},
+        {IdentityProvider::GOOGLE, &BackendAPI::LoginWithGoogle},
+        {IdentityProvider::APPLE, &BackendAPI::LoginWithApple}};
     std::set<std::string> players;
     for (auto [provider, login] : cases) {
         SCOPED_TRACE(IdentityProviderName(provider));
@@ -132,11 +134,14 @@ TEST_F(SocialSignInTest, EachProviderSignsInThroughTheBrowserAndTheServiceVerifi
 TEST_F(SocialSignInTest, ForgedProofsAndAWrongVerifierAreRefused) {
     // A token signed by no key the service trusts, a code never issued, a made-up access token.
     const std::string header = "eyJhbGciOiJSUzI1NiIsImtpZCI6ImZvcmdlZCJ9";
-    const std::string claims = "eyJpc3MiOiJyaWZmbGluZS1sb2NhbC1pZGVudGl0eSIsInN1YiI6Im1hbGxvcnkiLCJhdWQiOiJyaWZmbGluZS5sb2NhbC5hcHBsZSIsImV4cCI6OTk5OTk5OTk5OX0";
+    const std::string claims =
+        "eyJpc3MiOiJyaWZmbGluZS1sb2NhbC1pZGVudGl0eSIsInN1YiI6Im1hbGxvcnkiLCJhdWQiOiJyaWZmbGluZS5sb2NhbC5hcHBs"
+        "ZSIsImV4cCI6OTk5OTk5OTk5OX0";
     using Login = void (*)(const std::string&, BackendAPI::LoginCallback, BackendAPI::ErrorCallback);
-    const std::pair<Login, std::string> forged[] = {{&BackendAPI::LoginWithApple, header + "." + claims + ".c2lnbmF0dXJl"},
-                                                    {&BackendAPI::LoginWithGoogle, "4/local-0000000000000000"},
-                                                    {&BackendAPI::LoginWithFacebook, "EAALforgedtoken"}};
+    const std::pair<Login, std::string> forged[] = {
+        {&BackendAPI::LoginWithApple, header + "." + claims + ".c2lnbmF0dXJl"},
+        {&BackendAPI::LoginWithGoogle, "4/local-0000000000000000"},
+        {&BackendAPI::LoginWithFacebook, "EAALforgedtoken"}};
     for (const auto& [login, proof] : forged) {
         SCOPED_TRACE(proof);
         Outcome<LoginResult> refused;
@@ -160,7 +165,8 @@ TEST_F(SocialSignInTest, ForgedProofsAndAWrongVerifierAreRefused) {
     ASSERT_TRUE(redirect);
     ASSERT_EQ(redirect->status, 302);
     const std::string location = redirect->get_header_value("Location");
-    const std::string code = location.substr(location.find("code=") + 5, location.find('&') - location.find("code=") - 5);
+    const std::string code =
+        location.substr(location.find("code=") + 5, location.find('&') - location.find("code=") - 5);
     auto exchange = [&](const std::string& v) {
         return provider.Post("/dev/identity/apple/pkce_token",
                              httplib::Params{{"grant_type", "authorization_code"},
@@ -177,9 +183,11 @@ TEST_F(SocialSignInTest, ForgedProofsAndAWrongVerifierAreRefused) {
     EXPECT_EQ(late->status, 400) << "a code is spent by its first use";
 
     // Only loopback redirects and S256 challenges are accepted.
-    auto remote = provider.Get("/dev/identity/google/authorize?response_type=code&client_id=riffline.local.google"
-                               "&redirect_uri=http%3A%2F%2Fevil.example%2Fcb&state=s&code_challenge_method=S256"
-                               "&code_challenge=" + DesktopIdentityClient::ChallengeOf(verifier));
+    auto remote = provider.Get(
+        "/dev/identity/google/authorize?response_type=code&client_id=riffline.local.google"
+        "&redirect_uri=http%3A%2F%2Fevil.example%2Fcb&state=s&code_challenge_method=S256"
+        "&code_challenge=" +
+        DesktopIdentityClient::ChallengeOf(verifier));
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->status, 400);
 }

@@ -36,7 +36,8 @@ TEST_F(TitleDataHandlerTest, TheGateFollowsMaintenanceAndTheLowestBuildNumber) {
         {R"({"maintenance":false,"version":"1.0","buildNumber":8})", false, true},    // newer
         {R"({"maintenance":true,"version":"1.0","buildNumber":99})", true, true},     // both
         {R"({"maintenance":false,"version":"1.0","buildNumber":-3})", false, false},  // older
-        {R"({"maintenance":false,"version":"1.0","buildNumber":99999999999})", false, true},  // beyond 32 bits
+        {R"({"maintenance":false,"version":"1.0","buildNumber":99999999999})", false,
+         true},  // beyond 32 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
@@ -50,7 +51,9 @@ TEST_F(TitleDataHandlerTest, TheGateFollowsMaintenanceAndTheLowestBuildNumber) {
 }
 
 TEST_F(TitleDataHandlerTest, AMalformedConfigurationCopiesNothing) {
-    const char* configs[] = {"not json", "[1,2]", R"({"version":"1","buildNumber":1})",
+    const char* configs[] = {"not json",
+                             "[1,2]",
+                             R"({"version":"1","buildNumber":1})",
                              R"({"maintenance":"no","version":"1","buildNumber":1})",
                              R"({"maintenance":false,"buildNumber":1})",
                              R"({"maintenance":false,"version":"1","buildNumber":"12"})",

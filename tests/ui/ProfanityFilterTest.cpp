@@ -15,10 +15,19 @@ TEST(DisplayNameTest, TheCharacterRuleCountsCodePoints) {
     for (int i = 0; i < 20; ++i) twentyUmlauts += "Ä";
     twentyOneUmlauts = twentyUmlauts + "Ä";
     const std::pair<std::string, bool> cases[] = {
-        {"ab", false},          {"abc", true},           {"Headbanger7", true},   {"Müller2000ß", true},
-        {"ЁжикВТумане", true},  {twentyUmlauts, true},   {twentyOneUmlauts, false},
-        {"abcdefghijklmnopqrstu", false},                {"two words", false},    {"under_score", false},
-        {"dot.name", false},    {"", false},             {"名前です", false},
+        {"ab", false},
+        {"abc", true},
+        {"Headbanger7", true},
+        {"Müller2000ß", true},
+        {"ЁжикВТумане", true},
+        {twentyUmlauts, true},
+        {twentyOneUmlauts, false},
+        {"abcdefghijklmnopqrstu", false},
+        {"two words", false},
+        {"under_score", false},
+        {"dot.name", false},
+        {"", false},
+        {"名前です", false},
     };
     for (const auto& [name, valid] : cases) EXPECT_EQ(RenamePopupPanel::IsValidName(name), valid) << name;
 }
@@ -36,7 +45,8 @@ TEST(ProfanityFilterTest, WholeWordsInAnyCaseAndScript) {
         {"dummerchen", true}, {"Headbanger", true},
     };
     for (const auto& [text, accepted] : cases) EXPECT_EQ(filter->ValidateString(text), accepted) << text;
-    EXPECT_EQ(filter->allProfanityPatterns.size(), 4u) << "a broken pattern is kept in the list, only skipped";
+    EXPECT_EQ(filter->allProfanityPatterns.size(), 4u)
+        << "a broken pattern is kept in the list, only skipped";
 }
 
 TEST(ProfanityFilterTest, TheAuthoredSetsCoverSeveralLanguages) {
@@ -53,7 +63,8 @@ TEST(ProfanityFilterTest, TheAuthoredSetsCoverSeveralLanguages) {
 }
 
 TEST(DisplayNameTest, BackendRefusalsShowTheirTextAndCode) {
-    EXPECT_EQ(RenamePopupPanel::RefusalText(1058)->substr(RenamePopupPanel::RefusalText(1058)->size() - 7), " (1058)");
+    EXPECT_EQ(RenamePopupPanel::RefusalText(1058)->substr(RenamePopupPanel::RefusalText(1058)->size() - 7),
+              " (1058)");
     EXPECT_TRUE(RenamePopupPanel::RefusalText(1234));
     EXPECT_TRUE(RenamePopupPanel::RefusalText(1001));
     EXPECT_FALSE(RenamePopupPanel::RefusalText(1074)) << "other codes leave the error line as it was";
