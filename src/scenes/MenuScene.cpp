@@ -221,6 +221,8 @@ void BuildMenu(engine::Scene&) {
     gate->gateClosedEvent = SharedAssets::Event("gateClosedEvent");
     engine::GameObject* gateCanvas = gate->gameObject().parent();
     TransitionHint* hint = BuildHint(gateCanvas);
+    hint->randomHintOnStart = false;  // the gate shows one when it starts
+    gate->transitionHint = hint;
     engine::GameObject* progressObject = engine::GameObject::Create("TransitionProgress");
     auto* progress = progressObject->AddComponent<TransitionProgress>();
     progress->transitionObj = gateCanvas;
@@ -233,11 +235,7 @@ void BuildMenu(engine::Scene&) {
     Listen(channels, "assetLoadedEvent")->response.Add(progress, &TransitionProgress::HandleAssetLoadedEvent);
     Listen(channels, "gateOpenedEvent")->response.Add(progress, &TransitionProgress::HandleGateOpenedEvent);
     GameEventListener* onReady = Listen(channels, "menuFinishedLoadingEvent");
-    onReady->response.Add(gate, &TransitionGate::OpenGate);
-    engine::Ref<TransitionHint> hintRef(hint);
-    onReady->response.Add([hintRef] {
-        if (TransitionHint* h = hintRef.Get()) h->StartTransition(0);
-    });
+    onReady->response.Add(gate, &TransitionGate::OpenGate);  // the gate fades its hint and fills its bar
     engine::Ref<MainPanel> panelRef(mainPanel);
     engine::Ref<TrackPlayList> listRef(list);
     onReady->response.Add([panelRef, listRef] {

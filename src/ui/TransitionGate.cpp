@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/AspectRatio.h"
+#include "ui/TransitionHint.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ void SetDoorX(const engine::Ref<engine::GameObject>& door, float x) {
     if (engine::RectTransform* rect = RectOf(door)) rect->anchoredPosition.x = x;
 }
 
-engine::tween::Tween MoveDoor(engine::Object* target, engine::Ref<engine::GameObject> door, float toX, float seconds) {
+engine::tween::Tween MoveDoor(engine::Object* target, engine::Ref<engine::GameObject> door, float toX,
+                              float seconds) {
     return engine::tween::To(
         target,
         [door]() -> float {
@@ -74,6 +76,7 @@ void TransitionGate::Start() {
         const float stretch = WideStretchFor(AspectRatio::ScreenRatio());
         own->SetLocalScale({stretch, 1, 1});
     }
+    if (TransitionHint* hint = transitionHint.Get()) hint->RandomHint();
 }
 
 void TransitionGate::RunLightSequence(float delay) {
@@ -94,11 +97,19 @@ void TransitionGate::OpenGateAnimation(float delay) {
 }
 
 void TransitionGate::OpenGate() {
+    if (TransitionHint* hint = transitionHint.Get()) {
+        hint->HideAllWithDelay(0);
+        hint->StartLoadingBarAnimation(DOORS_SHUT_SECONDS);
+    }
     RunLightSequence(0);
     OpenGateAnimation(0);
 }
 
 void TransitionGate::OpenGateWithDelay(float delay) {
+    if (TransitionHint* hint = transitionHint.Get()) {
+        hint->HideAllWithDelay(delay);
+        hint->StartLoadingBarAnimation(delay + DOORS_SHUT_SECONDS);
+    }
     RunLightSequence(delay);
     OpenGateAnimation(delay);
 }

@@ -13,12 +13,15 @@
 namespace engine {
 class GameObject;
 }
+class TransitionHint;
 
 class TransitionGate : public engine::Component {
 public:
     // Authored: objects with a RectTransform; the light also carries an Image.
     engine::Ref<engine::GameObject> leftGate, rightGate, gateLight;
     std::shared_ptr<Quillon::SO::GameEvent> gateOpenedEvent, gateClosedEvent;
+    // The loading hint over the doors, or none: shown at start, faded and its bar filled as they open.
+    engine::Ref<TransitionHint> transitionHint;
     bool is43ratio = false;  // run time: the screen is not wide
     float time = 1.5f;       // seconds of one door movement
 
