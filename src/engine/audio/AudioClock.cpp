@@ -10,11 +10,11 @@ void AudioClock::Configure(int sampleRate, int bufferFrames) {
     bufferFrames_ = bufferFrames;
 }
 
-void AudioClock::Reset() {
+void AudioClock::Reset(int64_t framesHanded) {
     std::lock_guard lock(mutex_);
     count_ = 0;
-    handed_ = 0;
-    lastRead_ = 0;
+    handed_ = framesHanded;
+    lastRead_ = static_cast<double>(framesHanded) / sampleRate_;
 }
 
 void AudioClock::OnCallback(double platformTime, int frames) {
@@ -36,7 +36,7 @@ double AudioClock::ValueAt(const Sample& s, double t) const {
 
 double AudioClock::DspTimeAt(double platformSeconds) const {
     std::lock_guard lock(mutex_);
-    if (count_ == 0) return 0;
+    if (count_ == 0) return static_cast<double>(handed_) / sampleRate_;
     const size_t kept = std::min(count_, HISTORY);
     // Newest sample at or before the instant; the oldest kept one answers anything earlier.
     for (size_t i = 0; i < kept; ++i) {

@@ -13,7 +13,8 @@ namespace engine {
 class AudioClock {
 public:
     void Configure(int sampleRate, int bufferFrames);
-    void Reset();
+    // Forgets every callback; the next buffer is frame `framesHanded` (a device open that long already).
+    void Reset(int64_t framesHanded = 0);
     // The device is about to hand `frames` frames, at platform time `platformTime` (any thread).
     void OnCallback(double platformTime, int frames);
 

@@ -96,6 +96,7 @@ bool SdlPlatform::Initialise() {
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
 
     SdlClock::Calibrate();
+    x11Time_.Enable(window_);
     UpdateOutputSize();
     initialised_ = true;
     active = this;
@@ -181,6 +182,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         case SDL_QUIT:
             Application::Quit();
             return;
+        case SDL_SYSWMEVENT:
+            x11Time_.OnSysWmEvent(e);
+            return;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
@@ -191,7 +195,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     }
     if (!Runtime::HasCurrent()) return;
     InputSystem& input = InputSystem::Get();
-    const double time = SdlClock::FromEventTimestamp(e.common.timestamp);
+    const double pollTime = SdlClock::FromEventTimestamp(e.common.timestamp);
+    // Presses carry the time they happened at, where the window system tells it.
+    const double time = x11Time_.TimeFor(e, pollTime).value_or(pollTime);
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {

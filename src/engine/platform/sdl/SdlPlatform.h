@@ -21,6 +21,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlRenderer.h"
+#include "engine/platform/sdl/X11EventTime.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SceneRenderer.h"
 
@@ -68,6 +69,8 @@ public:
     // "software", "opengl", "opengles2"…; empty before Initialise.
     const std::string& rendererName() const { return rendererName_; }
     bool vsyncActive() const { return vsyncActive_; }
+    // Key and button presses carry the X server's own time (otherwise SDL's, taken when polled).
+    bool pressTimesFromXServer() const { return x11Time_.enabled(); }
     SDL_Window* window() const { return window_; }
     SdlRenderer* renderer() const { return renderer_.get(); }
     const DrawList& drawList() const { return drawList_; }
@@ -100,6 +103,7 @@ private:
     // Touch fingers get engine ids from 1 (0 is the mouse).
     std::array<SDL_FingerID, 16> fingers_{};
     std::array<bool, 16> fingerUsed_{};
+    X11EventTime x11Time_;
 };
 
 }  // namespace engine
