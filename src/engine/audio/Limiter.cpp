@@ -23,7 +23,7 @@ void Limiter::Process(float* stereo, int frames) {
         // Recover towards unity, snapping there once close so quiet passages are left exactly as mixed.
         if (g < 1) {
             g += (1 - g) * releaseStep_;
-            if (g > 0.99999f) g = 1;
+            if (g > 0.9999f) g = 1;
         }
         const float peak = std::max(std::abs(l), std::abs(r));
         if (peak * g > ceiling_) g = ceiling_ / peak;

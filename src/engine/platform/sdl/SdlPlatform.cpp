@@ -105,7 +105,8 @@ bool SdlPlatform::Initialise() {
               ", video driver " + (video ? video : "?") + ", renderer " + rendererName_ +
               (vsyncActive_ ? ", vsync" : ", no vsync"));
     // The screen capture and the address handler of the application services go through this window.
-    Application::SetScreenCaptureHandler([this](const std::filesystem::path& file) { return SaveScreenshot(file.string()); });
+    Application::SetScreenCaptureHandler(
+        [this](const std::filesystem::path& file) { return SaveScreenshot(file.string()); });
     Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
 
     if (options_.openAudio && Runtime::HasCurrent()) {
