@@ -17,13 +17,13 @@ public:
     // Limits `frames` interleaved stereo frames in place.
     void Process(float* stereo, int frames);
     // The gain applied to the last frame (1 when nothing was limited).
-    float gain() const { return gain_; }
+    double gain() const { return gain_; }
 
 private:
     float ceiling_;
     double releaseSeconds_;
-    float releaseStep_ = 0;  // share of the distance to unity the gain recovers per frame
-    float gain_ = 1;
+    double releaseStep_ = 0;  // share of the distance to unity the gain recovers per frame
+    double gain_ = 1;
 };
 
 }  // namespace engine
