@@ -121,6 +121,16 @@ double AudioClock::Read(double platformNow) {
     return lastRead_;
 }
 
+size_t AudioClock::CopyCallbacks(size_t since, std::vector<Stamp>& out) const {
+    std::lock_guard lock(mutex_);
+    const size_t oldestKept = count_ > HISTORY ? count_ - HISTORY : 0;
+    for (size_t i = std::max(since, oldestKept); i < count_; ++i) {
+        const Callback& c = callbacks_[i % HISTORY];
+        out.push_back({c.time, c.frames});
+    }
+    return count_;
+}
+
 int64_t AudioClock::framesHanded() const {
     std::lock_guard lock(mutex_);
     return handed_;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace engine {
 
@@ -38,6 +39,13 @@ public:
     double Read(double platformNow);
 
     int64_t framesHanded() const;
+    // The callbacks recorded after the first `since` (as many as are still kept), for measurements:
+    // appends (stamp, frames handed before) pairs to `out` and returns the number recorded in total.
+    struct Stamp {
+        double time;
+        int64_t frames;
+    };
+    size_t CopyCallbacks(size_t since, std::vector<Stamp>& out) const;
     int sampleRate() const { return sampleRate_; }
     int bufferFrames() const { return bufferFrames_; }
 

@@ -96,7 +96,11 @@ bool SdlPlatform::Initialise() {
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
 
     SdlClock::Calibrate();
-    x11Time_.Enable(window_);
+    if (options_.sourceTimestamps) {
+        x11Time_.Enable(window_);
+    } else {
+        Log::Info("Input timestamps: SDL's event time when polled");
+    }
     UpdateOutputSize();
     initialised_ = true;
     active = this;

@@ -36,6 +36,8 @@ struct SdlPlatformOptions {
     bool softwareRenderer = false;  // force SDL's software renderer
     bool resizable = true;
     bool openAudio = true;  // open the SDL audio device and hand it to the runtime's audio system
+    // Presses carry the window system's own event time where it gives one (X11); off: SDL's poll time.
+    bool sourceTimestamps = true;
     SdlAudioSettings audio;
 };
 
