@@ -10,6 +10,8 @@ namespace {
 constexpr double SLEW_SECONDS = 0.5;
 // A fitted rate further than this from the platform clock's is noise (a burst), not a device's drift.
 constexpr double MAX_RATE_DEVIATION = 0.05;
+// A callback this much later than the fitted line is a scheduling hiccup, not a sign of where the device is.
+constexpr double LATE_CALLBACK_SECONDS = 0.001;
 }  // namespace
 
 void AudioClock::Configure(int sampleRate, int bufferFrames) {
@@ -41,25 +43,40 @@ AudioClock::Segment AudioClock::SmoothedSegment(double time, int64_t frames, int
     const double rate = sampleRate_;
     // Where the clock stands now, so the new segment continues it without a jump.
     const double current = ValueAt(segments_[(count_ - 1) % HISTORY], time);
-    // Least squares over the recent callbacks: heard position (seconds) against platform time.
+    // Least squares over the recent callbacks: heard position (seconds) against platform time. A callback
+    // can only come late, never early, so a second pass leaves out those far late of the first line.
     const size_t n = std::min(fitCount_, FIT_CALLBACKS);
-    double meanT = 0, meanY = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const Callback& c = callbacks_[(count_ - i) % HISTORY];
-        meanT += c.time;
-        meanY += static_cast<double>(c.frames) / rate;
+    double slope = 1.0, meanT = 0, meanY = 0;
+    double cutoff = -1e9;  // residuals below this are left out
+    for (int pass = 0; pass < 2; ++pass) {
+        double sumT = 0, sumY = 0;
+        size_t used = 0;
+        const double lineT = meanT, lineY = meanY, lineSlope = slope;
+        const auto residual = [&](const Callback& c) {
+            return static_cast<double>(c.frames) / rate - (lineY + lineSlope * (c.time - lineT));
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const Callback& c = callbacks_[(count_ - i) % HISTORY];
+            if (pass > 0 && residual(c) < cutoff) continue;
+            sumT += c.time;
+            sumY += static_cast<double>(c.frames) / rate;
+            ++used;
+        }
+        if (used < MIN_FIT_CALLBACKS) break;
+        const double mT = sumT / static_cast<double>(used), mY = sumY / static_cast<double>(used);
+        double stt = 0, sty = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Callback& c = callbacks_[(count_ - i) % HISTORY];
+            if (pass > 0 && residual(c) < cutoff) continue;
+            const double dt = c.time - mT;
+            stt += dt * dt;
+            sty += dt * (static_cast<double>(c.frames) / rate - mY);
+        }
+        meanT = mT;
+        meanY = mY;
+        slope = stt > 0 ? std::clamp(sty / stt, 1 - MAX_RATE_DEVIATION, 1 + MAX_RATE_DEVIATION) : 1.0;
+        cutoff = -LATE_CALLBACK_SECONDS;
     }
-    meanT /= static_cast<double>(n);
-    meanY /= static_cast<double>(n);
-    double stt = 0, sty = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const Callback& c = callbacks_[(count_ - i) % HISTORY];
-        const double dt = c.time - meanT;
-        stt += dt * dt;
-        sty += dt * (static_cast<double>(c.frames) / rate - meanY);
-    }
-    const double slope =
-        stt > 0 ? std::clamp(sty / stt, 1 - MAX_RATE_DEVIATION, 1 + MAX_RATE_DEVIATION) : 1.0;
     const double fitted = meanY + slope * (time - meanT);
     const double error = fitted - current;
     // However late the callbacks run, the clock stays within two buffers of the frames handed.

@@ -106,18 +106,20 @@ TEST(AudioClockStepTest, DspTimeAtAnEarlierInstantEqualsWhatWasReadThen) {
         EXPECT_DOUBLE_EQ(later.clock().DspTimeAt(reads[i].first), reads[i].second) << reads[i].first;
 }
 
-// Callbacks of a sound server: due every buffer, each late by a wandering 0–3 ms, the device running
-// 40 ppm fast against the platform clock; the heard frame is the straight line through the due times.
+// Callbacks of a sound server: due every buffer, each late by up to 0.3 ms and one in twenty by 1–4 ms
+// (a busy machine), the device running 40 ppm fast against the platform clock; the frame heard is the
+// straight line through the due times.
 struct WanderingDevice {
     static constexpr int RATE = 48000, BUFFER = 512;
     static constexpr double DRIFT = 1.00004;
     uint32_t rng = 7;
     int64_t buffers = 0;
     double Due(int64_t k) const { return static_cast<double>(k) * BUFFER / RATE / DRIFT; }
-    double Lateness() {
+    double Uniform() {
         rng = rng * 1664525u + 1013904223u;
-        return 0.003 * static_cast<double>(rng >> 8) / static_cast<double>(1u << 24);
+        return static_cast<double>(rng >> 8) / static_cast<double>(1u << 24);
     }
+    double Lateness() { return Uniform() < 0.05 ? 0.001 + 0.003 * Uniform() : 0.0003 * Uniform(); }
     double HeardAt(double t) const { return t * DRIFT; }
 };
 
@@ -128,7 +130,8 @@ TEST(AudioClockSmoothingTest, FollowsTheLineThroughWanderingCallbacksWithoutJump
         AudioClock clock;
         clock.Configure(WanderingDevice::RATE, WanderingDevice::BUFFER);
         clock.SetSmoothing(smoothing);
-        double nextCallback = 0, last = 0, worst = 0, biggestStep = 0;
+        double nextCallback = 0, last = 0, biggestStep = 0;
+        std::vector<double> errors;
         int64_t k = 0;
         const double read = 1.0 / 1000;  // read every millisecond for 30 s
         for (int i = 1; i <= 30000; ++i) {
@@ -140,13 +143,18 @@ TEST(AudioClockSmoothingTest, FollowsTheLineThroughWanderingCallbacksWithoutJump
             }
             const double dsp = clock.Read(now);
             ASSERT_GE(dsp, last);
-            // The average lateness (1.5 ms) is a constant offset the line keeps; what counts is the noise.
-            if (now > 2) worst = std::max(worst, std::abs(dsp - (device.HeardAt(now) - 0.0015)));
-            if (now > 2) biggestStep = std::max(biggestStep, dsp - last);
+            if (now > 2) {
+                errors.push_back(dsp - device.HeardAt(now));
+                biggestStep = std::max(biggestStep, dsp - last);
+            }
             last = dsp;
         }
+        // A constant distance is the device's latency; what counts is how far the clock wanders about it.
+        std::sort(errors.begin(), errors.end());
+        const double median = errors[errors.size() / 2];
+        const double worst = std::max(errors.back() - median, median - errors.front());
         if (smoothing) {
-            EXPECT_LT(worst, 0.0005);
+            EXPECT_LT(worst, 0.0002);
             EXPECT_LT(biggestStep, 1.5 * read) << "no jumps";
         } else {
             EXPECT_GT(worst, 0.001) << "callback noise shows without the fit";
