@@ -57,7 +57,8 @@ public:
         track->identifier = "timing";
         track->title = "timing";
         track->difficulty = 7;
-        track->trackDataText = std::make_shared<const engine::TextAsset>(engine::TextAsset{"chart_timing", chartText});
+        track->trackDataText =
+            std::make_shared<const engine::TextAsset>(engine::TextAsset{"chart_timing", chartText});
         GameManager::Instance()->selectedTrack = track;
         runtime_->LoadSceneNow("Game");
     }

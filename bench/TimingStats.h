@@ -23,19 +23,23 @@ inline ErrorSummary Summarise(std::vector<double> errors) {
     for (double& e : errors) e = std::abs(e);
     std::sort(errors.begin(), errors.end());
     const auto at = [&](double q) {
-        return errors[std::min(errors.size() - 1, static_cast<size_t>(std::ceil(q * static_cast<double>(errors.size()))) - 1)];
+        return errors[std::min(errors.size() - 1,
+                               static_cast<size_t>(std::ceil(q * static_cast<double>(errors.size()))) - 1)];
     };
     s.p50 = at(0.5);
     s.p99 = at(0.99);
     s.max = errors.back();
-    s.within1ms = static_cast<double>(std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 1.0; })) /
-                  static_cast<double>(errors.size());
+    s.within1ms =
+        static_cast<double>(std::count_if(errors.begin(), errors.end(), [](double e) { return e <= 1.0; })) /
+        static_cast<double>(errors.size());
     return s;
 }
 
 inline void PrintSummary(const std::string& label, const ErrorSummary& s) {
-    std::printf("{\"measure\":\"%s\",\"count\":%zu,\"p50_ms\":%.4f,\"p99_ms\":%.4f,\"max_ms\":%.4f,\"within_1ms\":%.3f}\n",
-                label.c_str(), s.count, s.p50, s.p99, s.max, s.within1ms);
+    std::printf(
+        "{\"measure\":\"%s\",\"count\":%zu,\"p50_ms\":%.4f,\"p99_ms\":%.4f,\"max_ms\":%.4f,\"within_1ms\":%."
+        "3f}\n",
+        label.c_str(), s.count, s.p50, s.p99, s.max, s.within1ms);
     std::fflush(stdout);
 }
 

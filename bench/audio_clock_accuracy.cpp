@@ -59,7 +59,8 @@ std::vector<double> Centred(std::vector<double> errors) {
 
 int main() {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 0);
-    const double seconds = std::getenv("RIFFLINE_BENCH_SECONDS") ? std::atof(std::getenv("RIFFLINE_BENCH_SECONDS")) : 150;
+    const double seconds =
+        std::getenv("RIFFLINE_BENCH_SECONDS") ? std::atof(std::getenv("RIFFLINE_BENCH_SECONDS")) : 150;
     std::vector<Stamp> stamps;
     std::vector<std::pair<double, double>> reads;  // (platform time, dspTime) every frame
     int rate = 48000, buffer = 512;
@@ -107,18 +108,21 @@ int main() {
     if (const char* dump = std::getenv("RIFFLINE_BENCH_DUMP")) {
         // Every read and every callback against the line, for a closer look.
         if (FILE* f = std::fopen(dump, "w")) {
-            for (const auto& r : reads) std::fprintf(f, "read %.6f %.6f\n", r.first, (r.second - line.At(r.first)) * 1e3);
+            for (const auto& r : reads)
+                std::fprintf(f, "read %.6f %.6f\n", r.first, (r.second - line.At(r.first)) * 1e3);
             for (const Stamp& s : stamps)
-                std::fprintf(f, "callback %.6f %.6f\n", s.time, (static_cast<double>(s.frames) / rate - line.At(s.time)) * 1e3);
+                std::fprintf(f, "callback %.6f %.6f\n", s.time,
+                             (static_cast<double>(s.frames) / rate - line.At(s.time)) * 1e3);
             std::fclose(f);
         }
     }
     for (const Stamp& s : stamps)
         if (s.time >= from) stampErrors.push_back(static_cast<double>(s.frames) / rate - line.At(s.time));
-    std::printf("{\"device\":\"%s\",\"seconds\":%.0f,\"callbacks\":%zu,\"reads\":%zu,\"smoothing\":%s,"
-                "\"rate_vs_platform_clock_ppm\":%.1f,\"backwards\":%d}\n",
-                device.c_str(), seconds, stamps.size(), reads.size(), smoothing ? "true" : "false",
-                (line.slope - 1) * 1e6, backwards);
+    std::printf(
+        "{\"device\":\"%s\",\"seconds\":%.0f,\"callbacks\":%zu,\"reads\":%zu,\"smoothing\":%s,"
+        "\"rate_vs_platform_clock_ppm\":%.1f,\"backwards\":%d}\n",
+        device.c_str(), seconds, stamps.size(), reads.size(), smoothing ? "true" : "false",
+        (line.slope - 1) * 1e6, backwards);
     riffline::bench::PrintSummary("clock_error", riffline::bench::Summarise(Centred(clockErrors)));
     riffline::bench::PrintSummary("callback_wander", riffline::bench::Summarise(Centred(stampErrors)));
     riffline::bench::PrintSummary("clock_error_following_each_callback",

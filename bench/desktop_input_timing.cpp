@@ -55,8 +55,8 @@ std::string ChartText(const std::vector<Press>& presses) {
     std::ostringstream s;
     s << "{\"identifier\":\"timing\",\"notes\":[";
     for (size_t i = 0; i < presses.size(); ++i)
-        s << (i ? "," : "") << "{\"offsetSeconds\":" << presses[i].noteSeconds << ",\"lane\":" << presses[i].lane
-          << ",\"noteType\":\"short\"}";
+        s << (i ? "," : "") << "{\"offsetSeconds\":" << presses[i].noteSeconds
+          << ",\"lane\":" << presses[i].lane << ",\"noteType\":\"short\"}";
     s << "]}";
     return s.str();
 }
@@ -65,8 +65,10 @@ void SleepUntil(double platformTime) {
     for (;;) {
         const double left = platformTime - engine::SdlClock::Now();
         if (left <= 0) return;
-        if (left > 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
-        else std::this_thread::yield();
+        if (left > 0.002)
+            std::this_thread::sleep_for(std::chrono::duration<double>(left - 0.001));
+        else
+            std::this_thread::yield();
     }
 }
 
@@ -151,8 +153,8 @@ bool RunAt(int fps, int count) {
     const std::vector<Press> presses = MakePresses(count);
     const double audioSeconds = presses.back().noteSeconds + 3;
     // RIFFLINE_BENCH_POLL_TIMES=1 measures SDL's own event times instead, for comparison.
-    DesktopPlay play(ChartText(presses), engine::AudioClip::CreateSilent("audio_timing", audioSeconds), fps, {},
-                     std::getenv("RIFFLINE_BENCH_POLL_TIMES") == nullptr);
+    DesktopPlay play(ChartText(presses), engine::AudioClip::CreateSilent("audio_timing", audioSeconds), fps,
+                     {}, std::getenv("RIFFLINE_BENCH_POLL_TIMES") == nullptr);
     if (!play.ok()) {
         std::fprintf(stderr, "no window (run under xvfb-run)\n");
         return false;
@@ -198,12 +200,15 @@ bool RunAt(int fps, int count) {
         errors.push_back((judged - inside) * 1000.0);
         spans.push_back((expected[i].after - expected[i].before) * 1000.0);
         if (trace)
-            std::fprintf(stderr, "press %zu lane %d note %.3f judged %+.3f ms, span %.3f ms, error %+.3f ms\n", i,
-                         hits[i].lane, hits[i].noteSeconds, hits[i].offsetSeconds * 1000, spans.back(), errors.back());
+            std::fprintf(
+                stderr, "press %zu lane %d note %.3f judged %+.3f ms, span %.3f ms, error %+.3f ms\n", i,
+                hits[i].lane, hits[i].noteSeconds, hits[i].offsetSeconds * 1000, spans.back(), errors.back());
     }
-    std::printf("{\"fps\":%d,\"measured_fps\":%.1f,\"presses\":%zu,\"hits\":%zu,\"x_server_times\":%s}\n", fps,
-                measuredFps, expected.size(), hits.size(), play.platform().pressTimesFromXServer() ? "true" : "false");
-    riffline::bench::PrintSummary("judged_error_at_" + std::to_string(fps) + "fps", riffline::bench::Summarise(errors));
+    std::printf("{\"fps\":%d,\"measured_fps\":%.1f,\"presses\":%zu,\"hits\":%zu,\"x_server_times\":%s}\n",
+                fps, measuredFps, expected.size(), hits.size(),
+                play.platform().pressTimesFromXServer() ? "true" : "false");
+    riffline::bench::PrintSummary("judged_error_at_" + std::to_string(fps) + "fps",
+                                  riffline::bench::Summarise(errors));
     riffline::bench::PrintSummary("injection_round_trip_at_" + std::to_string(fps) + "fps",
                                   riffline::bench::Summarise(spans));
     injector.Join();
