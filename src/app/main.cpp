@@ -179,6 +179,8 @@ int RunGame(const CommandLine& cl) {
         return 1;
     }
     if (!LoadFirstScene(runtime, session, cl)) return 1;
+    // After the first scene, whose shell has applied the stored setting.
+    if (cl.frameRate) engine::Application::SetTargetFrameRate(*cl.frameRate);
     RunScenes(platform, runtime, cl);
     platform.Shutdown();
     return 0;

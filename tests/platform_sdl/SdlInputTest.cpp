@@ -171,6 +171,21 @@ TEST_F(SdlInputTest, WithoutAnX11WindowPressesKeepSdlsTimeAndTheLogSaysSo) {
     EXPECT_TRUE(Log::Contains("Input timestamps: SDL's event time when polled (no X11 window)"));
 }
 
+TEST_F(SdlInputTest, ANumberedFrameRateTurnsVsyncOffAndTheDisplayRefreshTurnsItBack) {
+    SdlPlatformOptions options = TestWindow(320, 240);
+    options.vsync = true;
+    platform = std::make_unique<SdlPlatform>(options);
+    ASSERT_TRUE(platform->Initialise());
+    const bool hadVsync = platform->vsyncActive();
+    Application::SetTargetFrameRate(Application::UNLIMITED);
+    platform->EndFrame();
+    EXPECT_FALSE(platform->vsyncActive());
+    Application::SetTargetFrameRate(Application::DISPLAY_REFRESH);
+    platform->EndFrame();
+    EXPECT_EQ(platform->vsyncActive(), hadVsync);
+    Application::SetTargetFrameRate(Application::DISPLAY_REFRESH);
+}
+
 TEST(X11EventTimeTest, ServerMillisecondsWidenOntoTheMonotonicClockAcrossTheirWrap) {
     struct Case {
         const char* what;

@@ -269,14 +269,26 @@ void SdlPlatform::EndFrame() {
     Pace();
 }
 
+void SdlPlatform::ApplyVsync(bool on) {
+    if (on == vsyncActive_ || !sdlRenderer_) return;
+    // Only a renderer that had vsync can get it back; a numbered rate always paces itself.
+    if (on && !options_.vsync) return;
+    if (SDL_RenderSetVSync(sdlRenderer_, on ? 1 : 0) == 0) vsyncActive_ = on;
+}
+
 void SdlPlatform::Pace() {
     int fps = Application::targetFrameRate();
-    if (fps <= 0) {
+    ApplyVsync(fps == Application::DISPLAY_REFRESH);
+    if (fps == Application::UNLIMITED) {
+        nextFrameDue_ = -1;
+        return;
+    }
+    if (fps < 0) {
         if (vsyncActive_) {
             nextFrameDue_ = -1;
             return;
         }
-        fps = 60;
+        fps = DisplayRefreshRate();
     }
     const double period = 1.0 / fps;
     const double now = Now();
@@ -285,6 +297,13 @@ void SdlPlatform::Pace() {
     // Far behind (a hitch): start the rhythm again from now instead of rushing frames to catch up.
     if (now > nextFrameDue_ + period) nextFrameDue_ = now;
     SleepUntil(nextFrameDue_);
+}
+
+int SdlPlatform::DisplayRefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
 }
 
 bool SdlPlatform::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -7,7 +7,8 @@
 //   engine::RunFrameLoop(platform, runtime, 0);
 //
 // EndFrame draws the scenes (SceneRenderer → SdlRenderer), presents, and paces to
-// Application::targetFrameRate (vsync where the renderer has it; otherwise a precise sleep).
+// Application::targetFrameRate: the display's refresh through vsync (or the display mode's rate without
+// it), a number of frames per second by a precise sleep with vsync off, or unlimited.
 #pragma once
 
 #include <SDL.h>
@@ -87,6 +88,9 @@ private:
     Vector2 WindowToScreen(float x, float y) const;
     int FingerSlot(SDL_FingerID finger, bool create);
     void Pace();
+    // Turns the renderer's vsync on for the display-refresh rate and off for any other.
+    void ApplyVsync(bool on);
+    int DisplayRefreshRate() const;
 
     SdlPlatformOptions options_;
     SDL_Window* window_ = nullptr;
