@@ -24,6 +24,8 @@ namespace {
 using riffline::bench::DesktopPlay;
 using Stamp = engine::AudioClock::Stamp;
 
+constexpr double WINDOW_SECONDS = 10;
+
 struct Line {
     double meanT = 0, meanY = 0, slope = 1;
     double At(double t) const { return meanY + slope * (t - meanT); }
@@ -31,6 +33,7 @@ struct Line {
 
 Line Fit(const std::vector<Stamp>& stamps, int rate) {
     Line l;
+    if (stamps.size() < 2) return l;
     for (const Stamp& s : stamps) {
         l.meanT += s.time;
         l.meanY += static_cast<double>(s.frames) / rate;
@@ -87,24 +90,51 @@ int main() {
             copied = d.clock().CopyCallbacks(copied, stamps);
         }
     }
-    // The first second settles the device and the fit; it is left out.
-    const double from = reads.front().first + 1;
-    const Line line = Fit(stamps, rate);
+    // The consumed frames are a straight line while the device runs steadily; an underrun (the server
+    // plays silence of its own) moves the line. So the line is fitted per window of WINDOW_SECONDS, once
+    // more without the callbacks over 1 ms late of the first fit, and a window whose callbacks stray more
+    // than 20 ms from its line (a disturbance) is counted and left out. The first second settles.
     std::vector<double> clockErrors, stampErrors, exactErrors;
-    int backwards = 0;
-    for (size_t i = 0; i < reads.size(); ++i) {
-        if (i > 0 && reads[i].second < reads[i - 1].second) ++backwards;
-        if (reads[i].first < from) continue;
-        clockErrors.push_back(reads[i].second - line.At(reads[i].first));
-        // What the exact method reads: the newest callback's frames plus the time since, up to a buffer.
-        auto it = std::upper_bound(stamps.begin(), stamps.end(), reads[i].first,
-                                   [](double t, const Stamp& s) { return t < s.time; });
-        if (it == stamps.begin()) continue;
-        const Stamp& s = *(it - 1);
-        const double exact = static_cast<double>(s.frames) / rate +
-                             std::min(reads[i].first - s.time, static_cast<double>(buffer) / rate);
-        exactErrors.push_back(exact - line.At(reads[i].first));
+    int backwards = 0, windows = 0, disturbed = 0;
+    for (size_t i = 1; i < reads.size(); ++i)
+        if (reads[i].second < reads[i - 1].second) ++backwards;
+    const double first = reads.front().first + 1, last = reads.back().first;
+    for (double w = first; w + WINDOW_SECONDS <= last + 1e-9; w += WINDOW_SECONDS) {
+        ++windows;
+        std::vector<Stamp> in;
+        for (const Stamp& s : stamps)
+            if (s.time >= w && s.time < w + WINDOW_SECONDS) in.push_back(s);
+        if (in.size() < 16) continue;
+        Line line = Fit(in, rate);
+        std::vector<Stamp> early;
+        for (const Stamp& s : in)
+            if (static_cast<double>(s.frames) / rate - line.At(s.time) > -0.001) early.push_back(s);
+        if (early.size() >= 16) line = Fit(early, rate);
+        bool strays = false;
+        for (const Stamp& s : in)
+            strays |= std::abs(static_cast<double>(s.frames) / rate - line.At(s.time)) > 0.02;
+        if (strays) {
+            ++disturbed;
+            continue;
+        }
+        std::vector<double> c, e, x;
+        for (const auto& [t, dsp] : reads) {
+            if (t < w || t >= w + WINDOW_SECONDS) continue;
+            c.push_back(dsp - line.At(t));
+            // What following each callback alone reads: its frames plus the time since, up to a buffer.
+            auto it = std::upper_bound(stamps.begin(), stamps.end(), t,
+                                       [](double v, const Stamp& s) { return v < s.time; });
+            if (it == stamps.begin()) continue;
+            const Stamp& s = *(it - 1);
+            x.push_back(static_cast<double>(s.frames) / rate +
+                        std::min(t - s.time, static_cast<double>(buffer) / rate) - line.At(t));
+        }
+        for (const Stamp& s : in) e.push_back(static_cast<double>(s.frames) / rate - line.At(s.time));
+        for (double v : Centred(c)) clockErrors.push_back(v);
+        for (double v : Centred(e)) stampErrors.push_back(v);
+        for (double v : Centred(x)) exactErrors.push_back(v);
     }
+    const Line line = Fit(stamps, rate);
     if (const char* dump = std::getenv("RIFFLINE_BENCH_DUMP")) {
         // Every read and every callback against the line, for a closer look.
         if (FILE* f = std::fopen(dump, "w")) {
@@ -116,16 +146,14 @@ int main() {
             std::fclose(f);
         }
     }
-    for (const Stamp& s : stamps)
-        if (s.time >= from) stampErrors.push_back(static_cast<double>(s.frames) / rate - line.At(s.time));
     std::printf(
         "{\"device\":\"%s\",\"seconds\":%.0f,\"callbacks\":%zu,\"reads\":%zu,\"smoothing\":%s,"
-        "\"rate_vs_platform_clock_ppm\":%.1f,\"backwards\":%d}\n",
-        device.c_str(), seconds, stamps.size(), reads.size(), smoothing ? "true" : "false",
-        (line.slope - 1) * 1e6, backwards);
-    riffline::bench::PrintSummary("clock_error", riffline::bench::Summarise(Centred(clockErrors)));
-    riffline::bench::PrintSummary("callback_wander", riffline::bench::Summarise(Centred(stampErrors)));
+        "\"backwards\":%d,\"windows\":%d,\"disturbed_windows\":%d}\n",
+        device.c_str(), seconds, stamps.size(), reads.size(), smoothing ? "true" : "false", backwards,
+        windows, disturbed);
+    riffline::bench::PrintSummary("clock_error", riffline::bench::Summarise(clockErrors));
+    riffline::bench::PrintSummary("callback_wander", riffline::bench::Summarise(stampErrors));
     riffline::bench::PrintSummary("clock_error_following_each_callback",
-                                  riffline::bench::Summarise(Centred(exactErrors)));
+                                  riffline::bench::Summarise(exactErrors));
     return 0;
 }
