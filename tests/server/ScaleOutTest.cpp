@@ -1,7 +1,5 @@
 // Two service instances on one PostgreSQL database behind HAProxy, started by bench/server/serve-pair:
 // one player's purchases arriving through the balancer and at both instances at once spend nothing twice.
-#include "ServerTestSupport.h"
-
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -14,6 +12,8 @@
 #include <fstream>
 #include <set>
 #include <thread>
+
+#include "ServerTestSupport.h"
 
 namespace riffline::server::test {
 namespace {
@@ -35,14 +35,20 @@ class ScaleOutTest : public testing::Test {
 protected:
     void SetUp() override {
         if (PostgresTestDatabase::ClusterUrl().empty()) GTEST_SKIP() << "RIFFLINE_TEST_POSTGRES is not set";
-        if (std::system("command -v haproxy >/dev/null 2>&1") != 0) GTEST_SKIP() << "haproxy is not installed";
+        if (std::system("command -v haproxy >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "haproxy is not installed";
         postgres = std::make_unique<PostgresTestDatabase>();
         dataDir = dir.Path() + "/data";
         const std::string title = WriteTitleWithPaidTracks(dir.Path() + "/title", 30, 2);
         balancerPort = FreePort();
-        std::vector<std::string> args = {"bash",    RIFFLINE_SERVE_PAIR_SCRIPT, "--db", postgres->Url(), "--data-dir", dataDir,
-                                         "--port",  std::to_string(balancerPort), "--server", RIFFLINE_SERVER_EXECUTABLE,
-                                         "--",      "--seed", title, "--threads", "4"};
+        std::vector<std::string> args = {"bash",       RIFFLINE_SERVE_PAIR_SCRIPT,
+                                         "--db",       postgres->Url(),
+                                         "--data-dir", dataDir,
+                                         "--port",     std::to_string(balancerPort),
+                                         "--server",   RIFFLINE_SERVER_EXECUTABLE,
+                                         "--",         "--seed",
+                                         title,        "--threads",
+                                         "4"};
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         pid = fork();
@@ -61,7 +67,10 @@ protected:
         out = fdopen(fds[0], "r");
         char line[512];
         ASSERT_TRUE(fgets(line, sizeof line, out)) << "serve-pair ended without starting";
-        ASSERT_EQ(std::sscanf(line, "pair: http://127.0.0.1:%*d instances %d %d", &instancePorts[0], &instancePorts[1]), 2) << line;
+        ASSERT_EQ(std::sscanf(line, "pair: http://127.0.0.1:%*d instances %d %d", &instancePorts[0],
+                              &instancePorts[1]),
+                  2)
+            << line;
         std::ifstream(dataDir + "/admin-secret.key") >> adminKey;
     }
     void TearDown() override {
@@ -79,7 +88,8 @@ protected:
         return {result->status, json::parse(result->body, nullptr, false), result->headers};
     }
     json Inventory(const std::string& ticket) {
-        return Post(balancerPort, "/Client/GetUserInventory", json::object(), {{"X-Authorization", ticket}}).body["data"];
+        return Post(balancerPort, "/Client/GetUserInventory", json::object(), {{"X-Authorization", ticket}})
+            .body["data"];
     }
 
     TempDir dir;
@@ -92,11 +102,14 @@ protected:
 };
 
 TEST_F(ScaleOutTest, OnePlayersPurchasesThroughBothInstancesNeverSpendTwice) {
-    const json login = Post(balancerPort, "/Client/LoginWithCustomID", {{"CustomId", "two-fronts"}, {"CreateAccount", true}}, {}).body["data"];
+    const json login = Post(balancerPort, "/Client/LoginWithCustomID",
+                            {{"CustomId", "two-fronts"}, {"CreateAccount", true}}, {})
+                           .body["data"];
     const std::string ticket = login["SessionTicket"], id = login["PlayFabId"];
     // Exactly 40 gems: 20 of the 30 tracks at 2 gems.
     const int start = Inventory(ticket)["VirtualCurrency"]["GM"];
-    ASSERT_EQ(Post(instancePorts[0], "/Admin/AddUserVirtualCurrency", {{"PlayFabId", id}, {"VirtualCurrency", "GM"}, {"Amount", 40 - start}},
+    ASSERT_EQ(Post(instancePorts[0], "/Admin/AddUserVirtualCurrency",
+                   {{"PlayFabId", id}, {"VirtualCurrency", "GM"}, {"Amount", 40 - start}},
                    {{"X-SecretKey", adminKey}})
                   .httpStatus,
               200);
@@ -108,12 +121,17 @@ TEST_F(ScaleOutTest, OnePlayersPurchasesThroughBothInstancesNeverSpendTwice) {
         buyers.emplace_back([&, i] {
             char item[32];
             std::snprintf(item, sizeof item, "unlock_t%04d", i % 30);
-            Reply r = Post(ports[i % 3], "/Client/PurchaseItem",
-                           {{"ItemId", item}, {"Price", 2}, {"VirtualCurrency", "GM"}, {"StoreId", "track_store"}}, {{"X-Authorization", ticket}});
+            Reply r =
+                Post(ports[i % 3], "/Client/PurchaseItem",
+                     {{"ItemId", item}, {"Price", 2}, {"VirtualCurrency", "GM"}, {"StoreId", "track_store"}},
+                     {{"X-Authorization", ticket}});
             const std::string error = r.body.is_object() ? r.body.value("error", "") : "";
-            if (r.httpStatus == 200) ++bought;
-            else if (error == "InsufficientFunds" || error == "InvalidRequest") ++refused;
-            else ++unexpected;
+            if (r.httpStatus == 200)
+                ++bought;
+            else if (error == "InsufficientFunds" || error == "InvalidRequest")
+                ++refused;
+            else
+                ++unexpected;
         });
     }
     for (auto& buyer : buyers) buyer.join();
