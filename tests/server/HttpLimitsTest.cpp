@@ -114,6 +114,37 @@ TEST_P(HttpLimitsTest, JsonNestedDeeperThan64IsRefusedWhileParsing) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, HttpLimitsTest, testing::Values(Engine::SQLITE), EngineName);
 
+class DeadlineTest : public ServerTest {
+protected:
+    void Configure(ServerOptions& o) override {
+        o.headerTimeoutSeconds = 1;
+        o.bodyTimeoutSeconds = 1;
+        o.idleTimeoutSeconds = 1;
+    }
+};
+
+TEST_P(DeadlineTest, ConnectionsThatStallAreClosedAtTheirDeadlines) {
+    RawConnection idle(port);
+    RawConnection halfHeader(port);
+    halfHeader.Send("POST /Client/GetTitleData HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    RawConnection halfBody(port);
+    halfBody.Send(
+        "POST /Client/LoginWithCustomID HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Content-Length: 100\r\n\r\n{\"CustomId\":");
+    EXPECT_TRUE(idle.ClosedWithoutAnswer());
+    EXPECT_TRUE(halfHeader.ClosedWithoutAnswer());
+    EXPECT_TRUE(halfBody.ClosedWithoutAnswer());
+    // A kept-alive connection is closed once it has waited its idle time after an answer.
+    RawConnection kept(port);
+    kept.Send(
+        "POST /Client/GetTitleData HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+        "application/json\r\nContent-Length: 2\r\n\r\n{}");
+    const std::string answer = kept.ReadUntilClosed();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 401", 0), 0u) << answer.substr(0, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DeadlineTest, testing::Values(Engine::SQLITE), EngineName);
+
 class ConnectionCapTest : public ServerTest {
 protected:
     void Configure(ServerOptions& o) override { o.maxConnectionsPerAddress = 4; }
