@@ -204,6 +204,12 @@ HttpResponse ServiceFrontEnd::Handle(HttpRequest& request) {
     return AnswerError(request, ApiError(ErrorCode::API_NOT_FOUND, "Not found"));
 }
 
+// The local identity provider answers the service's own sign-in checks: were it queued behind them, a
+// pool full of sign-ins would wait for answers that cannot come.
+bool ServiceFrontEnd::RunsOnWorkers(const HttpRequest& request) {
+    return Match(request).route != Route::IDENTITY;
+}
+
 HttpResponse ServiceFrontEnd::HandleClient(const HttpRequest& request, const std::string& name) const {
     std::string player;
     HttpResponse response = Guard(request, name, [&] {

@@ -19,6 +19,7 @@ public:
 
     std::optional<http::HttpResponse> Admit(const http::HttpRequest& head) override;
     http::HttpResponse Handle(http::HttpRequest& request) override;
+    bool RunsOnWorkers(const http::HttpRequest& request) override;
     http::HttpResponse Refusal(const http::HttpRequest& head, int status,
                                const std::string& message) override;
     void Log(const http::HttpRequest& request, const http::HttpResponse& response,

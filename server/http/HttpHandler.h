@@ -16,6 +16,9 @@ public:
     // An answer here refuses the request before its body is read.
     virtual std::optional<HttpResponse> Admit(const HttpRequest& head) = 0;
     virtual HttpResponse Handle(HttpRequest& request) = 0;
+    // False for requests whose handling is short and never touches the database: they run on the I/O
+    // thread, so they cannot wait behind (or be waited for by) the workers' requests.
+    virtual bool RunsOnWorkers(const HttpRequest&) { return true; }
     // `head` has at least the method and path when the header could be read; `message` is for people.
     virtual HttpResponse Refusal(const HttpRequest& head, int status, const std::string& message) = 0;
     // Called once per answered request, on the thread that made the answer.

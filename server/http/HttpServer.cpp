@@ -238,6 +238,7 @@ private:
     void Dispatch() {
         request.body = std::move(parser->get().body());
         const bool keepAlive = parser->get().keep_alive();
+        if (!server.handler.RunsOnWorkers(request)) return Write(RunHandler(), keepAlive);
         auto work =
             std::make_shared<net::executor_work_guard<typename Stream::executor_type>>(stream.get_executor());
         const bool queued = server.pool.TrySubmit([self = Self(), work, keepAlive] {

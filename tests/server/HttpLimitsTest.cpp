@@ -1,6 +1,9 @@
 // The HTTP layer under hostile or heavy use: connections that never finish a request do not hold up
 // others; bodies are bounded while they are read; limits apply to every route and to the right address.
+#include <sqlite3.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -144,6 +147,56 @@ TEST_P(DeadlineTest, ConnectionsThatStallAreClosedAtTheirDeadlines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DeadlineTest, testing::Values(Engine::SQLITE), EngineName);
+
+class SaturationTest : public ServerTest {
+protected:
+    void Configure(ServerOptions& o) override {
+        o.threads = 1;
+        o.queueLimit = 1;
+    }
+};
+
+TEST_P(SaturationTest, AFullWorkerQueueAnswers503WithRetryAfter) {
+    // Another connection's write transaction holds the database, so the one worker waits on a sign-in.
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open((options.dataDir + "/riffline.db").c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::vector<Reply> replies;
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 3; ++i) {
+        callers.emplace_back([&, i] {
+            Reply reply = Call("LoginWithCustomID",
+                               {{"CustomId", "queued-" + std::to_string(i)}, {"CreateAccount", true}});
+            std::lock_guard lock(mutex);
+            replies.push_back(std::move(reply));
+            answered.notify_all();
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        answered.wait(lock, [&] { return !replies.empty(); });
+    }
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    for (auto& caller : callers) caller.join();
+    int busy = 0, served = 0;
+    for (const Reply& reply : replies) {
+        if (reply.httpStatus == 503) {
+            ++busy;
+            EXPECT_EQ(reply.body["error"], "ServiceUnavailable");
+            ASSERT_TRUE(reply.headers.count("Retry-After"));
+            EXPECT_EQ(reply.headers.find("Retry-After")->second, "1");
+        } else if (reply.httpStatus == 200) {
+            ++served;
+        }
+    }
+    EXPECT_GE(busy, 1);
+    EXPECT_EQ(busy + served, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SaturationTest, testing::Values(Engine::SQLITE), EngineName);
 
 class ConnectionCapTest : public ServerTest {
 protected:
