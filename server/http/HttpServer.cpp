@@ -61,11 +61,11 @@ public:
     Impl(HttpServerOptions options, HttpHandler& handler)
         : options(std::move(options)),
           handler(handler),
+          counter(this->options.maxConnectionsPerAddress),
+          addresses(this->options.trustedProxies),
           acceptor(net::make_strand(io)),
           acceptRetry(acceptor.get_executor()),
-          pool(this->options.workerThreads, this->options.queueLimit),
-          counter(this->options.maxConnectionsPerAddress),
-          addresses(this->options.trustedProxies) {
+          pool(this->options.workerThreads, this->options.queueLimit) {
         if (this->options.tls) tlsContext.emplace(this->options.tlsSettings.MakeContext());
     }
 
@@ -85,13 +85,16 @@ public:
 
     HttpServerOptions options;
     HttpHandler& handler;
+    // Connections use these as they end, so they outlive the I/O context (and whatever it still holds).
+    ConnectionCounter counter;
+    ClientAddress addresses;
+    std::mutex connectionsMutex;
+    std::unordered_map<ConnectionBase*, std::weak_ptr<ConnectionBase>> connections;
     net::io_context io;
     tcp::acceptor acceptor;
     net::steady_timer acceptRetry;
     std::optional<ssl::context> tlsContext;
     WorkerPool pool;
-    ConnectionCounter counter;
-    ClientAddress addresses;
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     bool bound = false;
@@ -101,9 +104,6 @@ public:
 private:
     void Accept();
     void OnAccept(const beast::error_code& error, tcp::socket socket);
-
-    std::mutex connectionsMutex;
-    std::unordered_map<ConnectionBase*, std::weak_ptr<ConnectionBase>> connections;
 };
 
 namespace {
