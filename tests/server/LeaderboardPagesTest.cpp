@@ -1,8 +1,12 @@
 // The public leaderboard pages: the top of a track in order with names escaped, the JSON form equal to
 // the page, the name search, and one database read per cache interval.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "ServerTestSupport.h"
 #include "server/api/ServiceContext.h"
@@ -81,6 +85,47 @@ TEST_P(LeaderboardPagesTest, ABoardIsReadOncePerCacheInterval) {
     Seed("Second", 900, 2);
     EXPECT_EQ(rows(4999), 1u) << "within the interval the cached board answers";
     EXPECT_EQ(rows(5000), 2u);
+}
+
+// What a real browser makes of a page: Chromium's DOM after the page loaded (scripts on), or nothing
+// when no Chromium is installed.
+std::optional<std::string> BrowserDom(const std::string& url, const std::string& folder) {
+    if (std::system("command -v chromium >/dev/null 2>&1") != 0) return std::nullopt;
+    const std::string out = folder + "/dom.html";
+    const std::string command =
+        "chromium --headless=new --no-sandbox --disable-gpu --user-data-dir=" + folder +
+        "/chromium --dump-dom '" + url + "' >" + out + " 2>/dev/null";
+    if (WEXITSTATUS(std::system(command.c_str())) != 0) return std::string();
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_P(LeaderboardPagesTest, ServedOverHttpAndRenderedByABrowser) {
+    for (int i = 1; i <= 12; ++i) Seed("Player " + std::to_string(i), 100 * i, i);
+    Seed("<script>document.title='owned'</script>", 5000, 20);
+    auto client = Client();
+    auto page = client->Get((std::string("/leaderboards/") + kTrack).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+    auto json = client->Get((std::string("/leaderboards/") + kTrack + "?format=json").c_str());
+    ASSERT_TRUE(json);
+    EXPECT_EQ(nlohmann::json::parse(json->body)["rows"].size(), 13u);
+    EXPECT_EQ(client->Get("/leaderboards/not_a_track")->status, 404);
+
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/leaderboards/" + kTrack;
+    auto dom = BrowserDom(base, dir->Path());
+    if (!dom) GTEST_SKIP() << "chromium is not installed";
+    ASSERT_FALSE(dom->empty()) << "chromium could not load the page";
+    EXPECT_NE(dom->find("<title>Through The Mist leaderboard</title>"), std::string::npos) << "no script ran";
+    EXPECT_NE(dom->find("&lt;script&gt;document.title='owned'&lt;/script&gt;"), std::string::npos);
+    EXPECT_LT(dom->find("Player 12"), dom->find("Player 11"));
+    auto searched = BrowserDom(base + "?name=player+7", dir->Path());
+    ASSERT_TRUE(searched);
+    EXPECT_NE(searched->find("<td>Player 7</td>"), std::string::npos);
+    EXPECT_EQ(searched->find("<td>Player 8</td>"), std::string::npos);
 }
 
 RIFFLINE_ENGINES(LeaderboardPagesTest);
