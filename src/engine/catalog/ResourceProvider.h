@@ -3,6 +3,7 @@
 // provider; a location without a scheme is a local file) and calls it on its worker thread.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,11 @@ public:
     // True when fetching costs a download: fetched packs are then kept in the cache folder and count in
     // the download size until they are.
     virtual bool IsRemote() const = 0;
+    // The file on this machine that holds the location, when there is one (then a pack is read from it
+    // by offset instead of fetched whole); nothing otherwise, or when the location is not allowed.
+    virtual std::optional<std::filesystem::path> LocalFile(const std::string& /*location*/) const {
+        return std::nullopt;
+    }
 };
 
 }  // namespace engine
