@@ -17,6 +17,7 @@
 
 #include "AllocationCounter.h"
 #include "GamePlay.h"
+#include "SoftwareScreen.h"
 #include "engine/app/Log.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/platform/sdl/SdlRenderer.h"
@@ -119,29 +120,10 @@ BusyPlay BuildBusyPlay() {
     return play;
 }
 
-SdlPlatformOptions SoftwareFullHd() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    Log::SetEchoToStderr(false);
-    SdlPlatformOptions options;
-    options.widthPixels = 1920;
-    options.heightPixels = 1080;
-    options.vsync = false;
-    options.softwareRenderer = true;
-    options.openAudio = false;
-    return options;
-}
+using riffline::bench::SoftwareFullHd;
 
 bool StartPlatform(SdlPlatform& platform, benchmark::State& state) {
-    if (!platform.Initialise()) {
-        state.SkipWithError("the SDL platform did not start");
-        return false;
-    }
-    if (const char* only = std::getenv("RIFFLINE_BENCH_SDL_ONLY"); only && std::string(only) == "1") {
-        platform.renderer()->SetStaticLayerEnabled(false);
-        platform.renderer()->SetDirectBlendingEnabled(false);
-    }
-    return true;
+    return riffline::bench::StartSoftwarePlatform(platform, state);
 }
 
 void Report(benchmark::State& state, SdlPlatform& platform, const riffline::bench::AllocationWindow& window,
@@ -155,22 +137,8 @@ void Report(benchmark::State& state, SdlPlatform& platform, const riffline::benc
                    std::to_string(platform.heightPixels()));
 }
 
-// The reference every frame is compared with: one opaque copy of a full-screen texture, presented.
 void BM_OpaqueFullScreenCopy(benchmark::State& state) {
-    Runtime runtime;
-    SdlPlatform platform(SoftwareFullHd());
-    if (!StartPlatform(platform, state)) return;
-    SDL_Renderer* renderer = SDL_GetRenderer(platform.window());
-    SDL_Texture* picture =
-        SDL_CreateTexture(renderer, SDL_GetWindowPixelFormat(platform.window()), SDL_TEXTUREACCESS_TARGET,
-                          platform.widthPixels(), platform.heightPixels());
-    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
-    for (auto _ : state) {
-        SDL_RenderCopy(renderer, picture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
-    }
-    SDL_DestroyTexture(picture);
-    state.SetLabel(platform.rendererName());
+    riffline::bench::MeasureOpaqueFullScreenCopy(state);
 }
 
 void BM_RenderGameFrame(benchmark::State& state) {

@@ -1,7 +1,9 @@
 // One frame of a menu-like screen: 200 controls (buttons with labels over a background) and 10 popups
 // stacked over them through the real spawner and templates. BM_UiFrameUpdate measures the frame's
 // updates, layout and hit test alone (headless); BM_UiFrameDrawn adds drawing with SDL's software
-// renderer at 1920x1080 (dummy video driver). Both report "allocs_per_frame" once warmed up.
+// renderer at 1920x1080 (dummy video driver), beside BM_OpaqueFullScreenCopy, one opaque full-screen copy
+// measured in the same run. Both report "allocs_per_frame" once warmed up; RIFFLINE_BENCH_SDL_ONLY=1 draws
+// with SDL's own software paths only.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "SoftwareScreen.h"
 #include "core/SaveData.h"
 #include "engine/app/Log.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -93,23 +96,12 @@ void BM_UiFrameUpdate(benchmark::State& state) {
 }
 
 void BM_UiFrameDrawn(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const engine::SdlPlatformOptions options = riffline::bench::SoftwareFullHd();
     const auto folder = TempFolder();
     {
         Screen screen(folder);
-        engine::SdlPlatformOptions options;
-        options.widthPixels = 1920;
-        options.heightPixels = 1080;
-        options.vsync = false;
-        options.softwareRenderer = true;
-        options.openAudio = false;
         engine::SdlPlatform platform(options);
-        if (!platform.Initialise()) {
-            state.SkipWithError("the SDL platform did not start");
-            return;
-        }
+        if (!riffline::bench::StartSoftwarePlatform(platform, state)) return;
         auto oneFrame = [&] {
             screen.runtime.Step(FRAME_SECONDS);
             platform.Render();
@@ -126,11 +118,18 @@ void BM_UiFrameDrawn(benchmark::State& state) {
         state.counters["allocs_per_frame"] =
             static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
         state.counters["draw_commands"] = static_cast<double>(platform.drawList().size());
+        state.counters["hidden_commands"] =
+            static_cast<double>(platform.renderer()->occlusion().hiddenCount());
         platform.Shutdown();
     }
     std::filesystem::remove_all(folder);
 }
 
+void BM_OpaqueFullScreenCopy(benchmark::State& state) {
+    riffline::bench::MeasureOpaqueFullScreenCopy(state);
+}
+
+BENCHMARK(BM_OpaqueFullScreenCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_UiFrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_UiFrameDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -86,7 +86,9 @@ void SdlRenderer::Draw(const DrawList& list) {
         const size_t bake = layer_.Plan(list, width, height);
         if (bake > 0 && layer_.BeginBake(list, width, height)) {
             // Baked with SDL's own drawing: the layer is a texture, out of the blender's reach.
-            DrawRange(list, 0, bake, false);
+            // Everything of the run is baked, even what is hidden now: what hides it may go while the run
+            // stays.
+            DrawRange(list, 0, bake, false, false);
             layer_.EndBake(list, bake);
         }
         start = layer_.Matching(list, width, height);
@@ -97,7 +99,8 @@ void SdlRenderer::Draw(const DrawList& list) {
     } else {
         Clear(list.clearColor);
     }
-    DrawRange(list, start, list.size(), directBlending_);
+    occlusion_.Mark(list, start, width, height);
+    DrawRange(list, start, list.size(), directBlending_, true);
 }
 
 SDL_Surface* SdlRenderer::DirectSurface(SDL_Rect& clip) const {
@@ -122,11 +125,12 @@ SDL_Surface* SdlRenderer::DirectSurface(SDL_Rect& clip) const {
     return surface;
 }
 
-void SdlRenderer::DrawRange(const DrawList& list, size_t from, size_t to, bool direct) {
+void SdlRenderer::DrawRange(const DrawList& list, size_t from, size_t to, bool direct, bool skipHidden) {
     SDL_Rect clip{};
     SDL_Surface* surface = direct ? DirectSurface(clip) : nullptr;
     const auto& commands = list.commands();
     for (size_t i = from; i < to; ++i) {
+        if (skipHidden && occlusion_.hidden(i)) continue;
         const DrawCommand& cmd = commands[i];
         const bool blended = cmd.kind == DrawKind::Rect || (cmd.kind == DrawKind::Glow && glow_);
         if (!surface || !blended) {

@@ -4,7 +4,8 @@
 // once and drawn as a plain rectangle of its colour.
 // The leading commands that hold still from frame to frame are kept in a static layer and copied opaque;
 // with SDL's software renderer, rectangles and glows are blended straight into the window's pixels
-// (SdlSoftwareBlender), which costs a fraction of SDL's own software blending.
+// (SdlSoftwareBlender), which costs a fraction of SDL's own software blending. Commands hidden behind a
+// later opaque rectangle are skipped (SdlOcclusion).
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/platform/sdl/SdlOcclusion.h"
 #include "engine/platform/sdl/SdlSoftwareBlender.h"
 #include "engine/platform/sdl/SdlStaticLayer.h"
 #include "engine/platform/sdl/SdlTextCache.h"
@@ -43,11 +45,12 @@ public:
     // Drops what the renderer keeps of earlier frames (its targets were reset).
     void InvalidateLayers() { layer_.Invalidate(); }
     const SdlStaticLayer& staticLayer() const { return layer_; }
+    const SdlOcclusion& occlusion() const { return occlusion_; }
 
 private:
     // The window's pixels when rectangles and glows can be blended into them directly, else null.
     SDL_Surface* DirectSurface(SDL_Rect& clip) const;
-    void DrawRange(const DrawList& list, size_t from, size_t to, bool direct);
+    void DrawRange(const DrawList& list, size_t from, size_t to, bool direct, bool skipHidden);
     void DrawWithSdl(const DrawCommand& cmd);
     void Clear(const Color& c);
     void DrawText(const DrawCommand& cmd);
@@ -60,6 +63,7 @@ private:
     bool sdlPending_ = false;  // SDL holds queued drawing that must run before pixels are touched
     SdlTextCache texts_;
     SdlStaticLayer layer_;
+    SdlOcclusion occlusion_;
     SdlSoftwareBlender blender_;
     SDL_Texture* glow_ = nullptr;
     std::unordered_map<std::string, SDL_Texture*> textures_;

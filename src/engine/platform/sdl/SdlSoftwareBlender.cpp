@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -30,13 +34,14 @@ SDL_Rect Truncate(const DrawRect& r, bool atLeastOnePixel) {
     return out;
 }
 
-struct Channels {
-    int r, g, b, a;  // bit shifts
-    bool hasAlpha;
-};
+SdlSoftwareBlender::Channels ChannelsOf(const SDL_PixelFormat* f) {
+    const int r = f->Rshift / 8, g = f->Gshift / 8, b = f->Bshift / 8;
+    // Without alpha, the fourth byte is the one no colour uses (the four indices add up to 6).
+    return {r, g, b, f->Amask ? f->Ashift / 8 : 6 - r - g - b, f->Amask != 0};
+}
 
-Channels ChannelsOf(const SDL_PixelFormat* f) {
-    return {f->Rshift, f->Gshift, f->Bshift, f->Ashift, f->Amask != 0};
+Uint8* Row(SDL_Surface* surface, int y) {
+    return static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
 }
 
 }  // namespace
@@ -62,6 +67,7 @@ bool SdlSoftwareBlender::CanDrawInto(const SDL_Surface* surface) {
     if (!surface || !surface->pixels || !surface->format || surface->format->BytesPerPixel != 4) return false;
     const SDL_PixelFormat* f = surface->format;
     auto eightBits = [](Uint32 mask, int shift) { return mask == 0 || (mask >> shift) == 0xFFu; };
+    if (SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
     return f->Rmask && f->Gmask && f->Bmask && eightBits(f->Rmask, f->Rshift) &&
            eightBits(f->Gmask, f->Gshift) && eightBits(f->Bmask, f->Bshift) && eightBits(f->Amask, f->Ashift);
 }
@@ -76,31 +82,83 @@ void SdlSoftwareBlender::FillRect(SDL_Surface* surface, const SDL_Rect& clip, co
     // Colours are premultiplied once, as SDL does for a blended fill.
     const unsigned r = Mul255(ToByte(color.r), a), g = Mul255(ToByte(color.g), a),
                    b = Mul255(ToByte(color.b), a);
-    const unsigned inva = 255 - a;
-    const bool opaque = blend == DrawBlend::Alpha && a == 255;
-    const Uint32 opaquePixel = (r << ch.r) | (g << ch.g) | (b << ch.b) | (ch.hasAlpha ? 0xFFu << ch.a : 0u);
+    if (blend == DrawBlend::Alpha && a == 255) {
+        const Uint32 pixel =
+            r << (8 * ch.r) | g << (8 * ch.g) | b << (8 * ch.b) | (ch.hasAlpha ? 0xFFu << (8 * ch.a) : 0u);
+        for (int y = area.y; y < area.y + area.h; ++y)
+            FillRow(reinterpret_cast<Uint32*>(Row(surface, y)) + area.x, area.w, pixel);
+        return;
+    }
+    if (blend == DrawBlend::Alpha) {
+        BlendRows(surface, area, ch, r, g, b, a);
+        return;
+    }
+    // Additive: every channel's new value depends only on its old one, a table per channel.
+    Uint8 lut[3][256];
+    const unsigned add[3] = {r, g, b};
+    for (int c = 0; c < 3; ++c)
+        for (unsigned v = 0; v < 256; ++v) lut[c][v] = static_cast<Uint8>(std::min(v + add[c], 255u));
     for (int y = area.y; y < area.y + area.h; ++y) {
-        auto* row =
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch) + area.x;
-        if (opaque) {
-            std::fill(row, row + area.w, opaquePixel);
-            continue;
+        Uint8* p = Row(surface, y) + 4 * area.x;
+        for (Uint8* end = p + 4 * area.w; p < end; p += 4) {
+            p[ch.r] = lut[0][p[ch.r]];
+            p[ch.g] = lut[1][p[ch.g]];
+            p[ch.b] = lut[2][p[ch.b]];
         }
-        for (int x = 0; x < area.w; ++x) {
+    }
+}
+
+void SdlSoftwareBlender::FillRow(Uint32* row, int count, Uint32 pixel) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+    for (; x + 4 <= count; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+    for (; x < count; ++x) row[x] = pixel;
+}
+
+void SdlSoftwareBlender::BlendRows(SDL_Surface* surface, const SDL_Rect& area, const Channels& ch, unsigned r,
+                                   unsigned g, unsigned b, unsigned a) {
+    // Each channel becomes (value × (255 − a)) / 255 + the premultiplied colour, with the exact division
+    // (x + 1 + (x >> 8)) >> 8 (it equals x / 255 for every product of two bytes): the same values as SDL's
+    // blended fill. Four pixels at a time in 16-bit lanes where SSE2 is there.
+    const Uint32 inva = 255 - a;
+    Uint32 colour = r << (8 * ch.r) | g << (8 * ch.g) | b << (8 * ch.b);
+    Uint32 keep = 0xFFFFFFFFu;
+    if (ch.hasAlpha)
+        colour |= a << (8 * ch.a);
+    else
+        keep &= ~(0xFFu << (8 * ch.a));  // the unused byte stays zero, as SDL writes it
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(inva));
+    const __m128i add = _mm_set1_epi32(static_cast<int>(colour)),
+                  mask = _mm_set1_epi32(static_cast<int>(keep));
+    auto blend = [&](__m128i half) {
+        __m128i x = _mm_mullo_epi16(half, factor);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+#endif
+    constexpr Uint32 LANES = 0x00FF00FFu, ONES = 0x00010001u;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(Row(surface, y)) + area.x;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= area.w; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i low = blend(_mm_unpacklo_epi8(p, zero)), high = blend(_mm_unpackhi_epi8(p, zero));
+            const __m128i out = _mm_and_si128(_mm_add_epi8(_mm_packus_epi16(low, high), add), mask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+        }
+#endif
+        // Two channels at a time in the 16-bit lanes of a word (no lane carries into the next).
+        for (; x < area.w; ++x) {
             const Uint32 p = row[x];
-            unsigned pr = (p >> ch.r) & 0xFF, pg = (p >> ch.g) & 0xFF, pb = (p >> ch.b) & 0xFF;
-            unsigned pa = ch.hasAlpha ? (p >> ch.a) & 0xFF : 0xFF;
-            if (blend == DrawBlend::Alpha) {
-                pr = Mul255(inva, pr) + r;
-                pg = Mul255(inva, pg) + g;
-                pb = Mul255(inva, pb) + b;
-                pa = Mul255(inva, pa) + a;
-            } else {
-                pr = std::min(pr + r, 255u);
-                pg = std::min(pg + g, 255u);
-                pb = std::min(pb + b, 255u);
-            }
-            row[x] = (pr << ch.r) | (pg << ch.g) | (pb << ch.b) | (ch.hasAlpha ? pa << ch.a : 0u);
+            Uint32 even = (p & LANES) * inva;
+            Uint32 odd = ((p >> 8) & LANES) * inva;
+            even = ((even + ONES + ((even >> 8) & LANES)) >> 8) & LANES;
+            odd = ((odd + ONES + ((odd >> 8) & LANES)) >> 8) & LANES;
+            row[x] = ((even | (odd << 8)) + colour) & keep;
         }
     }
 }
@@ -144,17 +202,17 @@ void SdlSoftwareBlender::AddGlow(SDL_Surface* surface, const SDL_Rect& clip, con
     const unsigned modR = ToByte(color.r), modG = ToByte(color.g), modB = ToByte(color.b),
                    modA = ToByte(color.a);
     if (modA == 0 || (modR | modG | modB) == 0) return;
-    // What one pixel of coverage adds, per coverage value: the picture is white, so its colour is the tint,
-    // its alpha the picture's times the opacity, and the colour is weighted by that alpha before adding.
-    Uint32 add[256];
-    const Channels ch = ChannelsOf(surface->format);
+    // What one pixel of coverage adds to each channel, per coverage value: the picture is white, so its
+    // colour is the tint, its alpha the picture's times the opacity, and the colour is weighted by that
+    // alpha before adding (SDL's arithmetic for an additive, tinted copy).
+    Uint8 addR[256], addG[256], addB[256];
     for (unsigned v = 0; v < 256; ++v) {
         const unsigned alpha = Mul255(v, modA);
-        const unsigned r = alpha < 255 ? Mul255(modR, alpha) : modR;
-        const unsigned g = alpha < 255 ? Mul255(modG, alpha) : modG;
-        const unsigned b = alpha < 255 ? Mul255(modB, alpha) : modB;
-        add[v] = (r << 16) | (g << 8) | b;
+        addR[v] = static_cast<Uint8>(alpha < 255 ? Mul255(modR, alpha) : modR);
+        addG[v] = static_cast<Uint8>(alpha < 255 ? Mul255(modG, alpha) : modG);
+        addB[v] = static_cast<Uint8>(alpha < 255 ? Mul255(modB, alpha) : modB);
     }
+    const Channels ch = ChannelsOf(surface->format);
     const Coverage& c = GlowCoverage(whole.w, whole.h);
     for (int y = area.y; y < area.y + area.h; ++y) {
         const int cy = y - whole.y;
@@ -164,15 +222,13 @@ void SdlSoftwareBlender::AddGlow(SDL_Surface* surface, const SDL_Rect& clip, con
         if (x0 >= x1) continue;
         const Uint8* coverage =
             c.alpha.data() + static_cast<size_t>(cy) * static_cast<size_t>(c.width) - whole.x;
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        Uint8* row = Row(surface, y);
         for (int x = x0; x < x1; ++x) {
-            const Uint32 a = add[coverage[x]];
-            if (!a) continue;
-            const Uint32 p = row[x];
-            const unsigned pr = std::min(((p >> ch.r) & 0xFF) + (a >> 16), 255u);
-            const unsigned pg = std::min(((p >> ch.g) & 0xFF) + ((a >> 8) & 0xFF), 255u);
-            const unsigned pb = std::min(((p >> ch.b) & 0xFF) + (a & 0xFF), 255u);
-            row[x] = (p & (ch.hasAlpha ? 0xFFu << ch.a : 0u)) | (pr << ch.r) | (pg << ch.g) | (pb << ch.b);
+            const Uint8 v = coverage[x];
+            Uint8* p = row + 4 * x;
+            p[ch.r] = static_cast<Uint8>(std::min(p[ch.r] + addR[v], 255));
+            p[ch.g] = static_cast<Uint8>(std::min(p[ch.g] + addG[v], 255));
+            p[ch.b] = static_cast<Uint8>(std::min(p[ch.b] + addB[v], 255));
         }
     }
 }

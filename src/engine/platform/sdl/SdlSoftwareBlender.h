@@ -37,7 +37,16 @@ public:
     // Pixel sizes whose glow coverage is kept (cleared when it grows past its capacity).
     size_t cachedGlowSizes() const { return glows_.size(); }
 
+    // Where each channel's byte sits in a pixel (little-endian: the byte of a shift of 8·n is byte n).
+    struct Channels {
+        int r, g, b, a;
+        bool hasAlpha;
+    };
+
 private:
+    static void FillRow(Uint32* row, int count, Uint32 pixel);
+    static void BlendRows(SDL_Surface* surface, const SDL_Rect& area, const Channels& ch, unsigned r,
+                          unsigned g, unsigned b, unsigned a);
     struct Coverage {
         int width = 0, height = 0;
         std::vector<Uint8> alpha;                // width × height
