@@ -200,6 +200,10 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         case SDL_QUIT:
             Application::Quit();
             return;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            if (renderer_) renderer_->InvalidateLayers();  // their textures' contents are gone
+            return;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)

@@ -28,8 +28,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), texts_(r
 }
 
 void SdlRenderer::SetStaticLayerEnabled(bool enabled) {
+    // A layer kept meanwhile is still right when it is used again: it is used only while it matches.
     staticLayerEnabled_ = enabled;
-    if (!enabled) layer_.Invalidate();
 }
 
 SdlRenderer::~SdlRenderer() {
