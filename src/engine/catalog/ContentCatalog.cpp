@@ -33,6 +33,8 @@ struct ContentCatalog::Index {
 namespace {
 
 constexpr int MAX_DEPENDENCY_DEPTH = 16;
+// Packs downloaded at the same time by DownloadDependencies.
+constexpr size_t CONCURRENT_DOWNLOADS = 2;
 
 std::string Trim(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -307,6 +309,13 @@ void ContentCatalog::WorkerLoop() {
         work();
         // Packs stay open only while a job needs them; assets keep copies of what they need of them.
         openPacks_.clear();
+        // No connection stays open past the job that fetched through it.
+        std::vector<std::shared_ptr<ResourceProvider>> providers;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [scheme, provider] : providers_) providers.push_back(provider);
+        }
+        for (const auto& provider : providers) provider->CloseIdleConnections();
         for (auto it = liveAssets_.begin(); it != liveAssets_.end();)
             it = it->second.expired() ? liveAssets_.erase(it) : std::next(it);
     }
@@ -378,6 +387,16 @@ std::shared_ptr<const PackFile> ContentCatalog::OpenPack(const Pack& pack, std::
     if (!parsed && !refused.empty()) {
         *error = refused;
         return nullptr;
+    }
+    if (!parsed && remote && !cache_.folder().empty()) {
+        // Downloaded straight into the cache (verified as it arrives), then read by offset from there.
+        if (!pack.provider->FetchToFile(pack.fetchLocation, cache_.FileOf(pack.hash), pack.hash, error))
+            return nullptr;
+        parsed = OpenPackFile(pack, cache_.FileOf(pack.hash), true, &refused);
+        if (!parsed) {
+            *error = refused.empty() ? "pack " + pack.name + " cannot be read from the cache" : refused;
+            return nullptr;
+        }
     }
     if (!parsed) {
         std::optional<std::string> bytes = pack.provider->Fetch(pack.fetchLocation, error);
@@ -546,16 +565,7 @@ CatalogHandle ContentCatalog::DownloadDependencies(const std::vector<std::string
         current ? PacksFor(*current, AddressesWithLabels(labels)) : std::vector<std::string>{};
     Submit([this, state, current, packs, onComplete = std::move(onComplete)] {
         std::string error = current ? "" : "the content catalog is not initialized";
-        for (size_t i = 0; i < packs.size() && error.empty(); ++i) {
-            const Pack& p = current->packs.at(packs[i]);
-            if (p.provider->IsRemote() && !cache_.Contains(p.hash)) {
-                auto bytes = p.provider->Fetch(p.fetchLocation, &error);
-                if (bytes && Sha256::HexOf(*bytes) != p.hash)
-                    error = "pack " + p.name + " does not match its hash; refused";
-                if (bytes && error.empty()) cache_.Store(p.hash, *bytes);
-            }
-            state->percentComplete = static_cast<float>(i + 1) / packs.size();
-        }
+        if (current) error = FetchPacks(*current, packs, *state);
         state->percentComplete = 1;
         MainThreadQueue::Post([state, error, onComplete] {
             if (state->released) return;
@@ -566,6 +576,43 @@ CatalogHandle ContentCatalog::DownloadDependencies(const std::vector<std::string
         });
     });
     return CatalogHandle(state);
+}
+
+std::string ContentCatalog::FetchPacks(const Index& index, const std::vector<std::string>& packs,
+                                       CatalogHandle::State& state) {
+    // A few packs at a time: one pack's download leaves the connection idle between its requests (the
+    // signed address, the hash check), which another fills.
+    std::vector<const Pack*> missing;
+    for (const std::string& name : packs) {
+        const Pack& p = index.packs.at(name);
+        if (p.provider->IsRemote() && !cache_.Contains(p.hash)) missing.push_back(&p);
+    }
+    const size_t already = packs.size() - missing.size();
+    std::atomic<size_t> next{0}, done{0};
+    std::mutex errorMutex;
+    std::string error;
+    auto lane = [&] {
+        for (size_t i = next++; i < missing.size(); i = next++) {
+            {
+                std::lock_guard lock(errorMutex);
+                if (!error.empty()) return;
+            }
+            const Pack& p = *missing[i];
+            std::string why;
+            if (!p.provider->FetchToFile(p.fetchLocation, cache_.FileOf(p.hash), p.hash, &why)) {
+                std::lock_guard lock(errorMutex);
+                if (error.empty()) error = why.empty() ? "pack " + p.name + " could not be fetched" : why;
+                return;
+            }
+            state.percentComplete = static_cast<float>(already + ++done) / static_cast<float>(packs.size());
+        }
+    };
+    std::vector<std::thread> lanes;
+    const size_t count = std::min(missing.size(), CONCURRENT_DOWNLOADS);
+    for (size_t i = 1; i < count; ++i) lanes.emplace_back(lane);
+    lane();
+    for (std::thread& t : lanes) t.join();
+    return error;
 }
 
 AssetHandle ContentCatalog::ResolveAs(const std::string& address, bool clip, Completion onComplete) {

@@ -135,6 +135,10 @@ private:
     LoadedAssetRef LoadOnWorker(const Index& index, const std::string& address,
                                 std::map<std::string, LoadedAssetRef>& done, int depth, std::string* error);
     AssetHandle ResolveAs(const std::string& address, bool clip, Completion onComplete);
+    // Downloads the remote packs among `packs` that the cache lacks straight into it, a few at a time;
+    // the first failure's reason, or empty. Follows progress in `state`.
+    std::string FetchPacks(const Index& index, const std::vector<std::string>& packs,
+                           CatalogHandle::State& state);
 
     PackCache cache_;
     mutable std::mutex mutex_;  // guards index_, providers_, factories_ and the queue
