@@ -1,14 +1,19 @@
 // The cost of one frame of the "Game" scene in play: five lanes and about 60 live tiles falling (a
 // dense chart of 20 notes per second, one in eight a long note), with and without a player hitting every
 // note. Each reports its time per frame, "allocs_per_frame" (zero once the pool has grown) and the
-// number of live tiles it saw on average.
+// number of live tiles it saw on average. BM_GameFrame_UpdateBetweenDrawnFrames times the same update
+// (every note hit) in the desktop loop's rhythm: each frame is also drawn at 1920x1080 with the software
+// renderer (dummy video driver), and only the update is timed, which shows what drawing costs the
+// update through the caches it empties. RIFFLINE_BENCH_SDL_ONLY=1 draws with SDL's own paths only.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "AllocationCounter.h"
 #include "GamePlay.h"
+#include "SoftwareScreen.h"
 
 namespace {
 
@@ -38,6 +43,30 @@ void RunPlay(benchmark::State& state, bool hit) {
     state.counters["misses"] = Quillon::SO::SharedAssets::Int("missed")->value;
 }
 
+void BM_GameFrame_UpdateBetweenDrawnFrames(benchmark::State& state) {
+    GamePlay play(true);
+    engine::SdlPlatform screen(riffline::bench::SoftwareFullHd());
+    if (!riffline::bench::StartSoftwarePlatform(screen, state)) return;
+    SDL_Renderer* renderer = SDL_GetRenderer(screen.window());
+    for (int i = 0; i < 60; ++i) {
+        play.Frame(true);
+        screen.Render();
+    }
+    int64_t frames = 0;
+    riffline::bench::AllocationWindow window;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        play.Frame(true);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        screen.Render();
+        SDL_RenderPresent(renderer);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
+}
+
 void BM_GameFrame_TilesFalling(benchmark::State& state) {
     RunPlay(state, false);
 }
@@ -50,6 +79,10 @@ BENCHMARK(BM_GameFrame_TilesFalling)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrame_EveryNoteHit)
     ->Iterations(riffline::bench::MEASURED_FRAMES)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame_UpdateBetweenDrawnFrames)
+    ->Iterations(riffline::bench::MEASURED_FRAMES)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -89,13 +89,27 @@ void SdlRenderer::Draw(const DrawList& list) {
             // Everything of the run is baked, even what is hidden now: what hides it may go while the run
             // stays.
             DrawRange(list, 0, bake, false, false);
-            layer_.EndBake(list, bake);
+            // Drawing into the window itself, the layer is copied in by hand each frame: keep its pixels.
+            SDL_Rect clip{};
+            SDL_Surface* screen = directBlending_ ? DirectSurface(clip) : nullptr;
+            layer_.EndBake(list, bake, screen ? screen->format->format : Uint32{SDL_PIXELFORMAT_UNKNOWN});
         }
         start = layer_.Matching(list, width, height);
     }
     if (start > 0) {
-        layer_.Copy();
-        sdlPending_ = true;
+        SDL_Rect clip{};
+        SDL_Surface* screen = directBlending_ ? DirectSurface(clip) : nullptr;
+        if (screen && clip.x == 0 && clip.y == 0 && clip.w == screen->w && clip.h == screen->h) {
+            if (sdlPending_) SDL_RenderFlush(renderer_);
+            sdlPending_ = false;
+            if (!layer_.CopyInto(screen)) {
+                layer_.Copy();
+                sdlPending_ = true;
+            }
+        } else {
+            layer_.Copy();
+            sdlPending_ = true;
+        }
     } else {
         Clear(list.clearColor);
     }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -127,12 +131,41 @@ bool SdlStaticLayer::BeginBake(const DrawList& list, int widthPixels, int height
     return true;
 }
 
-void SdlStaticLayer::EndBake(const DrawList& list, size_t count) {
+void SdlStaticLayer::EndBake(const DrawList& list, size_t count, Uint32 keepPixels) {
+    pixelsFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    if (keepPixels != SDL_PIXELFORMAT_UNKNOWN && SDL_BYTESPERPIXEL(keepPixels) == 4) {
+        pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+        if (SDL_RenderReadPixels(renderer_, nullptr, keepPixels, pixels_.data(), width_ * 4) == 0)
+            pixelsFormat_ = keepPixels;
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     Store(baked_, list, count);
     bakedCount_ = count;
     clearColor_ = list.clearColor;
     ++bakes_;
+}
+
+bool SdlStaticLayer::CopyInto(SDL_Surface* surface) const {
+    if (!surface || pixelsFormat_ == SDL_PIXELFORMAT_UNKNOWN || surface->format->format != pixelsFormat_ ||
+        surface->w != width_ || surface->h != height_)
+        return false;
+    for (int y = 0; y < height_; ++y) {
+        const Uint32* from = pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        int x = 0;
+#if defined(__SSE2__)
+        // Streaming stores where the row is aligned for them: the screen's pixels bypass the caches.
+        for (; x < width_ && (reinterpret_cast<uintptr_t>(to + x) & 15) != 0; ++x) to[x] = from[x];
+        for (; x + 4 <= width_; x += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+#endif
+        for (; x < width_; ++x) to[x] = from[x];
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+    return true;
 }
 
 void SdlStaticLayer::Copy() {
@@ -142,6 +175,7 @@ void SdlStaticLayer::Copy() {
 void SdlStaticLayer::Invalidate() {
     bakedCount_ = 0;
     previousCount_ = 0;
+    pixelsFormat_ = SDL_PIXELFORMAT_UNKNOWN;
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
     width_ = height_ = 0;

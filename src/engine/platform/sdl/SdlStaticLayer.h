@@ -35,10 +35,14 @@ public:
     // Points the renderer at the layer's texture (cleared to the list's colour); false when no texture
     // can be made, in which case nothing is baked.
     bool BeginBake(const DrawList& list, int widthPixels, int heightPixels);
-    // Back to the screen; the layer now holds the first `count` commands of `list`.
-    void EndBake(const DrawList& list, size_t count);
+    // Back to the screen; the layer now holds the first `count` commands of `list`. With `keepPixels`
+    // (a 32-bit pixel format), a copy of its pixels in that format is kept for CopyInto.
+    void EndBake(const DrawList& list, size_t count, Uint32 keepPixels = SDL_PIXELFORMAT_UNKNOWN);
     // Copies the layer over the whole screen, replacing what was there.
     void Copy();
+    // Copies the kept pixels straight into a surface of their size and format, without passing them
+    // through the caches (the update that follows keeps its data there); false when none are kept.
+    bool CopyInto(SDL_Surface* surface) const;
     // Forgets the layer (the renderer lost its textures, or the screen changed).
     void Invalidate();
 
@@ -70,6 +74,8 @@ private:
     size_t previousCount_ = 0;
     Color previousClear_;
     int bakes_ = 0;
+    std::vector<Uint32> pixels_;  // the layer read back once per bake, in pixelsFormat_
+    Uint32 pixelsFormat_ = SDL_PIXELFORMAT_UNKNOWN;
 };
 
 }  // namespace engine
