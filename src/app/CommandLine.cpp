@@ -47,12 +47,15 @@ std::string CommandLine::Usage() {
            "  --offline           no backend: results are not submitted\n"
            "\n"
            "Window:\n"
-           "  --window WxH        window size in pixels (default 1280x720)\n"
+           "  --window WxH        window size in pixels (default 1280x720; headless: the screen drawn for\n"
+           "                      screenshots, default 1920x1080)\n"
            "  --fullscreen        borderless fullscreen on the desktop\n"
            "  --software-renderer draw with SDL's software renderer\n"
-           "  --screenshot FILE   save a PNG of the window, at the time --screenshot-at gives\n"
+           "  --screenshot FILE   save a PNG of the window (headless: drawn offscreen by the software\n"
+           "                      renderer), at the time --screenshot-at gives\n"
            "  --screenshot-at S   seconds after start at which the screenshot is taken (default 5)\n"
            "  --quit-after S      quit after S seconds\n"
+           "  --input-script FILE play the timed key, text, click and wheel events of FILE (see docs)\n"
            "\n"
            "Autoplay (with --headless): a perfect bot plays a chart and the result is printed as JSON\n"
            "  --autoplay          play the chart given with --chart, or the track given with --track\n"
@@ -172,6 +175,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             }
             cl.windowWidth = static_cast<int>(w);
             cl.windowHeight = static_cast<int>(h);
+            cl.windowGiven = true;
+        } else if (a == "--input-script") {
+            const std::string* v = value("a script file");
+            if (!v) return std::nullopt;
+            cl.inputScript = *v;
         } else if (a == "--fullscreen") {
             cl.fullscreen = true;
         } else if (a == "--software-renderer") {

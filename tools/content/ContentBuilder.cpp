@@ -1,18 +1,20 @@
+#include <cmath>
 #include "ContentBuilder.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "ChartMaker.h"
 #include "Files.h"
@@ -29,8 +31,8 @@ using nlohmann::json;
 
 namespace {
 
-// What one build worker may hold at most: its synthesizer with the instruments of a track, the track's
-// rendered sound and its encodings.
+// What one build worker may hold at most: its synthesizer with the whole soundfont loaded (142 MiB), a
+// track's rendered sound and its encodings.
 constexpr int64_t WORKER_BYTES = int64_t{256} << 20;
 
 // The memory the system can still give (MemAvailable), or 0 when it cannot tell.
@@ -49,12 +51,9 @@ constexpr double SHORTEST_TRACK_SECONDS = 60.0, LONGEST_TRACK_SECONDS = 150.0;
 
 const std::set<std::string> PAID_WORLDS = {"power_metal", "thrash_metal", "djent",
                                            "melodeath",   "black_metal",  "heavy_metal"};
-const std::map<std::string, std::string> MASTER_LIST_FIELDS = {{"power_metal", "powerMetalList"},
-                                                               {"thrash_metal", "thrashMetalList"},
-                                                               {"djent", "djentList"},
-                                                               {"melodeath", "melodeathList"},
-                                                               {"black_metal", "blackMetalList"},
-                                                               {"heavy_metal", "heavyMetalList"}};
+const std::map<std::string, std::string> MASTER_LIST_FIELDS = {
+    {"power_metal", "powerMetalList"}, {"thrash_metal", "thrashMetalList"}, {"djent", "djentList"},
+    {"melodeath", "melodeathList"},    {"black_metal", "blackMetalList"},   {"heavy_metal", "heavyMetalList"}};
 
 Rgb ColorOf(const json& j, Rgb fallback) {
     if (!j.is_array() || j.size() < 3) return fallback;
@@ -104,13 +103,11 @@ bool WriteCatalog(const fs::path& outFolder, const std::vector<PackPlan>& plans,
             *error = "cannot write " + path.string();
             return false;
         }
-        packs.push_back(
-            {{"name", plan.name}, {"location", "packs/" + file}, {"size", bytes.size()}, {"hash", hash}});
+        packs.push_back({{"name", plan.name}, {"location", "packs/" + file}, {"size", bytes.size()}, {"hash", hash}});
     }
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(outFolder / "packs", ec))
-        if (e.path().extension() == ".pack" && !keep.count(e.path().filename().string()))
-            fs::remove(e.path(), ec);
+        if (e.path().extension() == ".pack" && !keep.count(e.path().filename().string())) fs::remove(e.path(), ec);
     std::string catalog = json{{"format", 1}, {"packs", packs}, {"assets", assets}}.dump(1) + "\n";
     if (!WriteFile(outFolder / "catalog.json", catalog) ||
         !WriteFile(outFolder / "catalog.hash", engine::Sha256::HexOf(catalog) + "\n")) {
@@ -148,18 +145,12 @@ struct BuiltTrack {
 
 void AddTrack(PackPlan& plan, const BuiltTrack& t) {
     const std::string& id = t.identifier;
-    plan.assets.push_back({"track_record_" + id,
-                           "track",
-                           Labels({"tracks"}),
-                           "track_record_" + id + ".json",
-                           {"world_" + t.worldId, "chart_" + id, "artwork_" + id},
-                           t.record.dump(1)});
+    plan.assets.push_back({"track_record_" + id, "track", Labels({"tracks"}), "track_record_" + id + ".json",
+                           {"world_" + t.worldId, "chart_" + id, "artwork_" + id}, t.record.dump(1)});
     plan.assets.push_back({"chart_" + id, "text", Labels({"charts"}), "chart_" + id + ".json", {}, t.chart});
     plan.assets.push_back({"audio_" + id, "clip", Labels({"audio"}), "audio_" + id + ".ogg", {}, t.audio});
-    plan.assets.push_back(
-        {"excerpt_" + id, "clip", Labels({"excerpts"}), "excerpt_" + id + ".ogg", {}, t.excerpt});
-    plan.assets.push_back(
-        {"artwork_" + id, "sprite", Labels({"artwork"}), "artwork_" + id + ".png", {}, t.artwork});
+    plan.assets.push_back({"excerpt_" + id, "clip", Labels({"excerpts"}), "excerpt_" + id + ".ogg", {}, t.excerpt});
+    plan.assets.push_back({"artwork_" + id, "sprite", Labels({"artwork"}), "artwork_" + id + ".png", {}, t.artwork});
 }
 
 // Reads the imported tracks of a user content folder (tracks/<id>/track.json and its files).
@@ -182,8 +173,7 @@ bool ReadUserTracks(const fs::path& folder, std::vector<BuiltTrack>& out, std::s
         BuiltTrack t;
         t.identifier = record["identifier"].get<std::string>();
         if (!engine::PackFile::IsPlainName(t.identifier)) {
-            *error =
-                (dir / "track.json").string() + ": identifier '" + t.identifier + "' is not a plain name";
+            *error = (dir / "track.json").string() + ": identifier '" + t.identifier + "' is not a plain name";
             return false;
         }
         std::string world = record["world"].get<std::string>();
@@ -193,8 +183,7 @@ bool ReadUserTracks(const fs::path& folder, std::vector<BuiltTrack>& out, std::s
         auto excerpt = ReadFile(dir / "excerpt.ogg");
         auto artwork = ReadFile(dir / "artwork.png");
         if (!chart || !audio || !excerpt || !artwork) {
-            *error =
-                dir.string() + ": an imported track needs chart.json, audio.ogg, excerpt.ogg and artwork.png";
+            *error = dir.string() + ": an imported track needs chart.json, audio.ogg, excerpt.ogg and artwork.png";
             return false;
         }
         double seconds = OggDurationSeconds(*audio);
@@ -324,19 +313,16 @@ int RunBuild(const BuildOptions& options) {
             if (!text) return fail("cannot read " + file.string());
             auto score = ParseScore(id, *text, &error);
             if (!score) return fail(file.string() + ": " + error);
-            if (!engine::PackFile::IsPlainName(id))
-                return fail(file.string() + ": the file name is not a plain identifier");
-            if (!identifiers.insert(id).second)
-                return fail(file.string() + ": identifier '" + id + "' is used twice");
+            if (!engine::PackFile::IsPlainName(id)) return fail(file.string() + ": the file name is not a plain identifier");
+            if (!identifiers.insert(id).second) return fail(file.string() + ": identifier '" + id + "' is used twice");
             if (score->lengthSeconds < SHORTEST_TRACK_SECONDS || score->lengthSeconds > LONGEST_TRACK_SECONDS)
                 return fail(file.string() + ": the track lasts " + std::to_string(score->lengthSeconds) +
                             " s; demo tracks last 60 to 150 s");
             if (w.isDebug) score->isDebug = true;
             job.scoreText = *text;
             job.score = std::move(*score);
-            job.hash =
-                engine::Sha256::HexOf(std::string(RENDER_REVISION) + "\n" + options.soundfont + "\n" + *text)
-                    .substr(0, 24);
+            job.hash = engine::Sha256::HexOf(std::string(RENDER_REVISION) + "\n" + options.soundfont + "\n" + *text)
+                           .substr(0, 24);
             jobs.push_back(std::move(job));
         }
     }
@@ -349,8 +335,7 @@ int RunBuild(const BuildOptions& options) {
                                         : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     // No more workers than the memory there is for them (each holds a synthesizer and a track's sound).
     if (const int64_t available = AvailableMemoryBytes(); available > 0)
-        threads = std::min<unsigned>(threads,
-                                     static_cast<unsigned>(std::max<int64_t>(1, available / WORKER_BYTES)));
+        threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<int64_t>(1, available / WORKER_BYTES)));
     threads = std::min<unsigned>(threads, std::max<size_t>(1, jobs.size()));
     std::atomic<size_t> next{0}, done{0};
     std::mutex printing;
@@ -422,8 +407,7 @@ int RunBuild(const BuildOptions& options) {
     for (const fs::path& folder : options.userContentFolders)
         if (!ReadUserTracks(folder, userTracks, &error)) return fail(error);
     for (const BuiltTrack& t : userTracks) {
-        if (!worldById.count(t.worldId))
-            return fail("imported track " + t.identifier + ": unknown world '" + t.worldId + "'");
+        if (!worldById.count(t.worldId)) return fail("imported track " + t.identifier + ": unknown world '" + t.worldId + "'");
         if (!identifiers.insert(t.identifier).second)
             return fail("imported track " + t.identifier + ": the identifier is already used");
     }
@@ -431,8 +415,7 @@ int RunBuild(const BuildOptions& options) {
     // The master list of paid tracks must name exactly the paid worlds' tracks (the menus rely on it).
     auto masterText = ReadFile(options.sourceFolder / "lists" / "track_id_master_list.json");
     auto hintText = ReadFile(options.sourceFolder / "lists" / "hint_list.json");
-    if (!masterText || !hintText)
-        return fail("lists/track_id_master_list.json and lists/hint_list.json are required");
+    if (!masterText || !hintText) return fail("lists/track_id_master_list.json and lists/hint_list.json are required");
     json master = json::parse(*masterText, nullptr, false);
     json hints = json::parse(*hintText, nullptr, false);
     if (!master.is_object() || !hints.is_object() || !hints.value("allHints", json()).is_array())
@@ -444,35 +427,21 @@ int RunBuild(const BuildOptions& options) {
         for (const Job& job : jobs)
             if (job.world->worldId == worldId) actual.insert(job.score.identifier);
         if (listed != actual)
-            return fail("lists/track_id_master_list.json: " + field + " must list exactly the tracks of " +
-                        worldId);
+            return fail("lists/track_id_master_list.json: " + field + " must list exactly the tracks of " + worldId);
     }
 
     std::vector<PackPlan> plans;
     PackPlan common{"common", {}};
-    common.assets.push_back(
-        {"track_id_master_list", "text", Labels({"lists"}), "track_id_master_list.json", {}, *masterText});
+    common.assets.push_back({"track_id_master_list", "text", Labels({"lists"}), "track_id_master_list.json", {}, *masterText});
     common.assets.push_back({"hint_list", "text", Labels({"lists"}), "hint_list.json", {}, *hintText});
     plans.push_back(std::move(common));
     for (const WorldSource& w : *worlds) {
         PackPlan plan{"world_" + w.worldId, {}};
-        plan.assets.push_back({"world_" + w.worldId,
-                               "world",
-                               Labels({"worlds"}),
-                               "world_" + w.worldId + ".json",
-                               {"background_" + w.worldId, "badge_" + w.worldId},
-                               WorldRecord(w).dump(1)});
-        plan.assets.push_back({"background_" + w.worldId,
-                               "sprite",
-                               Labels({"backgrounds"}),
-                               "background_" + w.worldId + ".png",
-                               {},
-                               PaintBackground(w.palette, SeedOf(w.worldId))});
-        plan.assets.push_back({"badge_" + w.worldId,
-                               "sprite",
-                               Labels({"badges"}),
-                               "badge_" + w.worldId + ".png",
-                               {},
+        plan.assets.push_back({"world_" + w.worldId, "world", Labels({"worlds"}), "world_" + w.worldId + ".json",
+                               {"background_" + w.worldId, "badge_" + w.worldId}, WorldRecord(w).dump(1)});
+        plan.assets.push_back({"background_" + w.worldId, "sprite", Labels({"backgrounds"}),
+                               "background_" + w.worldId + ".png", {}, PaintBackground(w.palette, SeedOf(w.worldId))});
+        plan.assets.push_back({"badge_" + w.worldId, "sprite", Labels({"badges"}), "badge_" + w.worldId + ".png", {},
                                PaintBadge(w.palette)});
         for (const Job& job : jobs)
             if (job.world == &w) AddTrack(plan, job.built);
@@ -484,23 +453,37 @@ int RunBuild(const BuildOptions& options) {
         plans.push_back(std::move(user));
     }
     if (!WriteCatalog(options.outFolder, plans, &error)) return fail(error);
-    // What the title service needs to grade each track: note count, long notes and their hold time.
+    // What the title service needs to grade each track: note count, long notes and their hold time, where
+    // the last note ends (no play is shorter) and the most notes in any 13 s (what one 10 s special period
+    // can cover, with 1.5 s of hit window on either side).
     json entries = json::array();
     for (const Job& job : jobs) {
         json chart = json::parse(job.built.chart, nullptr, false);
         int notes = 0, holds = 0;
-        double holdSeconds = 0;
+        double holdSeconds = 0, lengthSeconds = 0;
+        std::vector<double> times;
         for (const json& n : chart.value("notes", json::array())) {
             ++notes;
+            const double at = n.value("offsetSeconds", 0.0);
+            double end = at;
+            times.push_back(at);
             if (n.value("noteType", "") == "long") {
                 ++holds;
                 holdSeconds += n.value("longNoteDuration", 0.0);
+                end += n.value("longNoteDuration", 0.0);
             }
+            lengthSeconds = std::max(lengthSeconds, end);
         }
-        entries.push_back({{"id", job.score.identifier},
-                           {"noteCount", notes},
-                           {"holdCount", holds},
-                           {"totalHoldSeconds", std::round(holdSeconds * 1000) / 1000}});
+        std::sort(times.begin(), times.end());
+        std::size_t windowNotes = 0;
+        for (std::size_t first = 0, last = 0; first < times.size(); ++first) {
+            while (last < times.size() && times[last] <= times[first] + 13.0) ++last;
+            windowNotes = std::max(windowNotes, last - first);
+        }
+        entries.push_back({{"id", job.score.identifier}, {"noteCount", notes}, {"holdCount", holds},
+                           {"totalHoldSeconds", std::round(holdSeconds * 1000) / 1000},
+                           {"lengthSeconds", std::floor(lengthSeconds * 1000) / 1000},
+                           {"specialWindowNotes", windowNotes}});
     }
     if (!WriteFile(options.outFolder / "title-tracks.json", json{{"tracks", entries}}.dump(1)))
         return fail("cannot write title-tracks.json into " + options.outFolder.string());

@@ -43,18 +43,48 @@ bool IsOpaqueRect(const DrawCommand& c) {
 void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int heightPixels) {
     const auto& commands = list.commands();
     hidden_.assign(commands.size(), 0);
+    visibleIn_.resize(commands.size());
     hiddenCount_ = 0;
     occluderCount_ = 0;
-    for (const DrawCommand& c : commands)
-        if (c.kind != DrawKind::Rect && c.kind != DrawKind::Texture && c.kind != DrawKind::Glow &&
-            c.kind != DrawKind::Text)
-            return;  // clipping or other state changes: what covers what is no longer plain
     const SDL_Rect screen{0, 0, widthPixels, heightPixels};
+    // Where each command can show: the screen within the clips pushed around it (as the renderer clips).
+    clipStack_.clear();
+    SDL_Rect current = screen;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const DrawCommand& c = commands[i];
+        switch (c.kind) {
+            case DrawKind::ClipPush: {
+                clipStack_.push_back(current);
+                const DrawRect& r = c.rect;
+                const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+                const int x1 = static_cast<int>(std::ceil(r.x + r.w)),
+                          y1 = static_cast<int>(std::ceil(r.y + r.h));
+                const SDL_Rect pushed{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+                SDL_Rect both{0, 0, 0, 0};
+                if (!SDL_IntersectRect(&pushed, &current, &both)) both = {0, 0, 0, 0};
+                current = both;
+                break;
+            }
+            case DrawKind::ClipPop:
+                current = clipStack_.empty() ? screen : clipStack_.back();
+                if (!clipStack_.empty()) clipStack_.pop_back();
+                break;
+            case DrawKind::Rect:
+            case DrawKind::Texture:
+            case DrawKind::Glow:
+            case DrawKind::Text:
+                break;
+            default:
+                return;  // a kind this does not know: what covers what is no longer plain
+        }
+        visibleIn_[i] = current;
+    }
     // Walking back from the last command, every occluder seen so far is drawn after the current one.
     for (size_t i = commands.size(); i-- > from;) {
         const DrawCommand& c = commands[i];
+        if (c.kind == DrawKind::ClipPush || c.kind == DrawKind::ClipPop) continue;
         SDL_Rect reach;
-        if (!Reach(c.rect, screen, reach)) continue;
+        if (!Reach(c.rect, visibleIn_[i], reach)) continue;
         if (c.kind != DrawKind::Text) {
             bool covered = false;
             for (size_t k = 0; k < occluderCount_ && !covered; ++k) covered = Contains(occluders_[k], reach);
@@ -65,7 +95,7 @@ void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int 
             }
         }
         if (!IsOpaqueRect(c)) continue;
-        const SDL_Rect covers = Covered(c.rect, screen);
+        const SDL_Rect covers = Covered(c.rect, visibleIn_[i]);
         const int64_t area = int64_t{covers.w} * covers.h;
         if (area < MIN_OCCLUDER_PIXELS) continue;
         if (occluderCount_ < MAX_OCCLUDERS) {

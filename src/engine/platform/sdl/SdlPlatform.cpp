@@ -10,11 +10,13 @@
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Clipboard.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/sdl/SdlClock.h"
 #include "engine/platform/sdl/SdlKeyMap.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/TextMetrics.h"
 
 namespace engine {
 namespace {
@@ -121,6 +123,21 @@ bool SdlPlatform::Initialise() {
     Log::Info("Window " + std::to_string(outputWidth_) + "x" + std::to_string(outputHeight_) +
               ", video driver " + (video ? video : "?") + ", renderer " + rendererName_ +
               (vsyncActive_ ? ", vsync" : ", no vsync"));
+    // Text input runs only while a text field is being edited (SDL starts it by default).
+    SDL_StopTextInput();
+    textInputOn_ = false;
+    controllers_.Initialise();
+    Clipboard::SetHandlers(
+        [] {
+            char* t = SDL_GetClipboardText();
+            std::string s = t ? t : "";
+            SDL_free(t);
+            return s;
+        },
+        [](const std::string& s) { SDL_SetClipboardText(s.c_str()); });
+    TextMetrics::SetMeasurer([this](std::string_view text, const std::string& font, float pixels) {
+        return renderer_ ? renderer_->MeasureText(text, font, pixels) : TextMetrics::EstimatedWidth(text, pixels);
+    });
     // The screen capture and the address handler of the application services go through this window.
     Application::SetScreenCaptureHandler(
         [this](const std::filesystem::path& file) { return SaveScreenshot(file.string()); });
@@ -137,6 +154,9 @@ void SdlPlatform::Shutdown() {
     if (initialised_) {
         Application::SetScreenCaptureHandler(nullptr);
         Application::SetOpenURLHandler(nullptr);
+        Clipboard::SetHandlers(nullptr, nullptr);
+        TextMetrics::SetMeasurer(nullptr);
+        controllers_.Shutdown();
     }
     if (Runtime::HasCurrent()) {
         if (AudioSystem* audio = Runtime::Current().FindService<AudioSystem>();
@@ -218,9 +238,24 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (e.key.repeat) return;
             const Key key = SdlKeyMap::FromScancode(e.key.keysym.scancode);
-            if (key != Key::NONE) input.QueueKey(key, e.type == SDL_KEYDOWN, time);
+            if (key == Key::NONE) return;
+            if (e.key.repeat) {
+                if (e.type == SDL_KEYDOWN) input.QueueKeyRepeat(key, time);
+                return;
+            }
+            input.QueueKey(key, e.type == SDL_KEYDOWN, time);
+            return;
+        }
+        case SDL_TEXTINPUT:
+            input.QueueText(e.text.text, time);
+            return;
+        case SDL_TEXTEDITING:
+            input.QueueComposition(e.edit.text, e.edit.start, time);
+            return;
+        case SDL_MOUSEWHEEL: {
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            input.QueueWheel({e.wheel.preciseX * flip, e.wheel.preciseY * flip}, time);
             return;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -250,7 +285,30 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             return;
         }
         default:
+            controllers_.Handle(e, input, time);
             return;
+    }
+}
+
+void SdlPlatform::FollowTextInput() {
+    if (!Runtime::HasCurrent()) return;
+    const InputSystem& input = InputSystem::Get();
+    const bool wanted = input.textInputWanted();
+    if (wanted) {
+        float x, y, w, h;
+        input.TextInputArea(x, y, w, h);
+        // Window coordinates for the input method's candidate window.
+        const float sx = outputWidth_ > 0 ? static_cast<float>(windowWidth_) / static_cast<float>(outputWidth_) : 1;
+        const float sy = outputHeight_ > 0 ? static_cast<float>(windowHeight_) / static_cast<float>(outputHeight_) : 1;
+        SDL_Rect r{static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx), static_cast<int>(h * sy)};
+        SDL_SetTextInputRect(&r);
+    }
+    if (wanted == textInputOn_) return;
+    textInputOn_ = wanted;
+    if (wanted) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
     }
 }
 
@@ -260,6 +318,7 @@ void SdlPlatform::PumpEvents() {
 }
 
 double SdlPlatform::BeginFrame() {
+    FollowTextInput();
     PumpEvents();
     const double now = Now();
     double dt = lastFrameStart_ < 0 ? 1.0 / 60.0 : now - lastFrameStart_;

@@ -20,6 +20,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
+#include "engine/platform/sdl/SdlGameControllers.h"
 #include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SceneRenderer.h"
@@ -81,6 +82,8 @@ public:
 
 private:
     void HandleEvent(const SDL_Event& e);
+    // Starts or stops SDL's text input as a text field wants it.
+    void FollowTextInput();
     void UpdateOutputSize();
     Vector2 WindowToScreen(float x, float y) const;
     int FingerSlot(SDL_FingerID finger, bool create);
@@ -103,6 +106,8 @@ private:
     // Touch fingers get engine ids from 1 (0 is the mouse).
     std::array<SDL_FingerID, 16> fingers_{};
     std::array<bool, 16> fingerUsed_{};
+    SdlGameControllers controllers_;
+    bool textInputOn_ = false;
 };
 
 }  // namespace engine

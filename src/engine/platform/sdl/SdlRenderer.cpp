@@ -22,6 +22,7 @@ SDL_FRect ToSdl(const DrawRect& r) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), texts_(renderer), layer_(renderer) {
     textures_.reserve(64);
+    clips_.reserve(16);
     glow_ = MakeGlowTexture();
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -115,6 +116,8 @@ void SdlRenderer::Draw(const DrawList& list) {
     }
     occlusion_.Mark(list, start, width, height);
     DrawRange(list, start, list.size(), directBlending_, true);
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 SDL_Surface* SdlRenderer::DirectSurface(SDL_Rect& clip) const {
@@ -149,6 +152,11 @@ void SdlRenderer::DrawRange(const DrawList& list, size_t from, size_t to, bool d
         const bool blended = cmd.kind == DrawKind::Rect || (cmd.kind == DrawKind::Glow && glow_);
         if (!surface || !blended) {
             DrawWithSdl(cmd);
+            // The blender follows the clip too: the screen within the innermost pushed rectangle.
+            if (surface && (cmd.kind == DrawKind::ClipPush || cmd.kind == DrawKind::ClipPop)) {
+                clip = {0, 0, surface->w, surface->h};
+                if (!clips_.empty() && !SDL_IntersectRect(&clip, &clips_.back(), &clip)) clip = {0, 0, 0, 0};
+            }
             continue;
         }
         if (sdlPending_) {
@@ -166,6 +174,36 @@ void SdlRenderer::DrawRange(const DrawList& list, size_t from, size_t to, bool d
     }
 }
 
+void SdlRenderer::PushClip(const DrawRect& r) {
+    // Whole pixels that cover the rectangle's inside; nested clips intersect.
+    const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+    const int x1 = static_cast<int>(std::ceil(r.x + r.w)), y1 = static_cast<int>(std::ceil(r.y + r.h));
+    SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (!clips_.empty()) {
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&rect, &clips_.back(), &both)) both = {0, 0, 0, 0};
+        rect = both;
+    }
+    clips_.push_back(rect);
+    ApplyClip();
+}
+
+void SdlRenderer::PopClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    ApplyClip();
+}
+
+void SdlRenderer::ApplyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    // SDL treats an empty clip rectangle as "no clip": draw into a single pixel outside the screen.
+    SDL_Rect r = clips_.back();
+    if (r.w <= 0 || r.h <= 0) r = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
 void SdlRenderer::DrawWithSdl(const DrawCommand& cmd) {
     sdlPending_ = true;
     const SDL_FRect dst = ToSdl(cmd.rect);
@@ -174,6 +212,12 @@ void SdlRenderer::DrawWithSdl(const DrawCommand& cmd) {
     switch (cmd.kind) {
         case DrawKind::Text:
             DrawText(cmd);
+            return;
+        case DrawKind::ClipPush:
+            PushClip(cmd.rect);
+            return;
+        case DrawKind::ClipPop:
+            PopClip();
             return;
         case DrawKind::Glow:
             texture = glow_;
@@ -218,6 +262,12 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
     SDL_SetTextureColorMod(r.texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
     SDL_SetTextureAlphaMod(r.texture, Byte(cmd.color.a));
     SDL_RenderCopyF(renderer_, r.texture, nullptr, &dst);
+}
+
+float SdlRenderer::MeasureText(std::string_view text, const std::string& font, float pixels) {
+    if (text.empty()) return 0;
+    const int size = std::max(1, static_cast<int>(std::lround(pixels)));
+    return static_cast<float>(texts_.Get(text, font, size).width);
 }
 
 }  // namespace engine

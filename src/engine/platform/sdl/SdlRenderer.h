@@ -12,7 +12,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/platform/sdl/SdlOcclusion.h"
 #include "engine/platform/sdl/SdlSoftwareBlender.h"
@@ -46,6 +48,8 @@ public:
     void InvalidateLayers() { layer_.Invalidate(); }
     const SdlStaticLayer& staticLayer() const { return layer_; }
     const SdlOcclusion& occlusion() const { return occlusion_; }
+    // The width in pixels `text` is drawn at (what the interface measures carets with).
+    float MeasureText(std::string_view text, const std::string& font, float pixels);
 
 private:
     // The window's pixels when rectangles and glows can be blended into them directly, else null.
@@ -54,6 +58,9 @@ private:
     void DrawWithSdl(const DrawCommand& cmd);
     void Clear(const Color& c);
     void DrawText(const DrawCommand& cmd);
+    void PushClip(const DrawRect& r);
+    void PopClip();
+    void ApplyClip();
     SDL_Texture* MakeGlowTexture();
 
     SDL_Renderer* renderer_;
@@ -68,6 +75,7 @@ private:
     SDL_Texture* glow_ = nullptr;
     std::unordered_map<std::string, SDL_Texture*> textures_;
     PathResolver resolver_;
+    std::vector<SDL_Rect> clips_;
 };
 
 }  // namespace engine

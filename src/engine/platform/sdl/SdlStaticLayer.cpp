@@ -14,6 +14,11 @@ bool SameRect(const DrawRect& a, const DrawRect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
+// Texts (cached on their own) and clips (a state that must stay open past the layer) end a run.
+bool Bakeable(const DrawCommand& c) {
+    return c.kind == DrawKind::Rect || c.kind == DrawKind::Texture || c.kind == DrawKind::Glow;
+}
+
 Uint8 Byte(float v) {
     return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
 }
@@ -54,7 +59,7 @@ size_t SdlStaticLayer::CommonPrefix(const std::vector<Key>& keys, size_t count, 
     const auto& commands = list.commands();
     const size_t n = std::min(count, commands.size());
     size_t i = 0;
-    while (i < n && commands[i].kind != DrawKind::Text && keys[i].Equals(commands[i])) ++i;
+    while (i < n && Bakeable(commands[i]) && keys[i].Equals(commands[i])) ++i;
     return i;
 }
 
@@ -93,9 +98,9 @@ size_t SdlStaticLayer::Plan(const DrawList& list, int widthPixels, int heightPix
     size_t bake = 0;
     if (still > held && Screens(list, held, still, widthPixels, heightPixels) >= MIN_BAKED_SCREENS)
         bake = still;
-    // Remember this frame: only the leading run up to the first text can ever be baked.
+    // Remember this frame: only the leading run up to the first text or clip can ever be baked.
     size_t upToText = 0;
-    while (upToText < list.size() && list.commands()[upToText].kind != DrawKind::Text) ++upToText;
+    while (upToText < list.size() && Bakeable(list.commands()[upToText])) ++upToText;
     Store(previous_, list, upToText);
     previousCount_ = upToText;
     previousClear_ = list.clearColor;

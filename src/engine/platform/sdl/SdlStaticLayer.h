@@ -2,7 +2,8 @@
 // tints, rails, frames), drawn once into a texture of the screen's size and then copied opaque each
 // frame instead of being blended again. Nothing needs marking: a frame whose first commands equal the
 // kept ones reuses them; when they stop matching the layer is dropped and, once a long enough run of
-// commands holds still for two frames, baked again. Texts end the run (they are cached on their own).
+// commands holds still for two frames, baked again. Texts end the run (they are cached on their own), and
+// so do clips.
 #pragma once
 
 #include <SDL.h>
