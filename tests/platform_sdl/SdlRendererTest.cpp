@@ -85,6 +85,21 @@ TEST_F(SdlRendererTest, BlendingIntoThePixelsDrawsWhatSdlDraws) {
              Add(l, DrawKind::Glow, {280, -30, 80, 80}, {1, 1, 1, 1}, DrawBlend::Additive);
          },
          12},
+        {"inside nested clips",
+         [](DrawList& l) {
+             Add(l, DrawKind::ClipPush, {20.5f, 10, 200, 150}, {});
+             Add(l, DrawKind::Rect, {0, 0, WIDTH, HEIGHT}, {0.9f, 0.6f, 0.1f, 0.5f});
+             Add(l, DrawKind::ClipPush, {100, 50, 300, 40}, {});
+             Add(l, DrawKind::Rect, {0, 0, WIDTH, HEIGHT}, {0.1f, 0.6f, 0.9f, 0.5f}, DrawBlend::Additive);
+             Add(l, DrawKind::ClipPop, {}, {});
+             Add(l, DrawKind::ClipPush, {50, 50, 0, 0}, {});  // empty: nothing shows
+             Add(l, DrawKind::Rect, {0, 0, WIDTH, HEIGHT}, {1, 1, 1, 1});
+             Add(l, DrawKind::ClipPop, {}, {});
+             Add(l, DrawKind::Rect, {10, 100, 300, 40}, {0.3f, 0.9f, 0.3f, 1});
+             Add(l, DrawKind::ClipPop, {}, {});
+             Add(l, DrawKind::Rect, {200, 120, 100, 70}, {0.8f, 0.2f, 0.8f, 0.7f});
+         },
+         0},
     };
     for (const Case& c : cases) {
         DrawList list;
@@ -150,6 +165,20 @@ TEST_F(SdlRendererTest, OnlyWhatALaterOpaqueRectangleWhollyCoversIsSkipped) {
     const auto drawn = Frame(list);
     EXPECT_EQ(renderer().occlusion().hiddenCount(), 2u);
     EXPECT_EQ(drawn, DrawnBySdl(list));
+
+    // Clipped to half of it, the window covers only that half: what lies under the other half shows.
+    DrawList clipped;
+    clipped.clearColor = {0, 0, 0, 1};
+    Add(clipped, DrawKind::Rect, {40, 40, 30, 30},
+        {0.9f, 0.1f, 0.1f, 0.5f});  // under the shown half: skipped
+    Add(clipped, DrawKind::Rect, {120, 40, 30, 30},
+        {0.1f, 0.1f, 0.9f, 0.5f});  // under the clipped half: drawn
+    Add(clipped, DrawKind::ClipPush, {0, 0, 100, HEIGHT}, {});
+    Add(clipped, DrawKind::Rect, {30, 30, 140, 110}, {0.2f, 0.2f, 0.25f, 1});
+    Add(clipped, DrawKind::ClipPop, {}, {});
+    const auto drawnClipped = Frame(clipped);
+    EXPECT_EQ(renderer().occlusion().hiddenCount(), 1u);
+    EXPECT_EQ(drawnClipped, DrawnBySdl(clipped));
 }
 
 }  // namespace
