@@ -40,6 +40,13 @@ SdlSoftwareBlender::Channels ChannelsOf(const SDL_PixelFormat* f) {
     return {r, g, b, f->Amask ? f->Ashift / 8 : 6 - r - g - b, f->Amask != 0};
 }
 
+#if defined(__SSE2__)
+// x / 255 for 16-bit lanes holding products of two bytes, exactly: (x + 1 + (x >> 8)) >> 8.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
 Uint8* Row(SDL_Surface* surface, int y) {
     return static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
 }
@@ -214,6 +221,23 @@ void SdlSoftwareBlender::AddGlow(SDL_Surface* surface, const SDL_Rect& clip, con
     }
     const Channels ch = ChannelsOf(surface->format);
     const Coverage& c = GlowCoverage(whole.w, whole.h);
+#if defined(__SSE2__)
+    // The vector path writes the colour channels to bytes 0 to 2 in their order and leaves byte 3.
+    const bool simd = ch.a == 3;
+    const unsigned byByte[3] = {ch.r == 0   ? modR
+                                : ch.g == 0 ? modG
+                                            : modB,
+                                ch.r == 1   ? modR
+                                : ch.g == 1 ? modG
+                                            : modB,
+                                ch.r == 2   ? modR
+                                : ch.g == 2 ? modG
+                                            : modB};
+    const __m128i zero = _mm_setzero_si128(), opacity = _mm_set1_epi16(static_cast<short>(modA));
+    const __m128i tint[3] = {_mm_set1_epi16(static_cast<short>(byByte[0])),
+                             _mm_set1_epi16(static_cast<short>(byByte[1])),
+                             _mm_set1_epi16(static_cast<short>(byByte[2]))};
+#endif
     for (int y = area.y; y < area.y + area.h; ++y) {
         const int cy = y - whole.y;
         const auto [spanFirst, spanLast] = c.spans[static_cast<size_t>(cy)];
@@ -223,7 +247,25 @@ void SdlSoftwareBlender::AddGlow(SDL_Surface* surface, const SDL_Rect& clip, con
         const Uint8* coverage =
             c.alpha.data() + static_cast<size_t>(cy) * static_cast<size_t>(c.width) - whole.x;
         Uint8* row = Row(surface, y);
-        for (int x = x0; x < x1; ++x) {
+        int x = x0;
+#if defined(__SSE2__)
+        if (simd)
+            for (; x + 8 <= x1; x += 8) {
+                // Eight pixels: the tint times the coverage's alpha (SDL's two divisions, exact), placed in
+                // the channels' bytes and added with saturation; the fourth byte gets nothing.
+                const __m128i v =
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + x)), zero);
+                const __m128i alpha = Div255(_mm_mullo_epi16(v, opacity));
+                const __m128i low = _mm_or_si128(Div255(_mm_mullo_epi16(alpha, tint[0])),
+                                                 _mm_slli_epi16(Div255(_mm_mullo_epi16(alpha, tint[1])), 8));
+                const __m128i high = Div255(_mm_mullo_epi16(alpha, tint[2]));
+                auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
+                _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_unpacklo_epi16(low, high)));
+                _mm_storeu_si128(at + 1,
+                                 _mm_adds_epu8(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(low, high)));
+            }
+#endif
+        for (; x < x1; ++x) {
             const Uint8 v = coverage[x];
             Uint8* p = row + 4 * x;
             p[ch.r] = static_cast<Uint8>(std::min(p[ch.r] + addR[v], 255));
