@@ -51,6 +51,8 @@ std::string CommandLine::Usage() {
            "                      screenshots, default 1920x1080)\n"
            "  --fullscreen        borderless fullscreen on the desktop\n"
            "  --software-renderer draw with SDL's software renderer\n"
+           "  --frame-rate R      vsync (the display's refresh), unlimited, or frames per second\n"
+           "                      such as 30, 60, 144, 240 (default: the frame-rate setting)\n"
            "  --screenshot FILE   save a PNG of the window (headless: drawn offscreen by the software\n"
            "                      renderer), at the time --screenshot-at gives\n"
            "  --screenshot-at S   seconds after start at which the screenshot is taken (default 5)\n"
@@ -103,6 +105,21 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (!v) return std::nullopt;
             if (!ParseDouble(*v, cl.fps) || cl.fps <= 0 || cl.fps > 10000) {
                 error = "--fps needs a frame rate between 0 and 10000, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--frame-rate") {
+            const std::string* v = value("a frame rate");
+            if (!v) return std::nullopt;
+            double fps = 0;
+            if (*v == "vsync") {
+                cl.frameRate = -1;
+            } else if (*v == "unlimited") {
+                cl.frameRate = 0;
+            } else if (ParseDouble(*v, fps) && fps >= 1 && fps <= 1000 && fps == std::floor(fps)) {
+                cl.frameRate = static_cast<int>(fps);
+            } else {
+                error = "--frame-rate needs vsync, unlimited or a whole number of frames per second up to 1000, not '" +
+                        *v + "'";
                 return std::nullopt;
             }
         } else if (a == "--autoplay") {

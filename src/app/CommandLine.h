@@ -38,6 +38,9 @@ struct CommandLine {
     bool windowGiven = false;  // --window was given (headless runs draw 1920x1080 otherwise)
     bool fullscreen = false;
     bool softwareRenderer = false;
+    // The window's frame rate for this run (Application's values: −1 display refresh, 0 unlimited);
+    // nothing: the frame-rate setting.
+    std::optional<int> frameRate;
     std::string screenshotFile;          // save a PNG of the window…
     std::optional<double> screenshotAt;  // …this many seconds of game time after start
     std::optional<double> quitAfter;     // quit after this many seconds of game time

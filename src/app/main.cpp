@@ -212,6 +212,8 @@ int RunGame(const CommandLine& cl) {
         return 1;
     }
     if (!LoadFirstScene(runtime, session, cl)) return 1;
+    // After the first scene, whose shell has applied the stored setting.
+    if (cl.frameRate) engine::Application::SetTargetFrameRate(*cl.frameRate);
     RunScenes(platform, runtime, cl,
               [&platform](const std::string& file) { return platform.SaveScreenshot(file); }, std::move(script));
     platform.Shutdown();

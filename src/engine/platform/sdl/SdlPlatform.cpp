@@ -116,6 +116,11 @@ bool SdlPlatform::Initialise() {
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
 
     SdlClock::Calibrate();
+    if (options_.sourceTimestamps) {
+        x11Time_.Enable(window_);
+    } else {
+        Log::Info("Input timestamps: SDL's event time when polled");
+    }
     UpdateOutputSize();
     initialised_ = true;
     active = this;
@@ -224,6 +229,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
             if (renderer_) renderer_->InvalidateLayers();  // their textures' contents are gone
             return;
+        case SDL_SYSWMEVENT:
+            x11Time_.OnSysWmEvent(e);
+            return;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
@@ -234,7 +242,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     }
     if (!Runtime::HasCurrent()) return;
     InputSystem& input = InputSystem::Get();
-    const double time = SdlClock::FromEventTimestamp(e.common.timestamp);
+    const double pollTime = SdlClock::FromEventTimestamp(e.common.timestamp);
+    // Presses carry the time they happened at, where the window system tells it.
+    const double time = x11Time_.TimeFor(e, pollTime).value_or(pollTime);
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -340,14 +350,26 @@ void SdlPlatform::EndFrame() {
     Pace();
 }
 
+void SdlPlatform::ApplyVsync(bool on) {
+    if (on == vsyncActive_ || !sdlRenderer_) return;
+    // Only a renderer that had vsync can get it back; a numbered rate always paces itself.
+    if (on && !options_.vsync) return;
+    if (SDL_RenderSetVSync(sdlRenderer_, on ? 1 : 0) == 0) vsyncActive_ = on;
+}
+
 void SdlPlatform::Pace() {
     int fps = Application::targetFrameRate();
-    if (fps <= 0) {
+    ApplyVsync(fps == Application::DISPLAY_REFRESH);
+    if (fps == Application::UNLIMITED) {
+        nextFrameDue_ = -1;
+        return;
+    }
+    if (fps < 0) {
         if (vsyncActive_) {
             nextFrameDue_ = -1;
             return;
         }
-        fps = 60;
+        fps = DisplayRefreshRate();
     }
     const double period = 1.0 / fps;
     const double now = Now();
@@ -356,6 +378,13 @@ void SdlPlatform::Pace() {
     // Far behind (a hitch): start the rhythm again from now instead of rushing frames to catch up.
     if (now > nextFrameDue_ + period) nextFrameDue_ = now;
     SleepUntil(nextFrameDue_);
+}
+
+int SdlPlatform::DisplayRefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
 }
 
 bool SdlPlatform::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
