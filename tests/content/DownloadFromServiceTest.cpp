@@ -3,6 +3,8 @@
 // storage through the backend storage providers, and the packs are downloaded, verified and cached.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sstream>
 
 #include "backend/BackendAPI.h"
@@ -172,7 +174,12 @@ TEST_F(DownloadFromServiceTest, PackCorruptedOnTheServerIsRefusedByItsHashAndNot
         EXPECT_FALSE(done.succeeded());
         EXPECT_NE(done.error().find("does not match its hash"), std::string::npos) << done.error();
         EXPECT_FALSE(fs::exists(otherCache.path() / "packs" / (pack.hash + ".pack")));
-        EXPECT_TRUE(FilesEndingIn(otherCache.path(), ".pack").empty());
+        // Packs fetched beside it stay only if verified: every cached file is named by its own hash.
+        for (const fs::path& kept : FilesEndingIn(otherCache.path(), ".pack")) {
+            std::ifstream in(kept, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            EXPECT_EQ(kept.stem().string(), engine::Sha256::HexOf(bytes)) << kept;
+        }
         EXPECT_TRUE(FilesEndingIn(otherCache.path(), ".partial").empty());
         EXPECT_GT(catalog.GetDownloadSize(LABELS), 0);
         // The good file again (the storage keeps files by hash: mend the damaged one in place too).
