@@ -88,6 +88,9 @@ int RunAutoplay(const CommandLine& cl) {
         options.difficulty = static_cast<int>(cl.difficulty);
     }
     options.pressOffsetSeconds = cl.pressOffsetMs / 1000.0;
+    options.pressJitterSeconds = cl.pressJitterMs / 1000.0;
+    options.mashIntervalSeconds = cl.mashMs / 1000.0;
+    options.seed = cl.seed;
     if (cl.noteSpeed) options.noteSpeedSeconds = static_cast<float>(*cl.noteSpeed);
     options.fps = cl.fps;
     Autoplay::Result result = Autoplay::Run(options);
@@ -206,8 +209,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::filesystem::path data = cl->dataDir.empty() ? engine::Application::DefaultDataPath() : std::filesystem::path(cl->dataDir);
-    std::filesystem::path cache = cl->cacheDir.empty() ? engine::Application::DefaultCachePath() : std::filesystem::path(cl->cacheDir);
+    std::filesystem::path data =
+        cl->dataDir.empty() ? engine::Application::DefaultDataPath() : std::filesystem::path(cl->dataDir);
+    std::filesystem::path cache =
+        cl->cacheDir.empty() ? engine::Application::DefaultCachePath() : std::filesystem::path(cl->cacheDir);
     if (!PrepareFolders(data, cache)) return 1;
     engine::Application::SetPaths(data, cache);
     engine::Application::SetVersion(RIFFLINE_VERSION);

@@ -17,6 +17,7 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Image.h"
+#include "gameplay/ScoreManager.h"
 #include "gameplay/Tile.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
@@ -35,7 +36,7 @@ namespace {
 
 engine::Ref<Conductor> instance;
 
-constexpr float PLAYFIELD_DROP = 0.16f;   // the bigger tiles sit lower on the playfield
+constexpr float PLAYFIELD_DROP = 0.16f;  // the bigger tiles sit lower on the playfield
 constexpr double END_OF_AUDIO_SECONDS = 0.02;
 constexpr float FINISH_DELAY_SECONDS = 2.0f;
 constexpr float LEAVE_DELAY_SECONDS = 2.5f;
@@ -50,7 +51,9 @@ float LoadFloatSetting(PersistIdentifier id, float fallback) {
 
 }  // namespace
 
-Conductor* Conductor::Instance() { return instance.Get(); }
+Conductor* Conductor::Instance() {
+    return instance.Get();
+}
 
 void Conductor::Awake() {
     if (!instance) instance = this;
@@ -74,16 +77,22 @@ void Conductor::OnDestroy() {
     if (instance.Get() == this) instance.Reset();
 }
 
-int32_t Conductor::bpm() const { return currentTrackData ? currentTrackData->bpm : 0; }
+int32_t Conductor::bpm() const {
+    return currentTrackData ? currentTrackData->bpm : 0;
+}
 
-float Conductor::secondsPerBeat() const { return 60.0f / static_cast<float>(bpm()); }
+float Conductor::secondsPerBeat() const {
+    return 60.0f / static_cast<float>(bpm());
+}
 
 float Conductor::trackTotalDuration() const {
     if (!audioSource || !audioSource->clip()) return 0;
     return static_cast<float>(audioSource->clip()->length());
 }
 
-bool Conductor::UseBiggerTile() const { return selectedTrack && selectedTrack->difficulty < 7; }
+bool Conductor::UseBiggerTile() const {
+    return selectedTrack && selectedTrack->difficulty < 7;
+}
 
 float Conductor::TrackTimeAt(double platformSeconds) const {
     if (!isStartedTrack || isPaused) return trackPlayBackTimer;
@@ -128,17 +137,18 @@ void Conductor::LoadTrack() {
         return;
     }
     // Every play walks its chart from the first note, whatever index the text stored.
-    currentTrackData->currentNoteIndex = std::max(currentTrackData->currentNoteIndex, 0);
+    currentTrackData->currentNoteIndex = 0;
 
     if (!engine::AssetResolver::HasCurrent()) {
         GiveUp("no content catalog is available for the track's audio");
         return;
     }
     engine::Ref<Conductor> self(this);
-    audioAssetHandle = engine::AssetResolver::Current().LoadClip(
-        "audio_" + selectedTrack->identifier, [self](const engine::AssetHandle& handle) {
-            if (Conductor* conductor = self.Get()) conductor->HandleAudioLoaded(handle);
-        });
+    audioAssetHandle = engine::AssetResolver::Current().LoadClip("audio_" + selectedTrack->identifier,
+                                                                 [self](const engine::AssetHandle& handle) {
+                                                                     if (Conductor* conductor = self.Get())
+                                                                         conductor->HandleAudioLoaded(handle);
+                                                                 });
     if (audioLoadTimeoutSeconds > 0) engine::Invoke(this, "HandleAudioLoadTimeout", audioLoadTimeoutSeconds);
 
     if (TrackAnnounceText* announce = trackAnnounceText.Get()) announce->Populate(*selectedTrack);
@@ -164,8 +174,8 @@ void Conductor::HandleAudioLoaded(const engine::AssetHandle& handle) {
 
 void Conductor::HandleAudioLoadTimeout() {
     if (audioSource && audioSource->clip()) return;
-    GiveUp("the audio of the track did not arrive within " + std::to_string(static_cast<int>(audioLoadTimeoutSeconds)) +
-           " s");
+    GiveUp("the audio of the track did not arrive within " +
+           std::to_string(static_cast<int>(audioLoadTimeoutSeconds)) + " s");
 }
 
 void Conductor::GiveUp(const std::string& reason) {
@@ -227,7 +237,8 @@ void Conductor::Update() {
         auto& notes = currentTrackData->notes;
         const int32_t count = static_cast<int32_t>(notes.size());
         int32_t& next = currentTrackData->currentNoteIndex;
-        if (next < count && notes[static_cast<size_t>(next)].offsetSeconds < trackPlayBackTimer + timeShownInAdvance) {
+        if (next < count &&
+            notes[static_cast<size_t>(next)].offsetSeconds < trackPlayBackTimer + timeShownInAdvance) {
             SpawnNote(notes[static_cast<size_t>(next)]);
             ++next;
         }
@@ -241,7 +252,8 @@ void Conductor::Update() {
     }
 
     // 5. The end of the track.
-    if (isLastNotePlayed && audioSource && !audioSource->isPlaying() && songPlayedToTheEnd && !sentTrackFinishedEvent) {
+    if (isLastNotePlayed && audioSource && !audioSource->isPlaying() && songPlayedToTheEnd &&
+        !sentTrackFinishedEvent) {
         sentTrackFinishedEvent = true;
         engine::StartRoutine(this, OnTrackFinished(FINISH_DELAY_SECONDS));
     }
@@ -250,7 +262,8 @@ void Conductor::Update() {
 void Conductor::SpawnNote(const Data::Note& note) {
     const int32_t lane = note.lane;
     const size_t spawnIndex = (lane >= 1 && lane <= 4) ? static_cast<size_t>(lane) : 0;
-    engine::GameObject* spawnPoint = spawnIndex < laneSpawnPoints.size() ? laneSpawnPoints[spawnIndex].Get() : nullptr;
+    engine::GameObject* spawnPoint =
+        spawnIndex < laneSpawnPoints.size() ? laneSpawnPoints[spawnIndex].Get() : nullptr;
     engine::GameObject* despawnPoint = laneDespawnPoint.Get();
     if (!spawnPoint || !despawnPoint || !selectedTileTemplate || !selectedTileLongTemplate) return;
     const engine::Vector3 spawn = spawnPoint->transform().position();
@@ -272,7 +285,8 @@ void Conductor::SpawnNote(const Data::Note& note) {
         if (!tileLong) return;
         tileLong->SetTileType(Data::TileType::Long);
         tileLong->initializeTile(lane, note.offsetSeconds, note.longNoteDuration, spawn, despawn, color);
-        engine::GameObject* markerObject = tileLongMarkerTemplate ? pool.Get(*tileLongMarkerTemplate, &gameObject()) : nullptr;
+        engine::GameObject* markerObject =
+            tileLongMarkerTemplate ? pool.Get(*tileLongMarkerTemplate, &gameObject()) : nullptr;
         if (auto* marker = markerObject ? markerObject->GetComponent<TileTrailMarker>() : nullptr) {
             const engine::Vector3 tap = laneTapPoint ? laneTapPoint->transform().position() : despawn;
             marker->initialize(lane, note.offsetSeconds + note.longNoteDuration, spawn, tap, despawn, color);
@@ -290,7 +304,8 @@ void Conductor::SpawnNote(const Data::Note& note) {
 }
 
 void Conductor::RemoveTile(engine::GameObject* tile) {
-    auto it = std::find_if(tiles.begin(), tiles.end(), [tile](const engine::Ref<engine::GameObject>& t) { return t == tile; });
+    auto it = std::find_if(tiles.begin(), tiles.end(),
+                           [tile](const engine::Ref<engine::GameObject>& t) { return t == tile; });
     if (it != tiles.end()) tiles.erase(it);
 }
 
@@ -305,17 +320,24 @@ void Conductor::HandleFinishedGame() {
         return;
     }
     GameManager* shell = GameManager::Instance();
-    const bool isHighestScore = shell && shell->isNewHighestScore;
+    const int32_t score = shell ? shell->trackStats.score : 0;
+    // A play that scored nothing is no record, whatever the backend says.
+    const bool isHighestScore = shell && shell->isNewHighestScore && score > 0;
+    const ScoreManager* scoring = ScoreManager::Instance();
+    const bool submitted = !scoring || scoring->ResultSubmitted();
     if (VictoryPanel* panel = victoryPanel.Get()) {
-        engine::Log::Info(isHighestScore ? "Play finished: new record" : "Play finished");
-        panel->Show(isHighestScore);
+        engine::Log::Info(std::string(isHighestScore ? "Play finished: new record" : "Play finished") +
+                          (submitted ? "" : " (the result is not submitted)"));
+        panel->Show(isHighestScore, score, submitted);
         return;
     }
     // Without a victory display the play still ends as if it had run.
     HandleVictoryPanelFinishedEvent();
 }
 
-void Conductor::HandleVictoryPanelFinishedEvent() { BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS); }
+void Conductor::HandleVictoryPanelFinishedEvent() {
+    BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS);
+}
 
 void Conductor::BackToMenuSceneInSeconds(float sec) {
     if (isLeaving_) return;

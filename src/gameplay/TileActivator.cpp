@@ -15,6 +15,7 @@
 #include "gameplay/TileArea.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
+#include "gameplay/rules/PressRule.h"
 
 namespace Vellum::Music {
 
@@ -32,7 +33,8 @@ engine::SpriteRenderer* SpriteOf(const engine::Ref<engine::GameObject>& obj) {
 }  // namespace
 
 void TileActivator::Start() {
-    const int vfx = SaveData::IsOpen() ? SaveData::Store().LoadInt(ToKey(PersistIdentifier::SETTING_VFX), 1) : 1;
+    const int vfx =
+        SaveData::IsOpen() ? SaveData::Store().LoadInt(ToKey(PersistIdentifier::SETTING_VFX), 1) : 1;
     allowVFX = vfx != 0;
     conductor = Conductor::Instance();
     LaneEffectOff();
@@ -42,15 +44,19 @@ void TileActivator::Start() {
     if (!selectedTileEffect) selectedTileEffect = tileEffect;
 }
 
-void TileActivator::DestroyNote() { DestroyNote(-1.0); }
+void TileActivator::DestroyNote() {
+    DestroyNote(-1.0);
+}
 
 void TileActivator::DestroyNote(double pressSeconds) {
     TileArea* area = tileArea.Get();
-    if (!area || area->tiles.empty()) return;
-    engine::GameObject* tileObject = area->tiles.front().Get();
-    if (!tileObject) return;
-    Tile* tile = tileObject->GetComponent<Tile>();
-    if (!tile) return;
+    if (!area) return;
+    engine::GameObject* tileObject = area->tiles.empty() ? nullptr : area->tiles.front().Get();
+    Tile* tile = tileObject ? tileObject->GetComponent<Tile>() : nullptr;
+    if (!tile) {
+        PressWithoutTile();
+        return;
+    }
     const float tapY = tapPosition ? tapPosition->transform().position().y : 0.0f;
     float tileY = tileObject->transform().position().y;
     if (pressSeconds >= 0) {
@@ -60,8 +66,16 @@ void TileActivator::DestroyNote(double pressSeconds) {
     Judge(*tile, std::abs(tapY - tileY));
 }
 
+void TileActivator::PressWithoutTile() {
+    ScoreManager* score = scoreManager.Get();
+    if (!score) return;
+    if (rules::JudgeEmptyPress(score->gameRuleSetting) == rules::EmptyPress::BREAKS_STREAK)
+        score->ResetStreak();
+}
+
 void TileActivator::Judge(Tile& tile, float precisionOffset) {
-    if (Conductor* c = conductor.Get() ? conductor.Get() : Conductor::Instance()) c->RemoveTile(&tile.gameObject());
+    if (Conductor* c = conductor.Get() ? conductor.Get() : Conductor::Instance())
+        c->RemoveTile(&tile.gameObject());
     tile.isPlayed = true;
     if (ScoreManager* score = scoreManager.Get()) score->AddScore(precisionOffset);
     if (tileActivatedEvent) tileActivatedEvent->Raise();
@@ -88,22 +102,35 @@ void TileActivator::Judge(Tile& tile, float precisionOffset) {
     }
 }
 
+bool TileActivator::PlayIsPaused() const {
+    const Conductor* c = conductor.Get() ? conductor.Get() : Conductor::Instance();
+    return c && c->isPaused;
+}
+
 void TileActivator::InputCallback(const engine::InputAction::CallbackContext& context) {
     if (!context.performed()) return;
-    if (isPressed) {
+    // The event says whether the key is down: a release lost on the way cannot invert the lane.
+    if (!context.pressed) {
         isPressed = false;
-        if (incrementScoreMode) {
-            incrementScoreMode = false;
-            if (updateScoreEvent) updateScoreEvent->Raise();
-            if (engine::GameObject* marker = currentTileTrailMarker.Get())
-                if (auto* trail = marker->GetComponent<TileTrailMarker>()) trail->Deactivate();
-        }
+        ReleaseHold();
         LaneEffectOff();
-    } else {
-        isPressed = true;
-        DestroyNote(context.time);
-        LaneEffectOn();
+        return;
     }
+    // A press is a press even when the lane believes its key is down (its release was lost): the
+    // action fires once per real press of the key.
+    isPressed = true;
+    // A key that goes down while the play is paused judges nothing, now or after the resume.
+    if (PlayIsPaused()) return;
+    DestroyNote(context.time);
+    LaneEffectOn();
+}
+
+void TileActivator::ReleaseHold() {
+    if (!incrementScoreMode) return;
+    incrementScoreMode = false;
+    if (updateScoreEvent) updateScoreEvent->Raise();
+    if (engine::GameObject* marker = currentTileTrailMarker.Get())
+        if (auto* trail = marker->GetComponent<TileTrailMarker>()) trail->Deactivate();
 }
 
 void TileActivator::LaneEffectOn() {
@@ -136,8 +163,9 @@ void TileActivator::AdvanceFlash() {
         sprite->color = engine::Lerp(flashFrom_, engine::Color::White(),
                                      engine::tween::Evaluate(Ease::OutQuad, elapsed / FLASH_IN_SECONDS));
     } else if (elapsed < FLASH_IN_SECONDS + FLASH_OUT_SECONDS) {
-        sprite->color = engine::Lerp(engine::Color::White(), engine::Color::Clear(),
-                                     engine::tween::Evaluate(Ease::OutQuad, (elapsed - FLASH_IN_SECONDS) / FLASH_OUT_SECONDS));
+        sprite->color = engine::Lerp(
+            engine::Color::White(), engine::Color::Clear(),
+            engine::tween::Evaluate(Ease::OutQuad, (elapsed - FLASH_IN_SECONDS) / FLASH_OUT_SECONDS));
     } else {
         sprite->color = engine::Color::Clear();
         flashRunning_ = false;
@@ -154,6 +182,8 @@ void TileActivator::ChooseTileEffect() {
 void TileActivator::Update() {
     if (flashRunning_) AdvanceFlash();
     if (!incrementScoreMode) return;
+    // A hold scores nothing while the play is paused, and its time stands still.
+    if (PlayIsPaused()) return;
     if (longNoteTimer >= longNoteDuration) {
         incrementScoreMode = false;
         return;

@@ -30,20 +30,24 @@ using Vellum::Music::TileLong;
 using Vellum::Music::TileTrailMarker;
 using Vellum::Music::Data::TileType;
 
-const engine::Key LANE_KEYS[] = {engine::Key::D, engine::Key::F, engine::Key::SPACE, engine::Key::J, engine::Key::K};
+const engine::Key LANE_KEYS[] = {engine::Key::D, engine::Key::F, engine::Key::SPACE, engine::Key::J,
+                                 engine::Key::K};
 
 TileActivator* Lane(int i) {
     engine::GameObject* lanes = engine::SceneManager::ActiveScene()->FindRootObject("Lanes");
     return lanes->FindChild("Lane" + std::to_string(i))->GetComponent<TileActivator>();
 }
 
-Tile* TileAt(size_t index) { return Conductor::Instance()->Tiles().at(index)->GetComponent<Tile>(); }
+Tile* TileAt(size_t index) {
+    return Conductor::Instance()->Tiles().at(index)->GetComponent<Tile>();
+}
 
 // Counts raises of a channel.
 struct ChannelCounter {
     explicit ChannelCounter(const char* channel) {
         engine::AuthoringScope scope;
-        auto* listener = engine::GameObject::Create(std::string("count ") + channel)->AddComponent<Quillon::SO::GameEventListener>();
+        auto* listener = engine::GameObject::Create(std::string("count ") + channel)
+                             ->AddComponent<Quillon::SO::GameEventListener>();
         listener->gameEvent = Quillon::SO::SharedAssets::Event(channel);
         listener->response.Add([this] { ++count; });
     }
@@ -82,9 +86,9 @@ TEST(GameSceneTest, ChartQuirksSpawnSafely) {
         int drawnInLane;
         TileType tileType;
     } cases[] = {
-        {7, "short", 0, TileType::Short},   // a lane outside 0 to 4 falls in lane 0, with lane 0's colour
+        {7, "short", 0, TileType::Short},  // a lane outside 0 to 4 falls in lane 0, with lane 0's colour
         {-1, "short", 0, TileType::Short},
-        {4, "Long", 4, TileType::Short},    // only the exact "long" makes a long note
+        {4, "Long", 4, TileType::Short},  // only the exact "long" makes a long note
         {4, "long", 4, TileType::Long},
     };
     for (const Case& c : cases) {
@@ -97,8 +101,20 @@ TEST(GameSceneTest, ChartQuirksSpawnSafely) {
         EXPECT_EQ(tile->transform().position().x, game.layout().laneX[static_cast<size_t>(c.drawnInLane)]);
         EXPECT_EQ(tile->TileType(), c.tileType);
         EXPECT_EQ(dynamic_cast<TileLong*>(tile) != nullptr, c.tileType == TileType::Long);
-        EXPECT_EQ(tile->spriteView->color, game.layout().tileColors[static_cast<size_t>(c.drawnInLane)].noteTileColor);
+        EXPECT_EQ(tile->spriteView->color,
+                  game.layout().tileColors[static_cast<size_t>(c.drawnInLane)].noteTileColor);
     }
+}
+
+TEST(GameSceneTest, AStoredStartIndexAndWholeNumbersWithAPointStillPlayEveryNoteFromTheFirst) {
+    std::string chart = Chart({{1.0, 0}, {1.5, 1}, {2.0, 2}});
+    chart.replace(chart.find("\"bpm\":120"), 9, "\"bpm\":120.0,\"currentNoteIndex\":2");
+    GameScene game({chart});
+    ASSERT_TRUE(game.StepUntilStarted());
+    game.StepUntilTrackTime(0.5f);
+    ASSERT_EQ(game.conductor()->Tiles().size(), 3u);
+    EXPECT_FLOAT_EQ(TileAt(0)->offsetSeconds, 1.0f);
+    EXPECT_EQ(game.conductor()->bpm(), 120);
 }
 
 TEST(GameSceneTest, EasyTracksPlayWithBiggerTilesOnALoweredPlayfield) {
@@ -107,7 +123,8 @@ TEST(GameSceneTest, EasyTracksPlayWithBiggerTilesOnALoweredPlayfield) {
         GameSceneOptions o{Chart({{2.0, 1}})};
         o.difficulty = difficulty;
         GameScene game(o);
-        engine::GameObject* table = engine::SceneManager::ActiveScene()->FindRootObject("Playfield")->FindChild("GameTable");
+        engine::GameObject* table =
+            engine::SceneManager::ActiveScene()->FindRootObject("Playfield")->FindChild("GameTable");
         const float tableY = table->transform().position().y;
         const float effectY = Lane(0)->laneEffect->transform().position().y;
         ASSERT_TRUE(game.StepUntilStarted());
@@ -117,7 +134,8 @@ TEST(GameSceneTest, EasyTracksPlayWithBiggerTilesOnALoweredPlayfield) {
         EXPECT_NEAR(Lane(0)->laneEffect->transform().position().y, effectY - drop, 1e-5f);
         const auto& templates = scenes::GameTemplates::Get();
         EXPECT_EQ(game.conductor()->selectedTileTemplate, bigger ? templates.tileDouble : templates.tile);
-        EXPECT_EQ(game.conductor()->selectedTileLongTemplate, bigger ? templates.tileDoubleLong : templates.tileLong);
+        EXPECT_EQ(game.conductor()->selectedTileLongTemplate,
+                  bigger ? templates.tileDoubleLong : templates.tileLong);
         EXPECT_EQ(Lane(0)->selectedTileEffect, bigger ? Lane(0)->tileDoubleEffect : Lane(0)->tileEffect);
         EXPECT_EQ(Lane(0)->tileEffect->activeSelf(), !bigger);
         EXPECT_EQ(Lane(0)->tileDoubleEffect->activeSelf(), bigger);
@@ -143,15 +161,23 @@ TEST(GameSceneTest, OfTwoTilesInOneLaneThePressJudgesTheLowerFirst) {
     EXPECT_TRUE(game.conductor()->Tiles().empty());
 }
 
-TEST(GameSceneTest, APressOnAnEmptyLaneOnlyHighlightsIt) {
-    GameScene game({Chart({{4.0, 0}})});
+TEST(GameSceneTest, APressOnAnEmptyLaneHighlightsItAndBreaksTheStreakWithoutAMiss) {
+    GameScene game({Chart({{1.0, 0}, {1.2, 1}, {4.0, 0}})});
     ASSERT_TRUE(game.StepUntilStarted());
-    game.Key(engine::Key::K, true, 0.5);
+    game.Key(engine::Key::D, true, 1.0);
+    game.Key(engine::Key::D, false, 1.05);
+    game.Key(engine::Key::F, true, 1.2);
+    game.Key(engine::Key::F, false, 1.25);
+    game.Step(2);
+    ASSERT_EQ(GameScene::Int("streak"), 2);
+    game.Key(engine::Key::K, true, 1.5);
     game.Step(2);
     EXPECT_EQ(Lane(4)->laneEffect->GetComponent<engine::SpriteRenderer>()->color.a, 1.0f);
-    EXPECT_EQ(GameScene::Int("perfect") + GameScene::Int("good") + GameScene::Int("fair"), 0);
-    EXPECT_EQ(GameScene::Float("score"), 0.0f);
-    game.Key(engine::Key::K, false, 0.6);
+    EXPECT_EQ(GameScene::Int("streak"), 0) << "an empty press breaks the streak";
+    EXPECT_EQ(GameScene::Int("missed"), 0) << "and counts no miss";
+    EXPECT_EQ(GameScene::Int("perfect"), 2);
+    EXPECT_EQ(GameScene::Float("score"), 200.0f);
+    game.Key(engine::Key::K, false, 1.6);
     game.Step(2);
     EXPECT_EQ(Lane(4)->laneEffect->GetComponent<engine::SpriteRenderer>()->color.a, 0.0f);
 }
@@ -185,7 +211,7 @@ TEST(GameSceneTest, AHeldLongNoteScoresItsLengthAndALetGoTurnsItsTrailFaint) {
             EXPECT_FLOAT_EQ(trail->spriteView->color.a, 0.1f);
             EXPECT_FALSE(trail->glowEffect->enabled());
             EXPECT_EQ(updates.count, beforeRelease + 1);  // the let-go tells the display once more
-            game.StepUntilTrackTime(3.9f);                 // the faint trail falls on and despawns at the tap line
+            game.StepUntilTrackTime(3.9f);  // the faint trail falls on and despawns at the tap line
             EXPECT_FALSE(trail->gameObject().activeSelf());
         } else {
             EXPECT_NEAR(held, 150.0f, 100.0f / 60 + 0.01f);
@@ -212,12 +238,14 @@ TEST(GameSceneTest, TouchesPressTheLaneUnderTheFingerAndLetGoOfTheSameLane) {
     input.QueueTouch(1, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[1], 0), at);
     input.QueueTouch(2, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[3], -2), at);
     input.QueueTouch(3, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[0], 1), at);  // an empty lane
-    input.QueueTouch(4, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[4] + 3, 0), at);  // beside the lanes
+    input.QueueTouch(4, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[4] + 3, 0),
+                     at);  // beside the lanes
     game.Step(2);
     EXPECT_EQ(GameScene::Int("perfect"), 2);  // both lanes judged in the same frame, at the touch's instant
     EXPECT_TRUE(Lane(3)->incrementScoreMode);
     EXPECT_EQ(Lane(0)->laneEffect->GetComponent<engine::SpriteRenderer>()->color.a, 1.0f);
-    // The holding finger slides out of its lane (onto lane 4), then lifts: lane 3 lets go, lane 4 is never pressed.
+    // The holding finger slides out of its lane (onto lane 4), then lifts: lane 3 lets go, lane 4 is never
+    // pressed.
     game.StepUntilDue(2.3);
     input.QueueTouch(2, engine::TouchPhase::MOVED, touchPoint(layout.laneX[4], -2), game.PlatformTimeOf(2.3));
     game.StepUntilTrackTime(2.5f);
@@ -250,7 +278,8 @@ TEST(GameSceneTest, FullManaAndTheSpecialKeyMakeEveryHitCountEightfoldForTenSeco
     ASSERT_TRUE(game.StepUntilStarted());
     for (int i = 0; i < 50; ++i) {
         game.Key(LANE_KEYS[notes[static_cast<size_t>(i)].lane], true, notes[static_cast<size_t>(i)].offset);
-        game.Key(LANE_KEYS[notes[static_cast<size_t>(i)].lane], false, notes[static_cast<size_t>(i)].offset + 0.05);
+        game.Key(LANE_KEYS[notes[static_cast<size_t>(i)].lane], false,
+                 notes[static_cast<size_t>(i)].offset + 0.05);
         game.StepUntilTrackTime(static_cast<float>(notes[static_cast<size_t>(i)].offset) + 0.06f);
     }
     EXPECT_EQ(GameScene::Int("manaPoint"), 100);

@@ -4,6 +4,7 @@
 
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/runtime/FrameGuard.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Graphic.h"
@@ -105,7 +106,9 @@ void EventSystem::BeforeUpdate() {
                 if (!slot) break;
                 if (Selectable* s = slot->pressed.Get()) {
                     s->OnPointerUp(t.position);
-                    if (t.phase == TouchPhase::ENDED && SelectableAt(t.position) == s) s->OnPointerClick();
+                    if (t.phase == TouchPhase::ENDED && SelectableAt(t.position) == s)
+                        GuardedCall([&] { return "A click on " + s->gameObject().name(); },
+                                    [&] { s->OnPointerClick(); });
                 }
                 slot->fingerId = -1;
                 slot->pressed.Reset();

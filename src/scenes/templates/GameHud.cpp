@@ -37,8 +37,12 @@ constexpr int PAUSE_SORTING_ORDER = 10;
 // World units per interface unit on the reference canvas: the camera shows 10 units over 1080.
 constexpr float WORLD_PER_UI = 10.0f / 1080.0f;
 
-FloatReference SharedFloat(const char* name) { return FloatReference(SharedAssets::Float(name)); }
-IntReference SharedInt(const char* name) { return IntReference(SharedAssets::Int(name)); }
+FloatReference SharedFloat(const char* name) {
+    return FloatReference(SharedAssets::Float(name));
+}
+IntReference SharedInt(const char* name) {
+    return IntReference(SharedAssets::Int(name));
+}
 
 engine::GameObject* CanvasObject(const char* name, int sortingOrder) {
     engine::GameObject* obj = engine::GameObject::Create(name);
@@ -66,8 +70,8 @@ engine::Image* Bar(const char* name, engine::GameObject* parent, const HudElemen
     return image;
 }
 
-engine::Button* ButtonWithLabel(const char* name, engine::GameObject* parent, engine::Vector2 pos, const HudElement& style,
-                                const std::string& label) {
+engine::Button* ButtonWithLabel(const char* name, engine::GameObject* parent, engine::Vector2 pos,
+                                const HudElement& style, const std::string& label) {
     engine::GameObject* obj = GameHud::UiObject(name, parent, pos, style.size);
     engine::Image* face = Picture(obj, style.color, true);
     auto* button = obj->AddComponent<engine::Button>();
@@ -102,7 +106,8 @@ TrackAnnounceText* BuildAnnounce(const HudLayout& hud, engine::GameObject* canva
     announce->highestScoreText = GameHud::Label("HighestScore", obj, hud.Element("announceScore"), "");
     announce->accuracyText = GameHud::Label("Accuracy", obj, hud.Element("announceAccuracy"), "");
     announce->maxStreakText = GameHud::Label("MaxStreak", obj, hud.Element("announceStreak"), "");
-    for (engine::Text* t : {announce->trackText.Get(), announce->artistText.Get(), announce->highestScoreText.Get()})
+    for (engine::Text* t :
+         {announce->trackText.Get(), announce->artistText.Get(), announce->highestScoreText.Get()})
         t->alignment = engine::TextAlignment::Left;
     return announce;
 }
@@ -117,6 +122,7 @@ VictoryPanel* BuildVictory(const HudLayout& hud, engine::GameObject* canvas) {
     victory->victoryPanelFinishEvent = SharedAssets::Event("victoryPanelFinishEvent");
     victory->icon = Block("Icon", obj, hud.Element("victoryIcon"));
     victory->text = GameHud::Label("Text", obj, hud.Element("victoryText"), "");
+    victory->detail = GameHud::Label("Detail", obj, hud.Element("victoryDetail"), "");
     return victory;
 }
 
@@ -133,7 +139,10 @@ engine::GameObject* BuildPausePanel(const HudLayout& hud, engine::GameObject* ca
         const char* name;
         const char* label;
         const char* color;
-    } rows[] = {{"perfect", "PERFECT", "perfect"}, {"good", "GOOD", "good"}, {"fair", "FAIR", "fair"}, {"missed", "MISSED", ""}};
+    } rows[] = {{"perfect", "PERFECT", "perfect"},
+                {"good", "GOOD", "good"},
+                {"fair", "FAIR", "fair"},
+                {"missed", "MISSED", ""}};
     const HudElement& colors = hud.Element("commentColors");
     for (size_t i = 0; i < std::size(rows); ++i) {
         const float x = counts.pos.x + (static_cast<float>(i) - 1.5f) * spacing;
@@ -152,18 +161,20 @@ engine::GameObject* BuildPausePanel(const HudLayout& hud, engine::GameObject* ca
 
     const HudElement& buttons = hud.Element("pauseButtons");
     const float step = buttons.Number("spacing", 120);
-    controls->resumeButton = ButtonWithLabel("Resume", panel, buttons.pos, buttons, Localization::GetText(WordIDs::RESUME));
-    controls->restartButton = ButtonWithLabel("Restart", panel, {buttons.pos.x, buttons.pos.y - step}, buttons,
-                                              Localization::GetText(WordIDs::RESTART));
-    controls->leaveButton = ButtonWithLabel("Leave", panel, {buttons.pos.x, buttons.pos.y - 2 * step}, buttons,
-                                            Localization::GetText(WordIDs::QUIT));
+    controls->resumeButton =
+        ButtonWithLabel("Resume", panel, buttons.pos, buttons, Localization::GetText(WordIDs::RESUME));
+    controls->restartButton = ButtonWithLabel("Restart", panel, {buttons.pos.x, buttons.pos.y - step},
+                                              buttons, Localization::GetText(WordIDs::RESTART));
+    controls->leaveButton = ButtonWithLabel("Leave", panel, {buttons.pos.x, buttons.pos.y - 2 * step},
+                                            buttons, Localization::GetText(WordIDs::QUIT));
     panel->SetActive(false);
     return panel;
 }
 
 }  // namespace
 
-engine::GameObject* GameHud::UiObject(const char* name, engine::GameObject* parent, engine::Vector2 pos, engine::Vector2 size) {
+engine::GameObject* GameHud::UiObject(const char* name, engine::GameObject* parent, engine::Vector2 pos,
+                                      engine::Vector2 size) {
     engine::GameObject* obj = engine::GameObject::Create(name, parent);
     auto& rect = obj->ReplaceTransform<engine::RectTransform>();
     rect.anchoredPosition = pos;
@@ -171,7 +182,8 @@ engine::GameObject* GameHud::UiObject(const char* name, engine::GameObject* pare
     return obj;
 }
 
-engine::Text* GameHud::Label(const char* name, engine::GameObject* parent, const HudElement& element, const std::string& text) {
+engine::Text* GameHud::Label(const char* name, engine::GameObject* parent, const HudElement& element,
+                             const std::string& text) {
     engine::GameObject* obj = UiObject(name, parent, element.pos, element.size);
     auto* label = obj->AddComponent<engine::Text>();
     label->text = text;
@@ -218,7 +230,8 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
 
     // Left panel: streak and multiplier.
     Label("StreakLabel", canvas, hud.Element("streakLabel"), "STREAK");
-    out.streak = Label("StreakText", canvas, hud.Element("streak"), "")->gameObject().AddComponent<StreakText>();
+    out.streak =
+        Label("StreakText", canvas, hud.Element("streak"), "")->gameObject().AddComponent<StreakText>();
     out.streak->streak = SharedInt("streak");
     engine::Text* multiplierLabel = Label("MultiplierText", canvas, hud.Element("multiplier"), "");
     out.multiplier = multiplierLabel->gameObject().AddComponent<MultiplierText>();
@@ -239,7 +252,9 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
 
     // The comment over the tap line.
     const HudElement& commentStyle = hud.Element("comment");
-    out.comment = Label("PrecisionCommentText", canvas, commentStyle, "")->gameObject().AddComponent<PrecisionCommentText>();
+    out.comment = Label("PrecisionCommentText", canvas, commentStyle, "")
+                      ->gameObject()
+                      .AddComponent<PrecisionCommentText>();
     out.comment->gameRuleSetting = rules;
     out.comment->lastPrecision = SharedFloat("lastPrecision");
     const HudElement& colors = hud.Element("commentColors");
