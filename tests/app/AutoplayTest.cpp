@@ -101,6 +101,26 @@ TEST_F(AutoplayTest, EveryNoteOfTheSampleChartIsPerfectAtAnyFrameRateWithTheScor
     }
 }
 
+TEST_F(AutoplayTest, MashingEveryKeyScoresLessThanAnHonestPlayWithThirtyMillisecondsOfJitter) {
+    const std::string text = ReadChart("sample_riff.json");
+    Autoplay::Options honest;
+    honest.chartText = text;
+    honest.pressJitterSeconds = 0.03;
+    honest.seed = 7;
+    Autoplay::Options masher = honest;
+    masher.pressJitterSeconds = 0;
+    masher.mashIntervalSeconds = 0.1;
+    const Autoplay::Result h = Autoplay::Run(honest);
+    const Autoplay::Result m = Autoplay::Run(masher);
+    ASSERT_EQ(h.error, "");
+    ASSERT_EQ(m.error, "");
+    EXPECT_EQ(h.missed, 0);
+    EXPECT_LT(m.maxStreak, 10) << "every empty press breaks the masher's streak";
+    EXPECT_LT(m.score * 2, h.score) << "mashing " << m.score << " against playing " << h.score;
+    // The jitter is drawn from the seed: the same seed plays the same run.
+    EXPECT_EQ(Autoplay::Run(honest).offsets, h.offsets);
+}
+
 TEST_F(AutoplayTest, PressesBetweenThePerfectAndTheGoodLimitAreAllGoodAndEquallyExactAtThirtyAndTwoHundredFortyFps) {
     const std::string text = ReadChart("debug_track.json");
     auto rules = GameRuleSetting::Load(AssetPaths::Root() / "game" / "rules.json");
