@@ -16,7 +16,9 @@
 #include "engine/routine/Invoke.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "gameplay/ScoreManager.h"
 #include "gameplay/Tile.h"
 #include "gameplay/TileLong.h"
@@ -36,7 +38,6 @@ namespace {
 
 engine::Ref<Conductor> instance;
 
-constexpr float PLAYFIELD_DROP = 0.16f;  // the bigger tiles sit lower on the playfield
 constexpr double END_OF_AUDIO_SECONDS = 0.02;
 constexpr float FINISH_DELAY_SECONDS = 2.0f;
 constexpr float LEAVE_DELAY_SECONDS = 2.5f;
@@ -190,10 +191,31 @@ void Conductor::HandleGateOpenedEvent() {
     StartTrack();
 }
 
+float Conductor::LeadInSeconds() const {
+    if (!currentTrackData || currentTrackData->notes.empty()) return 0;
+    float first = currentTrackData->notes.front().offsetSeconds;
+    for (const Data::Note& note : currentTrackData->notes) first = std::min(first, note.offsetSeconds);
+    return std::max(0.0f, minimumLeadInSeconds - (first - timeShownInAdvance));
+}
+
 void Conductor::StartTrack() {
     isStartedTrack = true;
-    startDsp = static_cast<float>(engine::AudioSettings::dspTime());
-    if (audioSource) audioSource->Play();
+    // The lead-in moves the track's zero later on the audio clock, and the music with it: judgement,
+    // which reads the same clock, is unchanged.
+    const float leadIn = LeadInSeconds();
+    startDsp = static_cast<float>(engine::AudioSettings::dspTime()) + leadIn;
+    trackPlayBackTimer = -leadIn;
+    musicPending_ = leadIn > 0;
+    if (!musicPending_ && audioSource) audioSource->Play();
+}
+
+void Conductor::StartMusicWhenDue() {
+    if (!musicPending_ || isPaused || trackPlayBackTimer < 0) return;
+    musicPending_ = false;
+    if (!audioSource) return;
+    // Started from where the clock stands, so that the music and the clock agree to the frame.
+    audioSource->SetTime(static_cast<double>(trackPlayBackTimer));
+    audioSource->Play();
 }
 
 engine::Routine Conductor::OnTrackFinished(float duration) {
@@ -204,15 +226,49 @@ engine::Routine Conductor::OnTrackFinished(float duration) {
 void Conductor::Pause() {
     // Nothing before the start, and nothing once the scene is on its way out behind the closing gate.
     if (!isStartedTrack || isLeaving_) return;
-    if (isPaused) {
-        isPaused = false;
-        if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
-        if (audioSource) audioSource->UnPause();
-    } else {
-        isPaused = true;
-        if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(true);
-        if (audioSource) audioSource->Pause();
+    if (isPaused && !IsCountingDown()) {
+        if (resumeCountdownSeconds > 0) {
+            BeginResumeCountdown();
+        } else {
+            ResumeNow();
+        }
+        return;
     }
+    // Pausing, or pausing again during the countdown: the panel comes back and the clock stays still.
+    countdownEndSeconds_ = -1;
+    if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(false);
+    if (!isPaused && audioSource) audioSource->Pause();
+    isPaused = true;
+    if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(true);
+}
+
+void Conductor::BeginResumeCountdown() {
+    if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
+    countdownEndSeconds_ = engine::Time::timeAsDouble() + static_cast<double>(resumeCountdownSeconds);
+    countdownShown_ = 0;
+    if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(true);
+    AdvanceCountdown();
+}
+
+void Conductor::AdvanceCountdown() {
+    const double left = countdownEndSeconds_ - engine::Time::timeAsDouble();
+    if (left <= 0) {
+        ResumeNow();
+        return;
+    }
+    // The small margin keeps sums of frame times (3.0000000001 s) from showing one second too many.
+    const int shown = static_cast<int>(std::ceil(left - 1e-6));
+    if (shown == countdownShown_) return;
+    countdownShown_ = shown;
+    if (engine::Text* text = countdownText.Get()) text->text = std::to_string(shown);
+}
+
+void Conductor::ResumeNow() {
+    countdownEndSeconds_ = -1;
+    if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(false);
+    if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
+    isPaused = false;
+    if (audioSource) audioSource->UnPause();
 }
 
 void Conductor::Update() {
@@ -223,6 +279,9 @@ void Conductor::Update() {
         if (std::abs(static_cast<double>(difference)) <= END_OF_AUDIO_SECONDS) songPlayedToTheEnd = true;
     }
 
+    // A resume that counts down runs again when its count ends.
+    if (IsCountingDown()) AdvanceCountdown();
+
     // 2. The play clock, in single precision and in this order, from the audio clock only.
     if (isStartedTrack && !isPaused) {
         const float dsp = static_cast<float>(engine::AudioSettings::dspTime());
@@ -231,6 +290,8 @@ void Conductor::Update() {
         const float dsp = static_cast<float>(engine::AudioSettings::dspTime());
         pauseDSPTimeComplement = (dsp - startDsp) - trackPlayBackTimer;
     }
+
+    StartMusicWhenDue();
 
     // 3. At most one note per frame; late notes still appear in place, since tiles follow the clock.
     if (isStartedTrack && !isLastNotePlayed && currentTrackData) {
@@ -248,7 +309,7 @@ void Conductor::Update() {
     // 4. Progress, written every frame.
     if (trackProgress.assetReference) {
         const float total = trackTotalDuration();
-        trackProgress = total != 0 ? std::min(trackPlayBackTimer / total, 1.0f) : 0.0f;
+        trackProgress = total != 0 ? std::clamp(trackPlayBackTimer / total, 0.0f, 1.0f) : 0.0f;
     }
 
     // 5. The end of the track.
@@ -290,6 +351,7 @@ void Conductor::SpawnNote(const Data::Note& note) {
         if (auto* marker = markerObject ? markerObject->GetComponent<TileTrailMarker>() : nullptr) {
             const engine::Vector3 tap = laneTapPoint ? laneTapPoint->transform().position() : despawn;
             marker->initialize(lane, note.offsetSeconds + note.longNoteDuration, spawn, tap, despawn, color);
+            marker->drawnDropY = UseBiggerTile() ? PLAYFIELD_DROP : 0.0f;
             marker->tileLong = tileObject;
             tileLong->tileTrailMarker = markerObject;
         }

@@ -28,12 +28,17 @@ class VictoryPanel;
 namespace engine {
 class AudioSource;
 class GameObject;
+class Text;
 }  // namespace engine
 
 namespace Vellum::Music {
 
 class Conductor : public engine::Component {
 public:
+    // Tracks of difficulty 6 or less play with the bigger tiles on a playfield lowered by this much
+    // (world units); their tiles are drawn as much lower, so that what is seen is what is judged.
+    static constexpr float PLAYFIELD_DROP = 0.16f;
+
     // The conductor of the running "Game" scene, or null.
     static Conductor* Instance();
 
@@ -42,8 +47,8 @@ public:
     engine::TemplateRef tileDoubleTemplate, tileDoubleLongTemplate;  // the bigger tiles of easier tracks
     engine::TemplateRef tileLongMarkerTemplate;
     std::vector<engine::Ref<engine::GameObject>> laneSpawnPoints;  // lanes 0 to 4, top of the playfield
-    engine::Ref<engine::GameObject> laneTapPoint;      // its height is the tap line
-    engine::Ref<engine::GameObject> laneDespawnPoint;  // its height is where tiles end their fall
+    engine::Ref<engine::GameObject> laneTapPoint;                  // its height is the tap line
+    engine::Ref<engine::GameObject> laneDespawnPoint;              // its height is where tiles end their fall
     engine::Ref<engine::GameObject> gameTable, gameTableBottomLine;
     engine::Ref<engine::GameObject> gameTableDesktop, gameTableDesktopBottomLine;  // hidden on every load
     std::shared_ptr<const Track> debugTrack;  // played when no application shell exists
@@ -58,6 +63,12 @@ public:
     // Seconds to wait for the track's audio before leaving the play (0: wait for ever). Without it a
     // load that never completes would leave the player behind closed doors with no control reachable.
     float audioLoadTimeoutSeconds = 30;
+    // The first note spawns at least this long after the playfield appears: the play starts with a
+    // lead-in during which the track time runs up from below 0 and the music starts when it reaches 0.
+    float minimumLeadInSeconds = 1;
+    // Resuming from the pause counts 3-2-1 down over this long before the clock runs again (0: at once).
+    float resumeCountdownSeconds = 3;
+    engine::Ref<engine::Text> countdownText;  // optional; shows the countdown
 
     // Run time.
     float timeShownInAdvance = 3;  // seconds a tile is shown before its time; the fall speed's scale
@@ -89,6 +100,12 @@ public:
     // clock computes it: (audio clock then − paused time) − start. While paused or before the start it is
     // the standing track time.
     float TrackTimeAt(double platformSeconds) const;
+
+    // Seconds between the start of the play and the music's start, so that the first note spawns no
+    // earlier than minimumLeadInSeconds after the playfield appears (0 when it spawns later anyway).
+    float LeadInSeconds() const;
+    // True while a resume counts down (the play is still paused).
+    bool IsCountingDown() const { return countdownEndSeconds_ >= 0; }
 
     // Operations.
     void LoadTrack();
@@ -127,7 +144,15 @@ private:
     // Leaves the play early because it cannot start; logged with `reason`.
     void GiveUp(const std::string& reason);
 
+    void BeginResumeCountdown();
+    void ResumeNow();
+    void AdvanceCountdown();
+    void StartMusicWhenDue();
+
     bool isLeaving_ = false;
+    bool musicPending_ = false;        // the lead-in runs: the music starts when the track time reaches 0
+    double countdownEndSeconds_ = -1;  // game time at which the counting-down resume completes
+    int countdownShown_ = 0;
 };
 
 }  // namespace Vellum::Music

@@ -385,9 +385,9 @@ void BuildGame(engine::Scene&) {
         engine::GameObject* tileEffect =
             SpriteObject("TileEffect", laneObject, {x, layout.tapY}, layout.tileEffectSize,
                          engine::Color::Clear(), 30, nullptr);
-        engine::GameObject* tileDoubleEffect =
-            SpriteObject("TileDoubleEffect", laneObject, {x, layout.tapY}, layout.tileDoubleEffectSize,
-                         engine::Color::Clear(), 30, nullptr);
+        engine::GameObject* tileDoubleEffect = SpriteObject(
+            "TileDoubleEffect", laneObject, {x, layout.tapY - Vellum::Music::Conductor::PLAYFIELD_DROP},
+            layout.tileDoubleEffectSize, engine::Color::Clear(), 30, nullptr);
         activator->tapPosition = tapPoint;
         activator->scoreManager = scoreManager;
         activator->tileArea = area;
@@ -452,6 +452,7 @@ void BuildGame(engine::Scene&) {
         keyUi->keyLabel = &label->gameObject();
     }
     conductor->pausePanel = ui.pausePanel;
+    conductor->countdownText = ui.countdown;
     conductor->artworkImage = ui.artwork;
     conductor->trackAnnounceText = ui.announce;
     conductor->victoryPanel = ui.victory;

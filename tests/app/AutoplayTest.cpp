@@ -184,10 +184,15 @@ TEST_F(AutoplayTest, APauseAnywhereStopsTheTrackTimeAndEveryTileAndTheRestOfTheP
                 for (size_t i = 0; i < frozenY.size() && i < c->Tiles().size(); ++i)
                     EXPECT_EQ(c->Tiles()[i]->transform().position().y, frozenY[i]);
             }
-            if (frame == pauseAt + 600) c->Pause();
-            if (frame == pauseAt + 601) {
+            if (frame == pauseAt + 600) c->Pause();  // resumes after its countdown
+            if (frame > pauseAt + 600 && c->isPaused) {
+                EXPECT_EQ(c->TrackPlayBackTimer(), frozenTime);
+            }
+            if (frame > pauseAt + 600 && !c->isPaused && !checked) {
+                const int64_t pausedFrames = frame - 1 - pauseAt;
+                EXPECT_NEAR(pausedFrames, 600 + 180, 1) << "ten seconds, then the 3 s countdown";
                 EXPECT_NEAR(c->TrackPlayBackTimer(), frozenTime + 1.0f / 60, 1e-4f);
-                EXPECT_NEAR(c->pauseDSPTimeComplement, 600.0f / 60, 2e-3f);
+                EXPECT_NEAR(c->pauseDSPTimeComplement, static_cast<float>(pausedFrames) / 60, 2e-3f);
                 checked = true;
             }
         };

@@ -262,8 +262,21 @@ TEST_F(EndOfPlayTest, PauseTogglesWithEscapeAndTheButtonsAndRestartPlaysTheSameT
     EXPECT_TRUE(game->conductor()->isPaused);
     EXPECT_TRUE(PauseObject(nullptr)->activeSelf());
     Click("Resume");
-    EXPECT_FALSE(game->conductor()->isPaused);
     EXPECT_FALSE(PauseObject(nullptr)->activeSelf());
+    // The resume counts 3-2-1 down before the clock runs again; the play stays paused meanwhile.
+    engine::GameObject* countdown = engine::SceneManager::ActiveScene()->FindRootObject("PauseCanvas")->FindChild("Countdown");
+    ASSERT_NE(countdown, nullptr);
+    const float frozen = game->conductor()->TrackPlayBackTimer();
+    for (const char* shown : {"3", "2", "1"}) {
+        EXPECT_TRUE(countdown->activeSelf());
+        EXPECT_EQ(countdown->GetComponent<engine::Text>()->text, shown);
+        EXPECT_TRUE(game->conductor()->isPaused);
+        game->Step(60);
+    }
+    game->Step(2);
+    EXPECT_FALSE(game->conductor()->isPaused);
+    EXPECT_FALSE(countdown->activeSelf());
+    EXPECT_GT(game->conductor()->TrackPlayBackTimer(), frozen);
     engine::InputSystem::Get().QueueKey(engine::Key::ESCAPE, true, game->platform.Now());
     game->Step(2);
     EXPECT_TRUE(game->conductor()->isPaused);

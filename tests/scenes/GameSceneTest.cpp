@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "core/GameEventListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Scene.h"
+#include "engine/time/Time.h"
 #include "gameplay/HealthDepletedNotice.h"
 #include "gameplay/ScoreManager.h"
 #include "gameplay/TileActivator.h"
@@ -54,19 +56,31 @@ struct ChannelCounter {
     int count = 0;
 };
 
-TEST(GameSceneTest, TheFirstFrameAfterTheStartSpawnsANoteAlreadyPartWayDown) {
+TEST(GameSceneTest, ALeadInSpawnsTheFirstNoteASecondAfterThePlayfieldAppearsAndStartsTheMusicAtZero) {
     GameScene game({Chart({{1.0, 2}})});
     ASSERT_TRUE(game.StepUntilStarted());
-    game.Step();  // the first frame after the start spawns it
-    ASSERT_EQ(game.conductor()->Tiles().size(), 1u);
-    game.Step();  // and it takes its place from the clock
+    const double shownAt = engine::Time::timeAsDouble();
+    EXPECT_FLOAT_EQ(game.conductor()->LeadInSeconds(), 3.0f);  // 1 s, less the 2 s the note would fall early
+    while (game.conductor()->Tiles().empty()) {
+        EXPECT_FALSE(game.conductor()->audioSource->isPlaying()) << "the music waits for the lead-in";
+        game.Step();
+    }
+    EXPECT_NEAR(engine::Time::timeAsDouble() - shownAt, 1.0, 1.5 / 60);
+    game.Step();  // it takes its place from the clock, at the top of its fall
     Tile* tile = TileAt(0);
     const auto& layout = game.layout();
     const float t = game.conductor()->TrackPlayBackTimer();
     const float p = (3.0f - (1.0f - t)) / (3.0f / 0.8f);
-    EXPECT_GT(p, 0.5f);
+    EXPECT_LT(p, 0.02f);
     EXPECT_NEAR(tile->transform().position().y, layout.spawnY + (layout.despawnY - layout.spawnY) * p, 1e-4f);
     EXPECT_EQ(tile->transform().position().x, layout.laneX[2]);
+    while (game.conductor()->TrackPlayBackTimer() < 0) {
+        EXPECT_FALSE(game.conductor()->audioSource->isPlaying());
+        game.Step();
+    }
+    game.Step();
+    EXPECT_TRUE(game.conductor()->audioSource->isPlaying());
+    EXPECT_NEAR(game.conductor()->audioSource->time(), game.conductor()->TrackPlayBackTimer(), 1.5 / 60);
 }
 
 TEST(GameSceneTest, NotesAtOneTimeSpawnInConsecutiveFramesInChartOrder) {
@@ -95,7 +109,7 @@ TEST(GameSceneTest, ChartQuirksSpawnSafely) {
         SCOPED_TRACE(std::to_string(c.lane) + c.type);
         GameScene game({Chart({{2.0, c.lane, c.type, 1.0}})});
         ASSERT_TRUE(game.StepUntilStarted());
-        game.Step(3);
+        game.StepUntilTrackTime(-0.5f);
         ASSERT_EQ(game.conductor()->Tiles().size(), 1u);
         Tile* tile = TileAt(0);
         EXPECT_EQ(tile->transform().position().x, game.layout().laneX[static_cast<size_t>(c.drawnInLane)]);
@@ -139,6 +153,41 @@ TEST(GameSceneTest, EasyTracksPlayWithBiggerTilesOnALoweredPlayfield) {
         EXPECT_EQ(Lane(0)->selectedTileEffect, bigger ? Lane(0)->tileDoubleEffect : Lane(0)->tileEffect);
         EXPECT_EQ(Lane(0)->tileEffect->activeSelf(), !bigger);
         EXPECT_EQ(Lane(0)->tileDoubleEffect->activeSelf(), bigger);
+    }
+}
+
+// The height at which the renderer draws a sprite's centre when its object stands at `y`.
+float DrawnCentreY(const engine::SpriteRenderer& view, float y) {
+    const float h = view.size.y * view.transform().lossyScale().y;
+    return y - view.pivot.y * h + h / 2;
+}
+
+TEST(GameSceneTest, AtANotesTimeItsTileAndTrailAreDrawnOnTheDrawnTapLineForEveryTileSize) {
+    for (int difficulty : {2, 8}) {
+        SCOPED_TRACE(difficulty);
+        GameSceneOptions o{Chart({{2.0, 1}, {2.0, 3, "long", 1.0}})};
+        o.difficulty = difficulty;
+        GameScene game(o);
+        ASSERT_TRUE(game.StepUntilStarted());
+        game.StepUntilTrackTime(1.5f);
+        ASSERT_EQ(game.conductor()->Tiles().size(), 2u);
+        engine::GameObject* line = engine::SceneManager::ActiveScene()
+                                       ->FindRootObject("Playfield")
+                                       ->FindChild("GameTableBottomLine");
+        const float drawnLineY =
+            DrawnCentreY(*line->GetComponent<engine::SpriteRenderer>(), line->transform().position().y);
+        for (size_t i = 0; i < 2; ++i) {
+            Tile* tile = TileAt(i);
+            EXPECT_NEAR(DrawnCentreY(*tile->spriteView, tile->PositionAt(2.0f).y), drawnLineY, 1e-4f) << i;
+        }
+        // The trail's top meets the drawn line at the long note's end.
+        auto* trail = dynamic_cast<TileLong*>(TileAt(1))->tileTrailMarker->GetComponent<TileTrailMarker>();
+        game.Key(engine::Key::J, true, 2.0);  // held, so that the trail plays on to its end
+        game.StepUntilTrackTime(2.95f);
+        const float drawnTop = trail->transform().position().y;  // a top pivot: the object is the top edge
+        const float fallPerSecond = game.layout().FallSpeed(3.0f);
+        const float atEnd = drawnTop - (3.0f - game.conductor()->TrackPlayBackTimer()) * fallPerSecond;
+        EXPECT_NEAR(atEnd, drawnLineY, 2e-3f);
     }
 }
 

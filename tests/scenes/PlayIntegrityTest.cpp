@@ -120,6 +120,8 @@ TEST(PlayIntegrityTest, APauseJudgesNoPressAndScoresNoHoldAndResumingOverALaneJu
         engine::Vector3(point->x, engine::Camera::screenSize().y - point->y, 0));
     EXPECT_NEAR(world.x, Lane(2)->transform().position().x, 0.6f) << "the button is over lane 2";
     Tap(game, *point);
+    EXPECT_TRUE(game.conductor()->IsCountingDown());
+    game.Step(60 * 3);
     EXPECT_FALSE(game.conductor()->isPaused);
     EXPECT_EQ(Judged(), 0) << "the tap on Resume pressed no lane";
 

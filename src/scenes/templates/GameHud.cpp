@@ -295,6 +295,8 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
 
     out.pauseCanvas = CanvasObject("PauseCanvas", PAUSE_SORTING_ORDER);
     out.pausePanel = BuildPausePanel(hud, out.pauseCanvas, out.pauseControls);
+    out.countdown = Label("Countdown", out.pauseCanvas, hud.Element("countdown"), "");
+    out.countdown->gameObject().SetActive(false);
     return out;
 }
 

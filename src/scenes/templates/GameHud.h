@@ -42,6 +42,7 @@ struct GameHud {
     engine::GameObject* artwork = nullptr;
     engine::GameObject* pausePanel = nullptr;  // the overlay, hidden at the start
     PausePanel* pauseControls = nullptr;
+    engine::Text* countdown = nullptr;  // the 3-2-1 before a resumed play runs again, hidden until then
 
     static GameHud Build(const HudLayout& hud, const GameLayout& layout, const GameRuleSetting& rules);
 
