@@ -45,6 +45,8 @@ std::string CommandLine::Usage() {
            "  --server URL        use the title service at URL\n"
            "  --title ID          the title id (alone: a title hosted by PlayFab)\n"
            "  --offline           no backend: results are not submitted\n"
+           "  --developer         developer tools: Space in the menu stores its screenshots in every\n"
+           "                      language under Screenshots/ in the data folder\n"
            "\n"
            "Window:\n"
            "  --window WxH        window size in pixels (default 1280x720)\n"
@@ -185,6 +187,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.titleId = *v;
         } else if (a == "--offline") {
             cl.offline = true;
+        } else if (a == "--developer") {
+            cl.developer = true;
         } else if (a == "--window") {
             const std::string* v = value("a size like 1280x720");
             if (!v) return std::nullopt;

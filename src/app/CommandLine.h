@@ -32,6 +32,7 @@ struct CommandLine {
     std::string serverUrl;
     std::string titleId;
     bool offline = false;          // no backend at all (results are not submitted)
+    bool developer = false;        // developer tools (the screenshot hotkey)
     std::string contentDir;        // the content catalog's folder; empty = the one the build made
     bool downloadContent = false;  // check and download the content packs, print the progress, exit
 

@@ -20,6 +20,7 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Track.h"
 #include "scenes/Scenes.h"
+#include "ui/Screenshot.h"
 #ifdef RIFFLINE_HAS_SDL
 #include "engine/platform/sdl/SdlPlatform.h"
 #endif
@@ -131,6 +132,7 @@ void RunScenes(PlatformT& platform, engine::Runtime& runtime, const CommandLine&
 // The first scene: a play of the named track, or the intro.
 bool LoadFirstScene(engine::Runtime& runtime, GameSession& session, const CommandLine& cl) {
     scenes::RegisterAll();
+    Screenshot::SetHotkeyEnabled(cl.developer);
     if (cl.trackId.empty()) {
         runtime.LoadSceneNow("Intro");
         return true;

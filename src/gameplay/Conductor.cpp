@@ -424,13 +424,22 @@ void Conductor::ForceToMenuScene() {
     if (isLeaving_) return;
     engine::Log::Info("Leaving the play early");
     if (GameManager* shell = GameManager::Instance()) shell->backFromGameSceneForced = true;
+    HidePauseOverlay();
     if (forceQuitGameEvent) forceQuitGameEvent->Raise();
     BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS);
+}
+
+void Conductor::HidePauseOverlay() {
+    // The closing doors must not be covered by the overlay that was used to leave.
+    countdownEndSeconds_ = -1;
+    if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(false);
+    if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
 }
 
 void Conductor::Restart() {
     if (isLeaving_) return;
     engine::Log::Info("Restarting the play");
+    HidePauseOverlay();
     if (forceQuitGameEvent) forceQuitGameEvent->Raise();
     RestartSceneInSeconds(LEAVE_DELAY_SECONDS);
 }

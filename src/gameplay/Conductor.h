@@ -145,6 +145,7 @@ private:
     void GiveUp(const std::string& reason);
 
     void BeginResumeCountdown();
+    void HidePauseOverlay();
     void ResumeNow();
     void AdvanceCountdown();
     void StartMusicWhenDue();

@@ -264,7 +264,8 @@ TEST_F(EndOfPlayTest, PauseTogglesWithEscapeAndTheButtonsAndRestartPlaysTheSameT
     Click("Resume");
     EXPECT_FALSE(PauseObject(nullptr)->activeSelf());
     // The resume counts 3-2-1 down before the clock runs again; the play stays paused meanwhile.
-    engine::GameObject* countdown = engine::SceneManager::ActiveScene()->FindRootObject("PauseCanvas")->FindChild("Countdown");
+    engine::GameObject* countdown =
+        engine::SceneManager::ActiveScene()->FindRootObject("PauseCanvas")->FindChild("Countdown");
     ASSERT_NE(countdown, nullptr);
     const float frozen = game->conductor()->TrackPlayBackTimer();
     for (const char* shown : {"3", "2", "1"}) {
@@ -283,6 +284,7 @@ TEST_F(EndOfPlayTest, PauseTogglesWithEscapeAndTheButtonsAndRestartPlaysTheSameT
 
     Click("Restart");
     EXPECT_EQ(forceQuit.count, 1);
+    EXPECT_FALSE(PauseObject(nullptr)->activeSelf()) << "the closing doors are not covered by the overlay";
     game->Step(60 * 2 + 35);
     EXPECT_EQ(ActiveScene(), "Game");
     ASSERT_NE(game->conductor(), nullptr);
