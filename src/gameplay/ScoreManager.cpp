@@ -1,5 +1,6 @@
 #include "gameplay/ScoreManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -20,6 +21,7 @@
 
 namespace {
 engine::Ref<ScoreManager> instance;
+constexpr double SPECIAL_SECONDS = 10.0;  // how long the special mode lasts
 
 // Reads the answer of "submitTrackResult" in the order the handling needs it. Nothing when a key is
 // missing or holds another type: the handling stops there.
@@ -181,13 +183,19 @@ void ScoreManager::IncrementMissedNote() {
     missed = missed.value() + 1;
 }
 
+float ScoreManager::SpecialSecondsLeft() const {
+    if (!isActivatedSpecial) return 0;
+    return std::max(0.0f, static_cast<float>(specialEndsAt_ - engine::Time::timeAsDouble()));
+}
+
 void ScoreManager::ActivateSpecial() {
     isActivatedSpecial = true;
+    specialEndsAt_ = engine::Time::timeAsDouble() + SPECIAL_SECONDS;
     engine::StartRoutine(this, EndSpecial());
 }
 
 engine::Routine ScoreManager::EndSpecial() {
-    co_await engine::WaitForSeconds{10.0f};
+    co_await engine::WaitForSeconds{static_cast<float>(SPECIAL_SECONDS)};
     isActivatedSpecial = false;
     if (multiplierChangeEvent) multiplierChangeEvent->Raise();
 }

@@ -54,6 +54,8 @@ public:
     void IncrementMissedNote();
     float GetPrecisionMultiplier(float precisionOffset) const;
     void ActivateSpecial();
+    // Seconds of game time until the running special mode ends (0 when none runs).
+    float SpecialSecondsLeft() const;
     engine::Routine EndSpecial();
     // Sends the play's result to the backend ("submitTrackResult"), counts the finished play, and when
     // this play's own answer has been handled sets the shell's result, keeps a new best under
@@ -89,7 +91,8 @@ private:
 
     int32_t maxStreak_ = 0;
     uint64_t playId_ = 0;
-    bool finished_ = false;  // the play's result is settled (answered or local)
+    double specialEndsAt_ = 0;  // game time
+    bool finished_ = false;     // the play's result is settled (answered or local)
     bool resultSubmitted_ = false;
     std::shared_ptr<Upload> upload_;
 };

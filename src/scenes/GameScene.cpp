@@ -44,6 +44,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -52,6 +53,7 @@
 #include "gameplay/GameBackground.h"
 #include "gameplay/HealthDepletedNotice.h"
 #include "gameplay/HealthManager.h"
+#include "gameplay/KeyHints.h"
 #include "gameplay/KeyUI.h"
 #include "gameplay/ManaCharger.h"
 #include "gameplay/MultiplierText.h"
@@ -60,6 +62,8 @@
 #include "gameplay/ScoreManager.h"
 #include "gameplay/ScoreText.h"
 #include "gameplay/ShakeDetector.h"
+#include "gameplay/SpecialModeDisplay.h"
+#include "gameplay/StatsBar.h"
 #include "gameplay/StreakText.h"
 #include "gameplay/TileActivator.h"
 #include "gameplay/TileArea.h"
@@ -77,6 +81,7 @@
 #include "scenes/templates/HudLayout.h"
 #include "scenes/templates/TransitionGateTemplate.h"
 #include "ui/PausePanel.h"
+#include "ui/SfxLibrary.h"
 #include "ui/TransitionGate.h"
 
 namespace scenes {
@@ -451,6 +456,33 @@ void BuildGame(engine::Scene&) {
         keyUi->keyAction = controls->LaneAction(i);
         keyUi->keyLabel = &label->gameObject();
     }
+    notice->view = ui.depletedNotice;
+    // The special mode in view: the pulsing bar, its ×8 with the seconds left, and a control to press.
+    auto* specialDisplay = ui.specialStatus->gameObject().AddComponent<SpecialModeDisplay>();
+    specialDisplay->manaPoint = SharedInt("manaPoint");
+    specialDisplay->maxManaPoint = layout.maxManaPoint;
+    specialDisplay->scoreManager = scoreManager;
+    specialDisplay->manaBar = ui.mana->GetComponent<engine::Image>();
+    specialDisplay->manaColor = ui.mana->fillColor;
+    specialDisplay->status = ui.specialStatus;
+    specialDisplay->control = ui.specialButton;
+    specialDisplay->readyCue = SfxLibrary::Get("popup");
+    auto* cue = ui.specialStatus->gameObject().AddComponent<engine::AudioSource>();
+    cue->SetOutputGroup("SFX");
+    specialDisplay->cueSource = cue;
+    engine::Ref<ShakeDetector> shakeRef(shake);
+    ui.specialButton->onClick.AddListener([shakeRef] {
+        if (ShakeDetector* s = shakeRef.Get()) s->RequestSpecial();
+    });
+    // The keys under the lanes, and the special key beside them, while the player needs them.
+    auto* hints = ui.canvas->AddComponent<KeyHints>();
+    for (int i = 0; i < GameLayout::LANE_COUNT; ++i)
+        hints->labels.emplace_back(ui.canvas->FindChild("KeyUI" + std::to_string(i)));
+    engine::Text* specialKey = GameHud::Label("KeyUISpecial", ui.canvas, hud.Element("specialKeyLabel"), "");
+    auto* specialKeyUi = specialKey->gameObject().AddComponent<KeyUI>();
+    specialKeyUi->keyAction = &special;
+    specialKeyUi->keyLabel = &specialKey->gameObject();
+    hints->labels.emplace_back(&specialKey->gameObject());
     conductor->pausePanel = ui.pausePanel;
     conductor->countdownText = ui.countdown;
     conductor->artworkImage = ui.artwork;

@@ -122,6 +122,7 @@ constexpr std::array<std::string_view, WORD_IDS_COUNT> NAMES = {
     "WORLD_HEAVY_METAL",
     "BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC",
     "GAME_RESULT_NOT_SUBMITTED",
+    "GAME_HEALTH_DEPLETED",
 };
 
 }  // namespace

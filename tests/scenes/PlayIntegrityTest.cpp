@@ -4,6 +4,7 @@
 // with full health and empty mana.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -14,9 +15,13 @@
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "gameplay/ScoreManager.h"
 #include "gameplay/TileActivator.h"
 #include "gameplay/TileArea.h"
 #include "scenes/GameSceneFixture.h"
+#include "ui/SFXManager.h"
 
 namespace {
 
@@ -173,6 +178,68 @@ TEST(PlayIntegrityTest, ARestartedPlayStartsWithFullHealthAndEmptyMana) {
     EXPECT_EQ(GameScene::Int("healthPoint"), 100);
     EXPECT_EQ(GameScene::Int("manaPoint"), 0);
     EXPECT_EQ(GameScene::Int("healthDepleted"), 0);
+}
+
+TEST(PlayIntegrityTest, FullManaPulsesAndTheSpecialControlStartsTheModeWhichShowsItsSecondsLeft) {
+    GameScene game({Chart({{8.0, 0}})});
+    ASSERT_TRUE(game.StepUntilStarted());
+    engine::GameObject* canvas = engine::SceneManager::ActiveScene()->FindRootObject("Canvas");
+    auto* button = canvas->FindChild("SpecialButton")->GetComponent<engine::Button>();
+    auto* status = canvas->FindChild("SpecialStatus")->GetComponent<engine::Text>();
+    auto* bar = canvas->FindChild("ManaBar")->GetComponent<engine::Image>();
+    game.Step();
+    EXPECT_FALSE(button->interactable) << "nothing to spend yet";
+    const engine::Color resting = bar->color;
+    const int64_t soundsBefore = SFXManager::PlayedCount();
+    Quillon::SO::SharedAssets::Int("manaPoint")->value = 100;
+    float brightest = 0;
+    for (int i = 0; i < 60; ++i) {
+        game.Step();
+        brightest = std::max(brightest, bar->color.g);
+    }
+    EXPECT_GT(brightest, resting.g + 0.1f) << "the full bar pulses";
+    EXPECT_EQ(SFXManager::PlayedCount(), soundsBefore + 1) << "one cue when mana fills";
+    EXPECT_TRUE(button->interactable);
+    EXPECT_EQ(status->text, "\u00d78!");
+
+    const std::optional<engine::Vector2> point = PointOn(button);
+    ASSERT_TRUE(point.has_value());
+    Tap(game, *point);
+    ASSERT_TRUE(ScoreManager::Instance()->isActivatedSpecial);
+    EXPECT_EQ(GameScene::Int("manaPoint"), 0);
+    EXPECT_EQ(status->text, "\u00d78  10 s");
+    game.Step(60 * 3);
+    EXPECT_EQ(status->text, "\u00d78  7 s");
+    EXPECT_FALSE(button->interactable);
+    EXPECT_EQ(Judged(), 0) << "the control pressed no lane";
+}
+
+TEST(PlayIntegrityTest, TheKeysShowUnderTheLanesEarlyInAPlayAndWhilePausedAndDepletedHealthIsShown) {
+    std::initializer_list<testsupport::ChartNote> misses = {{1.0, 0}, {1.1, 1}, {1.2, 2}, {1.3, 3}, {1.4, 4},
+                                                            {1.5, 0}, {1.6, 1}, {1.7, 2}, {1.8, 3}, {1.9, 4}};
+    GameScene game({Chart(misses)});
+    ASSERT_TRUE(game.StepUntilStarted());
+    game.Step(2);
+    engine::GameObject* canvas = engine::SceneManager::ActiveScene()->FindRootObject("Canvas");
+    engine::GameObject* laneKey = canvas->FindChild("KeyUI2");
+    engine::GameObject* specialKey = canvas->FindChild("KeyUISpecial");
+    EXPECT_TRUE(laneKey->activeSelf());
+    EXPECT_EQ(laneKey->GetComponent<engine::Text>()->text, "Space");
+    EXPECT_TRUE(specialKey->activeSelf());
+    EXPECT_FALSE(specialKey->GetComponent<engine::Text>()->text.empty());
+    engine::GameObject* depleted = canvas->FindChild("HealthDepleted");
+    EXPECT_FALSE(depleted->activeSelf());
+
+    game.StepUntilTrackTime(2.5f);  // ten misses: health reaches 0
+    game.Step(60 * 2);
+    EXPECT_FALSE(laneKey->activeSelf()) << "out of the way once the play runs";
+    EXPECT_TRUE(depleted->activeSelf()) << "the player sees that health ran out";
+    EXPECT_FALSE(game.conductor()->IsLeaving()) << "and the play goes on";
+
+    game.conductor()->Pause();
+    game.Step();
+    EXPECT_TRUE(laneKey->activeSelf());
+    EXPECT_TRUE(specialKey->activeSelf());
 }
 
 }  // namespace

@@ -277,6 +277,13 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
     out.mana->statsReference = SharedInt("manaPoint");
     out.mana->fillColor = manaStyle.color;
     out.mana->lerpTimeScale = manaStyle.Number("lerpTimeScale", 0.5f);
+    out.specialStatus = Label("SpecialStatus", canvas, hud.Element("specialStatus"), "");
+    const HudElement& specialStyle = hud.Element("specialButton");
+    out.specialButton = ButtonWithLabel("SpecialButton", canvas, specialStyle.pos, specialStyle, "\u00d78");
+    out.depletedNotice = &Label("HealthDepleted", canvas, hud.Element("depleted"),
+                                Localization::GetText(WordIDs::GAME_HEALTH_DEPLETED))
+                              ->gameObject();
+    out.depletedNotice->SetActive(false);
 
     out.announce = BuildAnnounce(hud, canvas);
     out.victory = BuildVictory(hud, canvas);

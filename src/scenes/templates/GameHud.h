@@ -20,6 +20,7 @@ class TrackAnnounceText;
 class VictoryPanel;
 
 namespace engine {
+class Button;
 class GameObject;
 class Text;
 }  // namespace engine
@@ -37,6 +38,9 @@ struct GameHud {
     ProgressBar* progress = nullptr;
     StatsBar* health = nullptr;
     StatsBar* mana = nullptr;
+    engine::Text* specialStatus = nullptr;         // ×8 and the seconds left of the special mode
+    engine::Button* specialButton = nullptr;       // requests the special mode
+    engine::GameObject* depletedNotice = nullptr;  // "Health depleted!", hidden until then
     TrackAnnounceText* announce = nullptr;
     VictoryPanel* victory = nullptr;
     engine::GameObject* artwork = nullptr;
