@@ -196,6 +196,13 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             ++result.frames;
             if (options.afterFrame) options.afterFrame(result.frames, runtime);
         }
+        if (botRef && botRef->finished && options.backendWaitSeconds <= 0) {
+            // Without a backend the result is refused at once; one more frame settles it (the local
+            // result is kept and queued for the next start), as it would in the game.
+            runtime.Step(platform.BeginFrame());
+            platform.EndFrame();
+            ++result.frames;
+        }
         if (botRef && botRef->finished && options.backendWaitSeconds > 0) {
             // The result goes to the backend at the end of the track; its answer arrives on a later frame.
             const size_t errorsBefore = engine::Log::Captured().size();
