@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace riffline::server {
 
@@ -32,6 +33,16 @@ struct ServerOptions {
     std::string googlePlayPublicKey;
     std::string googlePlayPackageName;  // when set, receipts of other apps are refused
     bool developmentReceiptKey = false;
+    // Results of one track a player may submit no faster than the track lasts, times this factor (the
+    // track's "lengthSeconds"); 0: no limit (the game's own embedded service, whose headless runs play
+    // on a simulated clock).
+    double resultIntervalFactor = 1.0;
+    // Profile fields other players may see besides the display name (PlayerProfileModel names, e.g.
+    // "Origination", "Locations"); a player always sees the whole of their own profile.
+    std::vector<std::string> publicProfileFields;
+    // Player data limits per player and kind (player data, read-only data): keys and bytes of keys and values.
+    int userDataMaxKeys = 200;
+    std::size_t userDataMaxBytes = 256 * 1024;
     // One line per request (no body, no ticket, no query string); empty: no access log.
     std::function<void(const std::string&)> accessLog;
 };

@@ -19,6 +19,7 @@
 #include "server/admin/TitleSeeder.h"
 #include "server/api/ServiceContext.h"
 #include "server/api/TitleService.h"
+#include "server/auth/PlayerProfiles.h"
 #include "server/cloud/Grading.h"
 #include "server/core/Clock.h"
 #include "server/data/TitleStore.h"
@@ -36,7 +37,7 @@ Usage:
   riffline-server seed --title DIR [options]
                                            load a title definition folder into the database
   riffline-server admin [options] COMMAND  manage the title (see below)
-  riffline-server track-entry --notes N [--hold-seconds S] [--holds K]
+  riffline-server track-entry --notes N [--hold-seconds S] [--holds K] [--length-seconds S] [--window-notes W]
                                            print the title-data entry of a chart (thresholds, maximum)
   riffline-server --help
 
@@ -55,6 +56,11 @@ Options (serve):
   --player-rate N       requests per minute per player (default 1200; 0: unlimited)
   --address-rate N      requests per minute per client address (default 6000; 0: unlimited)
   --session-hours H     session ticket lifetime (default 24)
+  --result-interval F   a player's results of one track no faster than F x the track's length (default 1; 0: off)
+  --public-profile-fields LIST  profile fields other players see besides the display name, comma-separated
+                        (e.g. Origination,Locations; default none)
+  --user-data-keys N    player data keys per player and kind (default 200)
+  --user-data-bytes N   bytes of player data keys and values per player and kind (default 262144)
   --quiet               no access log
   --identity-config FILE  social sign-in providers (default: DATA_DIR/identity-providers.json if present)
   --local-identity      run the local identity provider (/dev/identity/...): anyone can sign in as anyone;
@@ -117,6 +123,28 @@ int ToInt(const std::string& text, const std::string& name) {
     }
 }
 
+double ToDouble(const std::string& text, const std::string& name) {
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(text, &used);
+        if (used != text.size() || v < 0) throw std::invalid_argument(text);
+        return v;
+    } catch (...) {
+        throw std::runtime_error(name + " needs a number of at least 0, not '" + text + "'");
+    }
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        if (comma > from) out.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return out;
+}
+
 std::string DefaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/riffline-server";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/riffline-server";
@@ -143,6 +171,18 @@ ServerOptions OptionsFrom(const Arguments& args) {
     if (auto v = get("--player-rate")) o.playerRequestsPerMinute = ToInt(*v, "--player-rate");
     if (auto v = get("--address-rate")) o.addressRequestsPerMinute = ToInt(*v, "--address-rate");
     if (auto v = get("--session-hours")) o.sessionLifetimeSeconds = ToInt(*v, "--session-hours") * 3600;
+    if (auto v = get("--result-interval")) o.resultIntervalFactor = ToDouble(*v, "--result-interval");
+    if (auto v = get("--public-profile-fields")) {
+        o.publicProfileFields = SplitList(*v);
+        for (const std::string& field : o.publicProfileFields) {
+            if (!IsPublicProfileFieldName(field)) {
+                throw std::runtime_error("--public-profile-fields: unknown field '" + field +
+                                         "' (Created, LastLogin, Locations, Origination, Tags, TotalValueToDateInUSD)");
+            }
+        }
+    }
+    if (auto v = get("--user-data-keys")) o.userDataMaxKeys = std::max(0, ToInt(*v, "--user-data-keys"));
+    if (auto v = get("--user-data-bytes")) o.userDataMaxBytes = static_cast<std::size_t>(std::max(0, ToInt(*v, "--user-data-bytes")));
     if (auto v = get("--identity-config")) o.identityConfigFile = *v;
     if (auto v = get("--google-play-key")) o.googlePlayPublicKey = *v;
     if (auto v = get("--google-play-key-file")) {
@@ -310,7 +350,8 @@ int TrackEntry(const Arguments& args) {
     };
     if (!args.options.count("--notes")) throw std::runtime_error("track-entry needs --notes N");
     grading::ChartSummary chart{ToInt(get("--notes", "0"), "--notes"), std::stod(get("--hold-seconds", "0")),
-                                ToInt(get("--holds", "0"), "--holds")};
+                                ToInt(get("--holds", "0"), "--holds"), std::stod(get("--length-seconds", "0")),
+                                ToInt(get("--window-notes", "0"), "--window-notes")};
     std::printf("%s\n", grading::TrackEntry(chart).dump().c_str());
     return 0;
 }

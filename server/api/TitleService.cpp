@@ -16,6 +16,7 @@
 #include "server/admin/TitleSeeder.h"
 #include "server/api/ApiError.h"
 #include "server/api/ServiceContext.h"
+#include "server/auth/DisplayNames.h"
 #include "server/core/Clock.h"
 #include "server/core/Crypto.h"
 #include "server/core/SecretFile.h"
@@ -105,6 +106,7 @@ std::unique_ptr<ServiceContext> OpenServiceContext(ServerOptions options) {
     if (options.database.empty()) options.database = "sqlite:" + (fs::path(options.dataDir) / "riffline.db").string();
     auto context = std::make_unique<ServiceContext>();
     context->db = storage::OpenDatabase(options.database, std::max(1, options.threads));
+    names::BackfillSkeletons(*context->db);
     context->sessions = std::make_unique<SessionService>(*context->db, options.sessionLifetimeSeconds);
     context->playerLimiter = std::make_unique<RateLimiter>(options.playerRequestsPerMinute);
     context->addressLimiter = std::make_unique<RateLimiter>(options.addressRequestsPerMinute);
