@@ -273,9 +273,15 @@ void ScoreManager::ReceiveAnswer(const std::shared_ptr<Upload>& upload,
     upload->settled = true;
     if (read->isNewHighestScore) KeepBest(trackIdentifier, read->stats);
     ScoreManager* running = ForPlay(upload->play);
-    if (!running || running->finished_) {
+    if (!running) {
         engine::Log::Info("SubmitTrackResult: the answer for an earlier play of " + trackIdentifier +
                           " is dropped");
+        return;
+    }
+    if (running->finished_) {
+        engine::Log::Info(
+            "SubmitTrackResult: the answer came after the play ended with its local result; "
+            "the backend has it");
         return;
     }
     running->finished_ = true;
