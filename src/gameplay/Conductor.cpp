@@ -61,6 +61,7 @@ void Conductor::Awake() {
     tiles.clear();
     // Room for every tile that can be on screen at once, so spawning never grows the list mid-play.
     tiles.reserve(256);
+    hitTimings_.reserve(4096);
     audioSource = GetComponent<engine::AudioSource>();
 }
 
@@ -95,10 +96,35 @@ bool Conductor::UseBiggerTile() const {
     return selectedTrack && selectedTrack->difficulty < 7;
 }
 
-float Conductor::TrackTimeAt(double platformSeconds) const {
-    if (!isStartedTrack || isPaused) return trackPlayBackTimer;
-    const float dsp = static_cast<float>(engine::AudioSettings::DspTimeAt(platformSeconds));
-    return (dsp - pauseDSPTimeComplement) - startDsp;
+double Conductor::PausedSecondsAt(double dsp) const {
+    double paused = pausedBeforeSeconds_;
+    if (pauseFromDsp_ >= 0) {
+        const double until = resumeAtDsp_ >= 0 ? std::min(dsp, resumeAtDsp_) : dsp;
+        paused += std::max(0.0, until - pauseFromDsp_);
+    }
+    return paused;
+}
+
+double Conductor::TrackSecondsAtDsp(double dsp) const {
+    // Inside a pause the time is that of the pause's first silent frame, the same bits on every read.
+    const bool silent =
+        pauseFromDsp_ >= 0 && dsp >= pauseFromDsp_ && (resumeAtDsp_ < 0 || dsp < resumeAtDsp_);
+    if (silent) dsp = pauseFromDsp_;
+    return (dsp - PausedSecondsAt(dsp)) - startDsp;
+}
+
+double Conductor::TrackTimeAt(double platformSeconds) const {
+    if (!isStartedTrack) return trackPlayBackTimer;
+    return TrackSecondsAtDsp(engine::AudioSettings::DspTimeAt(platformSeconds));
+}
+
+double Conductor::DspTimeOfTrackSeconds(double trackSeconds) const {
+    double paused = pausedBeforeSeconds_;
+    if (pauseFromDsp_ >= 0) {
+        const double until = resumeAtDsp_ >= 0 ? resumeAtDsp_ : engine::AudioSettings::dspTime();
+        paused += std::max(0.0, until - pauseFromDsp_);
+    }
+    return startDsp + paused + trackSeconds;
 }
 
 void Conductor::LowerPlayfield(engine::GameObject* obj) const {
@@ -200,22 +226,32 @@ float Conductor::LeadInSeconds() const {
 
 void Conductor::StartTrack() {
     isStartedTrack = true;
-    // The lead-in moves the track's zero later on the audio clock, and the music with it: judgement,
-    // which reads the same clock, is unchanged.
-    const float leadIn = LeadInSeconds();
-    startDsp = static_cast<float>(engine::AudioSettings::dspTime()) + leadIn;
-    trackPlayBackTimer = -leadIn;
-    musicPending_ = leadIn > 0;
-    if (!musicPending_ && audioSource) audioSource->Play();
+    const double now = engine::AudioSettings::dspTime();
+    const double leadIn = static_cast<double>(LeadInSeconds());
+    if (leadIn > 0) {
+        // The lead-in moves the track's zero later on the audio clock; the music is scheduled for that
+        // instant shortly before it comes (StartMusicWhenDue), so judgement, on the same clock, is unchanged.
+        startDsp = now + leadIn;
+        trackPlayBackTimer = -leadIn;
+        musicPending_ = true;
+        return;
+    }
+    // The clock's zero is the instant the first sample is heard (the next buffer the mixer fills).
+    const double heard = audioSource && audioSource->clip() ? audioSource->PlayScheduled(now) : -1;
+    startDsp = heard >= 0 ? heard : now;
 }
 
 void Conductor::StartMusicWhenDue() {
-    if (!musicPending_ || isPaused || trackPlayBackTimer < 0) return;
+    // Scheduled a little ahead of the track's zero, never while paused, so that no pause falls between
+    // the scheduling and the first sample.
+    constexpr double SCHEDULE_AHEAD_SECONDS = 0.05;
+    if (!musicPending_ || isPaused || trackPlayBackTimer < -SCHEDULE_AHEAD_SECONDS) return;
     musicPending_ = false;
-    if (!audioSource) return;
-    // Started from where the clock stands, so that the music and the clock agree to the frame.
-    audioSource->SetTime(static_cast<double>(trackPlayBackTimer));
-    audioSource->Play();
+    if (!audioSource || !audioSource->clip()) return;
+    const double zero = DspTimeOfTrackSeconds(0.0);
+    const double heard = audioSource->PlayScheduled(zero);
+    // A frame that came too late to schedule ahead: the clock follows the music it actually hears.
+    if (heard > zero) startDsp += heard - zero;
 }
 
 engine::Routine Conductor::OnTrackFinished(float duration) {
@@ -237,9 +273,16 @@ void Conductor::Pause() {
     // Pausing, or pausing again during the countdown: the panel comes back and the clock stays still.
     countdownEndSeconds_ = -1;
     if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(false);
-    if (!isPaused && audioSource) audioSource->Pause();
+    if (!isPaused) {
+        pauseRequestedDsp_ = engine::AudioSettings::dspTime();
+        PauseAudio(pauseRequestedDsp_);
+    }
     isPaused = true;
     if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(true);
+}
+
+bool Conductor::IsPausedAt(double platformSeconds) const {
+    return isPaused && engine::AudioSettings::DspTimeAt(platformSeconds) >= pauseRequestedDsp_;
 }
 
 void Conductor::BeginResumeCountdown() {
@@ -268,7 +311,26 @@ void Conductor::ResumeNow() {
     if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(false);
     if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
     isPaused = false;
-    if (audioSource) audioSource->UnPause();
+    ResumeAudio(engine::AudioSettings::dspTime());
+}
+
+void Conductor::PauseAudio(double dsp) {
+    const double heard = audioSource ? audioSource->PauseScheduled(dsp) : -1;
+    if (pauseFromDsp_ >= 0 && resumeAtDsp_ >= 0) {
+        if (heard >= 0 && heard == pauseFromDsp_) {
+            resumeAtDsp_ = -1;  // the resume was not heard yet: the standing pause goes on
+            return;
+        }
+        pausedBeforeSeconds_ += std::max(0.0, resumeAtDsp_ - pauseFromDsp_);
+        resumeAtDsp_ = -1;
+    }
+    // Without music playing (none, or it has ended) the pause is the clock's own.
+    pauseFromDsp_ = heard >= 0 ? heard : dsp;
+}
+
+void Conductor::ResumeAudio(double dsp) {
+    const double heard = audioSource ? audioSource->UnPauseScheduled(dsp) : -1;
+    resumeAtDsp_ = std::max(heard >= 0 ? heard : dsp, pauseFromDsp_);
 }
 
 void Conductor::Update() {
@@ -282,13 +344,16 @@ void Conductor::Update() {
     // A resume that counts down runs again when its count ends.
     if (IsCountingDown()) AdvanceCountdown();
 
-    // 2. The play clock, in single precision and in this order, from the audio clock only.
-    if (isStartedTrack && !isPaused) {
-        const float dsp = static_cast<float>(engine::AudioSettings::dspTime());
-        trackPlayBackTimer = (dsp - pauseDSPTimeComplement) - startDsp;
-    } else if (isPaused) {
-        const float dsp = static_cast<float>(engine::AudioSettings::dspTime());
-        pauseDSPTimeComplement = (dsp - startDsp) - trackPlayBackTimer;
+    // 2. The play clock, from the audio clock only, in double precision: the track time stands still
+    // from the frame the pause is heard at and runs again from the frame the music is heard again.
+    if (isStartedTrack) {
+        const double dsp = engine::AudioSettings::dspTime();
+        if (resumeAtDsp_ >= 0 && dsp >= resumeAtDsp_) {
+            pausedBeforeSeconds_ += std::max(0.0, resumeAtDsp_ - pauseFromDsp_);
+            pauseFromDsp_ = resumeAtDsp_ = -1;
+        }
+        pauseDSPTimeComplement = PausedSecondsAt(dsp);
+        trackPlayBackTimer = TrackSecondsAtDsp(dsp);
     }
 
     StartMusicWhenDue();
@@ -299,7 +364,7 @@ void Conductor::Update() {
         const int32_t count = static_cast<int32_t>(notes.size());
         int32_t& next = currentTrackData->currentNoteIndex;
         if (next < count &&
-            notes[static_cast<size_t>(next)].offsetSeconds < trackPlayBackTimer + timeShownInAdvance) {
+            notes[static_cast<size_t>(next)].offsetSeconds < TrackPlayBackTimer() + timeShownInAdvance) {
             SpawnNote(notes[static_cast<size_t>(next)]);
             ++next;
         }
@@ -309,7 +374,8 @@ void Conductor::Update() {
     // 4. Progress, written every frame.
     if (trackProgress.assetReference) {
         const float total = trackTotalDuration();
-        trackProgress = total != 0 ? std::clamp(trackPlayBackTimer / total, 0.0f, 1.0f) : 0.0f;
+        // Before the first sample is heard the track time is slightly negative; progress starts at 0.
+        trackProgress = total != 0 ? std::clamp(TrackPlayBackTimer() / total, 0.0f, 1.0f) : 0.0f;
     }
 
     // 5. The end of the track.
@@ -369,6 +435,10 @@ void Conductor::RemoveTile(engine::GameObject* tile) {
     auto it = std::find_if(tiles.begin(), tiles.end(),
                            [tile](const engine::Ref<engine::GameObject>& t) { return t == tile; });
     if (it != tiles.end()) tiles.erase(it);
+}
+
+void Conductor::RecordHit(int32_t lane, double noteSeconds, double offsetSeconds) {
+    hitTimings_.push_back({lane, noteSeconds, offsetSeconds});
 }
 
 void Conductor::ReleaseAudioAssetFromMemory() {

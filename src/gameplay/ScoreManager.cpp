@@ -158,8 +158,13 @@ void ScoreManager::AddScore(float precisionOffset) {
     if (updateScoreEvent) updateScoreEvent->Raise();
 }
 
-void ScoreManager::AddScoreContinuously() {
-    score = score.value() + rules::HoldPoints(engine::Time::deltaTime());
+int32_t ScoreManager::HoldPoints(double heldSeconds) {
+    return rules::HoldPoints(heldSeconds);
+}
+
+void ScoreManager::AddScoreContinuously(double fromHeldSeconds, double toHeldSeconds) {
+    const int32_t points = HoldPoints(toHeldSeconds) - HoldPoints(fromHeldSeconds);
+    if (points > 0) score = score.value() + static_cast<float>(points);
 }
 
 void ScoreManager::AddStreak() {

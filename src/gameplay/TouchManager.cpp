@@ -19,9 +19,9 @@ void TouchManager::Awake() {
     touchRecords.reserve(16);  // more fingers than a hand has: a touch never grows the list
 }
 
-bool TouchManager::PlayIsPaused() {
+bool TouchManager::PlayIsPausedAt(double platformSeconds) {
     const Conductor* conductor = Conductor::Instance();
-    return conductor && conductor->isPaused;
+    return conductor && conductor->IsPausedAt(platformSeconds);
 }
 
 void TouchManager::Update() {
@@ -31,7 +31,8 @@ void TouchManager::Update() {
         if (touch.phase == engine::TouchPhase::BEGAN) {
             // A finger on an interface control (the pause panel, its buttons, the pause button) presses
             // that control, never the lane below it; while paused no lane takes a press at all.
-            if (PlayIsPaused() || engine::EventSystem::Get().SelectableAt(touch.position)) continue;
+            if (PlayIsPausedAt(touch.time) || engine::EventSystem::Get().SelectableAt(touch.position))
+                continue;
             engine::Camera* camera = engine::Camera::main();
             if (!camera) continue;
             // Touches count pixels from the bottom of the screen, the camera from the top.
@@ -49,6 +50,7 @@ void TouchManager::Update() {
                                    [&](const TouchRecord& r) { return r.touchId == touch.fingerId; });
             if (it == touchRecords.end()) continue;
             if (TileActivator* lane = it->tileActivator.Get()) {
+                lane->AccrueHoldUntil(touch.time);
                 lane->incrementScoreMode = false;
                 if (lane->updateScoreEvent) lane->updateScoreEvent->Raise();
                 if (engine::GameObject* marker = lane->currentTileTrailMarker.Get()) {

@@ -23,7 +23,7 @@ public:
     void Update() override;
 
 private:
-    static bool PlayIsPaused();
+    static bool PlayIsPausedAt(double platformSeconds);
 };
 
 }  // namespace Vellum::Music

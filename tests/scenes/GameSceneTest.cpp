@@ -74,13 +74,14 @@ TEST(GameSceneTest, ALeadInSpawnsTheFirstNoteASecondAfterThePlayfieldAppearsAndS
     EXPECT_LT(p, 0.02f);
     EXPECT_NEAR(tile->transform().position().y, layout.spawnY + (layout.despawnY - layout.spawnY) * p, 1e-4f);
     EXPECT_EQ(tile->transform().position().x, layout.laneX[2]);
-    while (game.conductor()->TrackPlayBackTimer() < 0) {
+    // The music is scheduled shortly before the track's zero, for that very instant.
+    while (game.conductor()->TrackPlayBackTimer() < -0.06f) {
         EXPECT_FALSE(game.conductor()->audioSource->isPlaying());
         game.Step();
     }
-    game.Step();
+    game.StepUntilTrackTime(0.5f);
     EXPECT_TRUE(game.conductor()->audioSource->isPlaying());
-    EXPECT_NEAR(game.conductor()->audioSource->time(), game.conductor()->TrackPlayBackTimer(), 1.5 / 60);
+    EXPECT_NEAR(game.conductor()->audioSource->time(), game.conductor()->TrackPlayBackTimer(), 0.03);
 }
 
 TEST(GameSceneTest, NotesAtOneTimeSpawnInConsecutiveFramesInChartOrder) {

@@ -26,8 +26,10 @@ int32_t EffectiveMultiplier(int32_t streakMultiplier, bool specialActive) {
     return specialActive ? SPECIAL_MULTIPLIER : streakMultiplier;
 }
 
-float HoldPoints(float heldSeconds) {
-    return heldSeconds * HOLD_POINTS_PER_SECOND;
+int32_t HoldPoints(double heldSeconds) {
+    // A hair of tolerance so a hold of exactly 0.5 s counts 50 points despite binary fractions.
+    return heldSeconds > 0 ? static_cast<int32_t>(std::floor(heldSeconds * HOLD_POINTS_PER_SECOND + 1e-6))
+                           : 0;
 }
 
 int32_t ScoreForUpload(float score) {

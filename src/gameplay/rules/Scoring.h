@@ -9,7 +9,7 @@
 namespace rules {
 
 constexpr int32_t SPECIAL_MULTIPLIER = 8;         // every hit of the special mode counts eightfold
-constexpr float HOLD_POINTS_PER_SECOND = 100.0f;  // earned while a long note is held
+constexpr double HOLD_POINTS_PER_SECOND = 100.0;  // earned while a long note is held
 
 // (curve × 100) × multiplier in single precision, rounded half to even.
 int32_t RoundedPoints(float curve, int32_t multiplier);
@@ -19,8 +19,8 @@ int32_t HitPoints(float precisionOffset, const GameRuleSetting& rules, int32_t m
 int32_t MultiplierForStreak(int32_t streak);
 // The multiplier a hit scores with: the special mode's while it runs, the streak's otherwise.
 int32_t EffectiveMultiplier(int32_t streakMultiplier, bool specialActive);
-// Points for `heldSeconds` of holding a long note.
-float HoldPoints(float heldSeconds);
+// Whole points for `heldSeconds` of track time holding a long note (100 per second, cut down).
+int32_t HoldPoints(double heldSeconds);
 // The score cut toward zero and limited to the int32 range (NaN gives 0).
 int32_t ScoreForUpload(float score);
 

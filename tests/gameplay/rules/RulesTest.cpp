@@ -106,7 +106,8 @@ TEST(RulesTest, UploadedScoreIsCutAndLimited) {
                  {1e12f, std::numeric_limits<int32_t>::max()},
                  {-1e12f, std::numeric_limits<int32_t>::min()}};
     for (const auto& c : cases) EXPECT_EQ(rules::ScoreForUpload(c.score), c.sent) << c.score;
-    EXPECT_FLOAT_EQ(rules::HoldPoints(0.5f), 50.0f);
+    const std::pair<double, int32_t> holds[] = {{0.5, 50}, {0.999, 99}, {0.0, 0}, {-1.0, 0}, {1.5, 150}};
+    for (auto [seconds, points] : holds) EXPECT_EQ(rules::HoldPoints(seconds), points) << seconds;
 }
 
 }  // namespace
