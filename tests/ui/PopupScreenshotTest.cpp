@@ -5,7 +5,6 @@
 #if defined(RIFFLINE_HAS_SDL)
 
 #include <SDL_ttf.h>
-#include "RifflineBuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "RifflineBuildPaths.h"
 #include "engine/platform/sdl/SdlFontSet.h"
 #include "engine/platform/sdl/SdlPlatform.h"
-#include "support/ScreenshotWindow.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
+#include "support/ScreenshotWindow.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/LocalizedText.h"
 #include "ui/Screenshot.h"
@@ -80,7 +80,8 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
     message->contentText->gameObject().AddComponent<LocalizedText>()->wordId = WordIDs::TOOLTIP_MAINTENANCE;
     ui.StepSeconds(0.5);
 
-    // The space key: each language in turn, one second apart.
+    // The space key (a developer tool): each language in turn, one second apart.
+    Screenshot::SetHotkeyEnabled(true);
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::path(RIFFLINE_BINARY_DIR) / "Screenshots", ec);
     ui.Press(engine::Key::SPACE);
@@ -139,6 +140,7 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
     ui.Step();
     EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::English)
         << "the language before is restored";
+    Screenshot::SetHotkeyEnabled(false);
     fonts.reset();
     sdl.Shutdown();
 }
