@@ -4,9 +4,8 @@
 // milliseconds and the device's measured rate. A timing measurement, so it lives here and not in the
 // tests: SDL's dummy driver (the default below) paces itself in whole milliseconds and is late on a
 // loaded machine; a PulseAudio null sink (SDL_AUDIODRIVER=pulseaudio) is the realistic device.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>

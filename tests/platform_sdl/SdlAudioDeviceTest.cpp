@@ -193,7 +193,8 @@ TEST_F(SdlAudioDeviceTest, BetweenCallbacksTheClockRunsWithThePlatformClockAndHo
         const int64_t handedLast = d->clock().framesHanded();
         // The buffer after the next one is stamped after `to`: from then on the stretch is history.
         ASSERT_NO_FATAL_FAILURE(WaitForFramesHanded(*d, handedLast + 2 * buffer));
-        ASSERT_LT(d->callbackCount() - firstCallback, 200) << "the stretch must still be in the clock's history";
+        ASSERT_LT(d->callbackCount() - firstCallback, 200)
+            << "the stretch must still be in the clock's history";
 
         const double step = 1e-4;
         const AudioClock& clock = d->clock();

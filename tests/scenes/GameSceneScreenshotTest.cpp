@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "engine/platform/sdl/SdlPlatform.h"
-#include "support/ScreenshotWindow.h"
-#include "support/TempFolder.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Text.h"
@@ -21,6 +19,8 @@
 #include "gameplay/StatsBar.h"
 #include "scenes/GameSceneFixture.h"
 #include "scenes/templates/HudLayout.h"
+#include "support/ScreenshotWindow.h"
+#include "support/TempFolder.h"
 
 namespace {
 

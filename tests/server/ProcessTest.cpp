@@ -1,17 +1,17 @@
 // The riffline-server executable itself: command line, key files, clean stop on SIGTERM, and no lost
 // result when it is killed (SIGKILL) in the middle of a loop of submissions, on both engines.
-#include "ServerTestSupport.h"
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
-#include <algorithm>
+
+#include "ServerTestSupport.h"
 
 namespace riffline::server::test {
 namespace {

@@ -1,7 +1,7 @@
 // A simple popup over a loading popup, drawn by the desktop platform's software renderer in English,
 // German, Russian and Japanese, captured by the Screenshot component into Screenshots/<Language>/ under
-// the test's own temporary folder: every character of every shown text has a glyph in the fonts (no missing-glyph
-// boxes), no text runs out of its window, and the newer popup covers the older one.
+// the test's own temporary folder: every character of every shown text has a glyph in the fonts (no
+// missing-glyph boxes), no text runs out of its window, and the newer popup covers the older one.
 #if defined(RIFFLINE_HAS_SDL)
 
 #include <SDL_ttf.h>
@@ -15,11 +15,11 @@
 
 #include "engine/platform/sdl/SdlFontSet.h"
 #include "engine/platform/sdl/SdlPlatform.h"
-#include "support/ScreenshotWindow.h"
-#include "support/TempFolder.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
+#include "support/ScreenshotWindow.h"
+#include "support/TempFolder.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/LocalizedText.h"
 #include "ui/Screenshot.h"
@@ -132,9 +132,9 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
         EXPECT_EQ(bright, 0) << "text outside the window";
         EXPECT_LT(at(100, 100).r + at(100, 100).g + at(100, 100).b, 12);
         ui.StepSeconds(0.55);
-        EXPECT_TRUE(std::filesystem::exists(shotsFolder.path() / "Screenshots" /
-                                            std::string(ToName(language)) /
-                                            ("popup_" + std::string(ToName(language)) + "_1920x1080.png")));
+        EXPECT_TRUE(
+            std::filesystem::exists(shotsFolder.path() / "Screenshots" / std::string(ToName(language)) /
+                                    ("popup_" + std::string(ToName(language)) + "_1920x1080.png")));
     }
     ui.Step();
     EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::English)
