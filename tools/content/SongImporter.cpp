@@ -12,23 +12,12 @@
 #include "ChartFileReader.h"
 #include "ContentBuilder.h"
 #include "Files.h"
+#include "ImportedTracks.h"
 #include "MidiSongReader.h"
 #include "OggVorbisWriter.h"
 #include "Painter.h"
 #include "SongIni.h"
 #include "TrackImporter.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#define STB_IMAGE_RESIZE_STATIC
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#include <stb/stb_image_resize.h>
-#pragma GCC diagnostic pop
 
 namespace content {
 
@@ -37,9 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMiddleLane = 2;
-// A lane's hold ends at least this long before the lane's next note, so the two never overlap.
-constexpr double kHoldGapSeconds = 0.1;
-constexpr int kArtworkSize = 256;
 constexpr double kExcerptSeconds = 15.0;
 
 std::string Lower(std::string s) {
@@ -107,22 +93,11 @@ void AlignToChart(Pcm& pcm, double shiftSeconds) {
     }
 }
 
-// The song's album art as a square PNG of the artwork's size, if the folder has a readable one.
+// The song's album art as artwork, if the folder has a readable picture.
 std::optional<std::string> AlbumArt(const fs::path& dir) {
-    for (const char* name : {"album.png", "album.jpg", "album.jpeg"}) {
-        const auto bytes = ReadFile(dir / name);
-        if (!bytes) continue;
-        int width = 0, height = 0, channels = 0;
-        unsigned char* pixels =
-            stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes->data()),
-                                  static_cast<int>(bytes->size()), &width, &height, &channels, 3);
-        if (!pixels) continue;
-        std::vector<unsigned char> square(static_cast<size_t>(kArtworkSize) * kArtworkSize * 3);
-        const int ok =
-            stbir_resize_uint8(pixels, width, height, 0, square.data(), kArtworkSize, kArtworkSize, 0, 3);
-        stbi_image_free(pixels);
-        if (ok) return EncodePng(kArtworkSize, kArtworkSize, 3, square.data());
-    }
+    for (const char* name : {"album.png", "album.jpg", "album.jpeg"})
+        if (auto bytes = ReadFile(dir / name))
+            if (auto artwork = ArtworkFromPicture(*bytes)) return artwork;
     return std::nullopt;
 }
 
@@ -177,17 +152,6 @@ public:
 
     // The tracks written, or nothing with the reason; a refused song leaves nothing in the output folder.
     std::optional<std::vector<WrittenTrack>> Run(std::string* error) {
-        const fs::path staging = options_.outFolder / (".importing-" + std::to_string(SeedOf(dir_.string())));
-        std::error_code ec;
-        fs::remove_all(staging, ec);
-        auto written = Stage(staging, error);
-        if (written) written = Publish(staging, *written, error);
-        fs::remove_all(staging, ec);
-        return written;
-    }
-
-private:
-    std::optional<std::vector<WrittenTrack>> Stage(const fs::path& staging, std::string* error) {
         const SongIni ini = SongIni::Parse(ReadFile(dir_ / "song.ini").value_or(""));
         const std::string title = ini.Text("name").value_or(dir_.filename().string());
         const std::string artist = ini.Text("artist").value_or("Unknown artist");
@@ -207,73 +171,51 @@ private:
         AlignToChart(music, shiftSeconds);
         if (music.interleaved.empty()) return Refuse(error, "the audio ends before the chart starts");
 
-        const std::string encoded = EncodeOggVorbis(music, 0.4f);
+        ImportedMedia media;
+        media.audioOgg = EncodeOggVorbis(music, 0.4f);
         const double previewSeconds =
             ini.Text("preview_start_time")
                 ? static_cast<double>(ini.Number("preview_start_time", 0)) / 1000.0 - shiftSeconds
                 : music.seconds() * 0.3;
-        const std::string excerpt = EncodeOggVorbis(
+        media.excerptOgg = EncodeOggVorbis(
             Excerpt(music, std::clamp(previewSeconds, 0.0, std::max(0.0, music.seconds() - 1)),
                     kExcerptSeconds),
             0.2f);
-        if (encoded.empty() || excerpt.empty()) return Refuse(error, "cannot encode the audio as Ogg Vorbis");
-        const double audioSeconds = OggDurationSeconds(encoded);
+        if (media.audioOgg.empty() || media.excerptOgg.empty())
+            return Refuse(error, "cannot encode the audio as Ogg Vorbis");
+        const double audioSeconds = OggDurationSeconds(media.audioOgg);
 
-        const std::string base = BaseIdentifier(title);
-        const std::string artwork = AlbumArt(dir_).value_or(PaintArtwork(world->palette, SeedOf(base)));
+        const std::string base = ImportIdentifier(title, dir_.filename().string());
+        media.artworkPng = AlbumArt(dir_).value_or(PaintArtwork(world->palette, SeedOf(base)));
         std::vector<WrittenTrack> written;
+        std::vector<ImportedTrack> tracks;
         for (const char* part : kPartNames) {
             auto found = song->chart.parts.find(part);
             if (found == song->chart.parts.end()) continue;
             const std::vector<ChartNote> notes = NotesOfPart(song->chart, found->second);
             if (notes.empty()) continue;
-            WrittenTrack track{base + "_" + part, part, DifficultyFromDensity(notes), notes.size()};
+            ImportedTrack track{
+                base + "_" + part, title + " (" + TitleCase(part) + ")", artist, Description(ini),
+                world->worldId,    DifficultyFromDensity(notes),         ""};
             nlohmann::json chart =
                 nlohmann::json::parse(ChartText(track.identifier, BeatsPerMinute(song->chart), notes));
             nlohmann::json sections = nlohmann::json::array();
             for (const SecondsRange& r : SpecialSectionsOfPart(song->chart, found->second))
                 sections.push_back({{"startSeconds", r.startSeconds}, {"endSeconds", r.endSeconds}});
             chart["specialSections"] = sections;
-            const std::string chartText = chart.dump(1) + "\n";
-            if (auto problem = CheckChart(chartText, audioSeconds))
+            track.chartText = chart.dump(1) + "\n";
+            if (auto problem = CheckChart(track.chartText, audioSeconds))
                 return Refuse(error,
                               std::string(part) + " chart is not playable with the audio: " + *problem);
-            nlohmann::json record = {{"identifier", track.identifier},
-                                     {"title", title + " (" + TitleCase(part) + ")"},
-                                     {"artist", artist},
-                                     {"level", track.difficulty},
-                                     {"difficulty", track.difficulty},
-                                     {"description", Description(ini)},
-                                     {"link", ""},
-                                     {"isDebug", false},
-                                     {"world", "world_" + world->worldId}};
-            const fs::path out = staging / track.identifier;
-            if (!WriteFile(out / "audio.ogg", encoded) || !WriteFile(out / "excerpt.ogg", excerpt) ||
-                !WriteFile(out / "chart.json", chartText) || !WriteFile(out / "artwork.png", artwork) ||
-                !WriteFile(out / "track.json", record.dump(1) + "\n"))
-                return Refuse(error, "cannot write into " + out.string());
-            written.push_back(track);
+            written.push_back({track.identifier, part, track.difficulty, notes.size()});
+            tracks.push_back(std::move(track));
         }
-        if (written.empty()) return Refuse(error, "no guitar part with notes in the chart");
+        if (tracks.empty()) return Refuse(error, "no guitar part with notes in the chart");
+        if (!WriteImportedTracks(options_.outFolder, tracks, media, error)) return std::nullopt;
         return written;
     }
 
-    // Moves every staged track into the user content folder's tracks.
-    std::optional<std::vector<WrittenTrack>> Publish(const fs::path& staging,
-                                                     const std::vector<WrittenTrack>& written,
-                                                     std::string* error) {
-        std::error_code ec;
-        fs::create_directories(options_.outFolder / "tracks", ec);
-        for (const WrittenTrack& track : written) {
-            const fs::path target = options_.outFolder / "tracks" / track.identifier;
-            fs::remove_all(target, ec);
-            fs::rename(staging / track.identifier, target, ec);
-            if (ec)
-                return Refuse(error, "cannot move the track into " + target.string() + ": " + ec.message());
-        }
-        return written;
-    }
-
+private:
     const WorldSource* ChooseWorld(const SongIni& ini, std::string* error) const {
         const std::string id =
             options_.worldId.empty() ? WorldOfGenre(ini.Text("genre").value_or("")) : options_.worldId;
@@ -281,13 +223,6 @@ private:
             if (w.worldId == id) return &w;
         *error = "unknown world '" + id + "'";
         return nullptr;
-    }
-
-    std::string BaseIdentifier(const std::string& title) const {
-        std::string base = IdentifierFromTitle(title);
-        if (base.empty()) base = IdentifierFromTitle(dir_.filename().string());
-        if (base.empty()) base = "song_" + std::to_string(SeedOf(dir_.string()));
-        return base.substr(0, 52);
     }
 
     static std::string Description(const SongIni& ini) {
@@ -347,20 +282,7 @@ std::vector<ChartNote> NotesOfPart(const GuitarChart& chart, const GuitarPart& p
         note.longNoteDuration = note.isLong ? hold : 0;
         notes.push_back(note);
     }
-    // A hold ends before its lane's next note.
-    std::map<int, size_t> nextInLane;
-    for (size_t i = notes.size(); i-- > 0;) {
-        ChartNote& note = notes[i];
-        if (auto next = nextInLane.find(note.lane); next != nextInLane.end() && note.isLong) {
-            const double room = notes[next->second].offsetSeconds - kHoldGapSeconds - note.offsetSeconds;
-            if (note.longNoteDuration > room) note.longNoteDuration = room;
-            if (note.longNoteDuration < kShortestHoldSeconds) {
-                note.isLong = false;
-                note.longNoteDuration = 0;
-            }
-        }
-        nextInLane[note.lane] = i;
-    }
+    FitHoldsToLanes(notes);
     return notes;
 }
 
@@ -369,18 +291,6 @@ std::vector<SecondsRange> SpecialSectionsOfPart(const GuitarChart& chart, const 
     for (const Phrase& p : part.starPower)
         ranges.push_back({chart.SecondsAt(p.tick), chart.SecondsAt(p.tick + p.lengthTicks)});
     return ranges;
-}
-
-int DifficultyFromDensity(const std::vector<ChartNote>& notes) {
-    if (notes.size() < 2) return 1;
-    // Chords count once: the hand plays them as one strum.
-    size_t strums = 1;
-    for (size_t i = 1; i < notes.size(); ++i)
-        if (notes[i].offsetSeconds - notes[i - 1].offsetSeconds > 0.001) ++strums;
-    const double span = std::max(1.0, notes.back().offsetSeconds - notes.front().offsetSeconds);
-    const double perSecond = static_cast<double>(strums) / span;
-    // One strum a second is a beginner's chart; eight a second is as hard as the scale goes.
-    return std::clamp(static_cast<int>(std::lround(1 + (perSecond - 1) * 9.0 / 7.0)), 1, 10);
 }
 
 std::string WorldOfGenre(const std::string& genre) {

@@ -12,6 +12,7 @@
 
 #include "ChartMaker.h"
 #include "GuitarChart.h"
+#include "ImportedTracks.h"
 
 namespace content {
 
@@ -28,9 +29,6 @@ int RunSongImport(const SongImportOptions& options);
 // The song folders under `roots` (a folder holding notes.chart, notes.mid or song.ini), sorted.
 std::vector<std::filesystem::path> FindSongFolders(const std::vector<std::filesystem::path>& roots);
 
-// Gems shorter than this are played as taps, longer ones as long notes.
-inline constexpr double kShortestHoldSeconds = 0.25;
-
 // The Riffline notes of one difficulty: ticks to seconds through the tempo map, frets 0-4 to lanes 0-4,
 // an open strum to the middle lane, chords as notes at the same time, sustains to long notes (trimmed so a
 // lane's hold ends before its next note).
@@ -42,9 +40,6 @@ struct SecondsRange {
 };
 // The star-power phrases of a part in seconds.
 std::vector<SecondsRange> SpecialSectionsOfPart(const GuitarChart& chart, const GuitarPart& part);
-
-// Riffline's 1..10 difficulty from how many notes a second the chart asks for.
-int DifficultyFromDensity(const std::vector<ChartNote>& notes);
 
 // The world a song's genre belongs to ("Thrash Metal" -> "thrash_metal"); "heavy_metal" when none fits.
 std::string WorldOfGenre(const std::string& genre);

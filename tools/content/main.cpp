@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContentBuilder.h"
+#include "OsuImporter.h"
 #include "SongImporter.h"
 #include "TrackImporter.h"
 
@@ -27,6 +28,9 @@ const char* USAGE =
     "      Imports five-fret guitar-game song folders (song.ini, notes.chart or notes.mid, Ogg Vorbis\n"
     "      stems, album art), or folders holding them, searched recursively: one track per difficulty\n"
     "      the chart holds, in WORLD (default: chosen from the song's genre).\n"
+    "  riffline-content import-osu FILE.osz|FILE.osu [--world WORLD] [--out DIR] [--source DIR]\n"
+    "      Imports a 5-key osu!mania beatmap set: every 5-key difficulty becomes a track (other key\n"
+    "      counts are refused), the audio re-encoded as Ogg Vorbis, the background as artwork.\n"
     "  riffline-content --help\n"
     "\n"
     "The user content folder defaults to $XDG_DATA_HOME/riffline/user-content.\n";
@@ -120,6 +124,31 @@ int main(int argc, char** argv) {
         if (options.worldId.empty()) return Usage("import needs --world WORLD");
         options.sourceFolder = source;
         return content::RunImport(options);
+    }
+    if (command == "import-osu") {
+        content::OsuImportOptions options;
+        options.outFolder = DefaultUserContent();
+        for (size_t i = 1; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a.rfind("--", 0) != 0) {
+                if (!options.file.empty()) return Usage("import-osu takes one .osz or .osu file");
+                options.file = a;
+                continue;
+            }
+            if (i + 1 >= args.size()) return Usage("option '" + a + "' needs a value");
+            const std::string& v = args[++i];
+            if (a == "--world")
+                options.worldId = v;
+            else if (a == "--out")
+                options.outFolder = v;
+            else if (a == "--source")
+                source = v;
+            else
+                return Usage("unknown option '" + a + "'");
+        }
+        if (options.file.empty()) return Usage("import-osu needs an .osz or .osu file");
+        options.sourceFolder = source;
+        return content::RunOsuImport(options);
     }
     if (command == "import-song") {
         content::SongImportOptions options;
