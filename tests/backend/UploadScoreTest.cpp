@@ -142,7 +142,7 @@ TEST_F(UploadScoreServiceTest, AFirstPlayIsANewBestAndTheSamePlayAgainIsNot) {
 }
 
 TEST_F(UploadScoreServiceTest, WithTheServiceDownThePlayEndsLocallyAndIsSubmittedOnceAtTheNextSignIn) {
-    backend.Stop();
+    auto gone = backendtest::StopHoldingThePort(backend);
     scene->Play(500, 10, 10, 0, 0, 0);
     scene->sm->UploadScore();
     EXPECT_EQ(SaveData::Store().LoadInt(RATE_US, 0), 1);

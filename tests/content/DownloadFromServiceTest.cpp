@@ -204,6 +204,7 @@ TEST_F(DownloadFromServiceTest, BackendFailuresCompleteTheDownloadAsFailed) {
         {"not signed in", false, Before::SIGN_OUT, "GetContentDownloadUrl"},
         {"service down", false, Before::STOP_SERVICE, "GetContentDownloadUrl"},
     };
+    std::unique_ptr<testsupport::ClosedPort> gone;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A catalog shipped with the game whose packs live in the service's storage.
@@ -217,7 +218,7 @@ TEST_F(DownloadFromServiceTest, BackendFailuresCompleteTheDownloadAsFailed) {
         std::string error;
         ASSERT_TRUE(catalog.Initialize(local.path().string(), &error)) << error;
         if (c.before == Before::SIGN_OUT) PlayFabClient::ForgetSession();
-        if (c.before == Before::STOP_SERVICE) backend.Stop();
+        if (c.before == Before::STOP_SERVICE) gone = backendtest::StopHoldingThePort(backend);
         engine::CatalogHandle done = Download(catalog);
         EXPECT_FALSE(done.succeeded());
         EXPECT_NE(done.error().find(c.errorHas), std::string::npos) << done.error();

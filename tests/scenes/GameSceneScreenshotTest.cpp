@@ -1,10 +1,9 @@
 // The "Game" scene drawn by the desktop platform's software renderer in the middle of a play: the five
-// lanes with falling tiles in their lanes' colours, the score, and the health and mana bars. The frame is
-// kept as game-scene-midplay.png in the build folder for a look.
+// lanes with falling tiles in their lanes' colours, the score, and the health and mana bars. The frames
+// are saved in the test's own temporary folder; to look at them: RIFFLINE_TEST_SCREENSHOTS=folder.
 #if defined(RIFFLINE_HAS_SDL)
 
 #include <gtest/gtest.h>
-#include "RifflineBuildPaths.h"
 
 #include <cstdlib>
 #include <memory>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "engine/platform/sdl/SdlPlatform.h"
-#include "support/ScreenshotWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Text.h"
@@ -22,6 +20,8 @@
 #include "gameplay/Tile.h"
 #include "scenes/GameSceneFixture.h"
 #include "scenes/templates/HudLayout.h"
+#include "support/ScreenshotWindow.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -82,12 +82,15 @@ TEST(GameSceneScreenshotTest, MidPlayShowsFiveLanesTilesInTheirColoursTheScoreAn
 
     engine::SdlPlatform sdl(testsupport::ScreenshotWindow());
     ASSERT_TRUE(sdl.Initialise()) << "set SDL_VIDEODRIVER=dummy to run without a display";
+    const testsupport::TempFolder ownFolder;
+    const char* keep = std::getenv("RIFFLINE_TEST_SCREENSHOTS");
+    const std::string shots = keep ? std::string(keep) : ownFolder.path().string();
 
     // Before the start the closed gate covers the screen: its doors meet in the middle.
     game.Step(10);
     Frame closed;
     ASSERT_TRUE(sdl.ReadPixels(closed.rgba, closed.width, closed.height));
-    EXPECT_TRUE(sdl.SaveScreenshot(std::string(RIFFLINE_BINARY_DIR) + "/game-scene-gate.png"));
+    EXPECT_TRUE(sdl.SaveScreenshot(shots + "/game-scene-gate.png"));
     const Rgb door = ToRgb(scenes::HudLayout::Shipped().Element("gateDoor").color);
     for (int x : {100, 300, 1620, 1820}) EXPECT_TRUE(Near(closed.At(x, 540), door, 6)) << "x " << x;
 
@@ -103,7 +106,7 @@ TEST(GameSceneScreenshotTest, MidPlayShowsFiveLanesTilesInTheirColoursTheScoreAn
 
     Frame frame;
     ASSERT_TRUE(sdl.ReadPixels(frame.rgba, frame.width, frame.height));
-    const std::string file = std::string(RIFFLINE_BINARY_DIR) + "/game-scene-midplay.png";
+    const std::string file = shots + "/game-scene-midplay.png";
     EXPECT_TRUE(sdl.SaveScreenshot(file));
     const engine::Vector2 screen{static_cast<float>(frame.width), static_cast<float>(frame.height)};
     ASSERT_EQ(frame.width, 1920);

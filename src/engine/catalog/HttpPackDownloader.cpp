@@ -213,8 +213,13 @@ bool HttpPackDownloader::Run(const Request& request, std::string* keptBody,
     if (ec) return fail("cannot create " + folder_.string());
 
     std::string lastError = "no attempt was made";
-    for (int attempt = 0; attempt < std::max(1, options_.attempts); ++attempt) {
+    const int attempts = std::max(1, options_.attempts);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (cancel && cancel->load()) return fail("cancelled");
+        // Each retry is logged with its reason: what the downloader decided, whatever the network did.
+        if (attempt > 0)
+            Log::Info("Download of " + shown + ": attempt " + std::to_string(attempt + 1) + " of " +
+                      std::to_string(attempts) + " after: " + lastError);
         std::optional<Partial> partial = FindPartial(folder_, request.partialName);
         if (partial && !expected.empty() && partial->hash != expected) {
             Remove(partial->path);

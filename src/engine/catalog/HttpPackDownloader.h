@@ -54,7 +54,8 @@ public:
 
     // The whole file, verified, or nothing with the reason in `error`. A connection that breaks keeps
     // the partial file; an answer that is refused, a hash that does not match and a cancel remove it.
-    // `cancel` (optional) is checked as the bytes arrive. Several may run at once (distinct names).
+    // `cancel` (optional) is checked as the bytes arrive. Several may run at once (distinct names). Every
+    // retry is logged with the reason for it ("Download of <address>: attempt 2 of 3 after: <reason>").
     std::optional<std::string> Fetch(const Request& request, std::string* error,
                                      const std::atomic<bool>* cancel = nullptr,
                                      const Progress& progress = {}) const;
