@@ -25,7 +25,6 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "scenes/templates/ControlKit.h"
 #include "scenes/templates/UiKit.h"
-#include "support/TempFolder.h"
 #include "support/ScreenshotWindow.h"
 #include "support/TempFolder.h"
 #include "ui/AspectSpacing.h"
