@@ -1,12 +1,6 @@
 #include "server/api/TitleService.h"
 
-#include <sys/socket.h>
-
-#include <httplib.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,96 +8,23 @@
 
 #include "server/admin/AdminService.h"
 #include "server/admin/TitleSeeder.h"
-#include "server/api/ApiError.h"
 #include "server/api/ServiceContext.h"
+#include "server/api/ServiceFrontEnd.h"
 #include "server/auth/DisplayNames.h"
-#include "server/core/Clock.h"
-#include "server/core/Crypto.h"
 #include "server/core/SecretFile.h"
-#include "server/core/Text.h"
+#include "server/http/HttpServer.h"
 
 namespace riffline::server {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-namespace {
-
-// What the access log line of the current request should name; set by the handlers on this thread.
-thread_local std::string currentOperation;
-thread_local std::string currentPlayer;
-thread_local std::chrono::steady_clock::time_point requestStarted;
-
-json ErrorEnvelope(const ApiError& error) {
-    const ErrorInfo& info = DescribeError(error.code);
-    json envelope = {{"code", info.httpStatus},
-                     {"status", info.status},
-                     {"error", info.name},
-                     {"errorCode", info.errorCode},
-                     {"errorMessage", error.what()}};
-    if (!error.details.empty()) envelope["errorDetails"] = error.details;
-    if (error.code == ErrorCode::RATE_LIMIT_EXCEEDED) envelope["retryAfterSeconds"] = error.retryAfterSeconds;
-    return envelope;
-}
-
-bool ReportErrorAsSuccess(const httplib::Request& req) {
-    return AsciiLower(req.get_header_value("X-ReportErrorAsSuccess")) == "true";
-}
-
-void Answer(const httplib::Request& req, httplib::Response& res, int httpStatus, const json& envelope) {
-    res.status = ReportErrorAsSuccess(req) ? 200 : httpStatus;
-    res.set_content(envelope.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
-}
-
-void AnswerError(const httplib::Request& req, httplib::Response& res, const ApiError& error) {
-    if (error.code == ErrorCode::RATE_LIMIT_EXCEEDED) {
-        res.set_header("Retry-After", std::to_string(error.retryAfterSeconds));
-    }
-    Answer(req, res, DescribeError(error.code).httpStatus, ErrorEnvelope(error));
-}
-
-bool IsJsonContentType(const std::string& header) {
-    std::string type = AsciiLower(header.substr(0, header.find(';')));
-    type.erase(std::remove(type.begin(), type.end(), ' '), type.end());
-    return type == "application/json";
-}
-
-std::string BaseUrl(const httplib::Request& req, bool tls) {
-    std::string host = req.get_header_value("Host");
-    if (host.empty()) host = "127.0.0.1";
-    return std::string(tls ? "https://" : "http://") + host;
-}
-
-void RateLimit(RateLimiter& limiter, const std::string& key) {
-    if (const int wait = limiter.Take(key, NowMs())) {
-        ApiError error(ErrorCode::RATE_LIMIT_EXCEEDED, "The client has exceeded the maximum API request rate and is being throttled");
-        error.retryAfterSeconds = wait;
-        throw error;
-    }
-}
-
-// Runs `work`, turning every failure into the error envelope; no exception escapes a request.
-template <typename Work>
-void Guard(const httplib::Request& req, httplib::Response& res, Work&& work) {
-    try {
-        work();
-    } catch (const ApiError& e) {
-        AnswerError(req, res, e);
-    } catch (const storage::ConflictError&) {
-        AnswerError(req, res, ApiError(ErrorCode::CONCURRENT_EDIT_ERROR, "The data changed meanwhile; try again"));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "riffline-server: internal error in %s: %s\n", currentOperation.c_str(), e.what());
-        AnswerError(req, res, ApiError(ErrorCode::INTERNAL_SERVER_ERROR, "An internal server error occurred"));
-    }
-}
-
-}  // namespace
-
 std::unique_ptr<ServiceContext> OpenServiceContext(ServerOptions options) {
     if (options.dataDir.empty()) throw std::runtime_error("no data folder given (--data-dir)");
     fs::create_directories(options.dataDir);
     fs::permissions(options.dataDir, fs::perms::owner_all, fs::perm_options::replace);
-    if (options.database.empty()) options.database = "sqlite:" + (fs::path(options.dataDir) / "riffline.db").string();
+    if (options.database.empty())
+        options.database = "sqlite:" + (fs::path(options.dataDir) / "riffline.db").string();
     auto context = std::make_unique<ServiceContext>();
     context->db = storage::OpenDatabase(options.database, std::max(1, options.threads));
     names::BackfillSkeletons(*context->db);
@@ -111,11 +32,13 @@ std::unique_ptr<ServiceContext> OpenServiceContext(ServerOptions options) {
     context->playerLimiter = std::make_unique<RateLimiter>(options.playerRequestsPerMinute);
     context->addressLimiter = std::make_unique<RateLimiter>(options.addressRequestsPerMinute);
     context->content = std::make_unique<ContentStore>((fs::path(options.dataDir) / "content").string());
-    context->urlSigner = std::make_unique<UrlSigner>(LoadOrCreateSecret((fs::path(options.dataDir) / "content-signing.key").string()));
+    context->urlSigner = std::make_unique<UrlSigner>(
+        LoadOrCreateSecret((fs::path(options.dataDir) / "content-signing.key").string()));
     context->adminSecret = LoadOrCreateSecret((fs::path(options.dataDir) / "admin-secret.key").string());
     const fs::path dataDir(options.dataDir);
     if (options.localIdentityProvider) {
-        context->localIdentity = std::make_unique<LocalIdentityProvider>((dataDir / "local-identity.pem").string());
+        context->localIdentity =
+            std::make_unique<LocalIdentityProvider>((dataDir / "local-identity.pem").string());
     }
     std::string identityConfig = options.identityConfigFile;
     if (identityConfig.empty() && fs::exists(dataDir / "identity-providers.json")) {
@@ -130,14 +53,16 @@ std::unique_ptr<ServiceContext> OpenServiceContext(ServerOptions options) {
     }
     try {
         context->identity = std::make_unique<IdentityProviders>(
-            providers, identityConfig.empty() ? std::string() : fs::path(identityConfig).parent_path().string(),
+            providers,
+            identityConfig.empty() ? std::string() : fs::path(identityConfig).parent_path().string(),
             context->localIdentity.get());
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("identity provider settings: ") + e.what());
     }
     if (!options.googlePlayPublicKey.empty()) {
         context->googlePlayKey = RsaKey::FromBase64X509(options.googlePlayPublicKey);
-        if (!context->googlePlayKey) throw std::runtime_error("the Google Play public key is not a Base64 X.509 RSA key");
+        if (!context->googlePlayKey)
+            throw std::runtime_error("the Google Play public key is not a Base64 X.509 RSA key");
     } else if (options.developmentReceiptKey) {
         auto pair = RsaKey::LoadOrCreate((dataDir / "google-play-dev.pem").string(), 2048);
         context->googlePlayKey = RsaKey::FromBase64X509(pair->PublicBase64X509());
@@ -157,21 +82,42 @@ std::unique_ptr<ServiceContext> OpenServiceContext(ServerOptions options) {
     return context;
 }
 
+namespace {
+
+http::HttpServerOptions HttpOptionsFrom(const ServerOptions& o) {
+    http::HttpServerOptions h;
+    h.host = o.host;
+    h.port = o.port;
+    h.tls = !o.tlsCertFile.empty();
+    h.tlsSettings.certificateFile = o.tlsCertFile;
+    h.tlsSettings.keyFile = o.tlsKeyFile;
+    h.tlsSettings.minimumVersion = o.tlsMinimumVersion;
+    if (!o.tlsCiphers.empty()) h.tlsSettings.ciphers = o.tlsCiphers;
+    h.ioThreads = std::max(1, o.ioThreads);
+    h.workerThreads = std::max(1, o.threads);
+    h.queueLimit = o.queueLimit;
+    h.maxHeaderBytes = o.maxHeaderBytes;
+    h.maxBodyBytes = o.maxBodyBytes;
+    h.handshakeTimeoutMs = h.headerTimeoutMs = o.headerTimeoutSeconds * 1000;
+    h.bodyTimeoutMs = o.bodyTimeoutSeconds * 1000;
+    h.writeTimeoutMs = o.writeTimeoutSeconds * 1000;
+    h.idleTimeoutMs = o.idleTimeoutSeconds * 1000;
+    h.maxConnectionsPerAddress = o.maxConnectionsPerAddress;
+    h.trustedProxies = o.trustedProxies;
+    return h;
+}
+
+}  // namespace
+
 TitleService::TitleService(ServerOptions options) {
-    tls = !options.tlsCertFile.empty() || !options.tlsKeyFile.empty();
+    const bool tls = !options.tlsCertFile.empty() || !options.tlsKeyFile.empty();
     if (tls && (options.tlsCertFile.empty() || options.tlsKeyFile.empty())) {
         throw std::runtime_error("HTTPS needs both --tls-cert and --tls-key");
     }
-    const std::string cert = options.tlsCertFile, key = options.tlsKeyFile;
+    http::HttpServerOptions httpOptions = HttpOptionsFrom(options);
     context = OpenServiceContext(std::move(options));
-    if (tls) {
-        auto secure = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
-        if (!secure->is_valid()) throw std::runtime_error("cannot load the TLS certificate or key");
-        http = std::move(secure);
-    } else {
-        http = std::make_unique<httplib::Server>();
-    }
-    InstallRoutes();
+    frontEnd = std::make_unique<ServiceFrontEnd>(*context);
+    server = std::make_unique<http::HttpServer>(std::move(httpOptions), *frontEnd);
 }
 
 TitleService::~TitleService() {
@@ -179,31 +125,15 @@ TitleService::~TitleService() {
 }
 
 int TitleService::Bind() {
-    const ServerOptions& o = context->options;
-    // The HTTP library listens with a backlog of 5: a burst of new connections (many players at once)
-    // would overflow it and see connections dropped. Keep the listening socket and widen its backlog
-    // after binding; SO_REUSEADDR is what the library's own socket options set.
-    int listening = -1;
-    http->set_socket_options([&listening](socket_t sock) {
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        listening = sock;
-    });
-    int port = o.port;
-    if (o.port == 0) {
-        port = http->bind_to_any_port(o.host);
-        if (port <= 0) throw std::runtime_error("cannot listen on " + o.host);
-    } else if (!http->bind_to_port(o.host, o.port)) {
-        throw std::runtime_error("cannot listen on " + o.host + ":" + std::to_string(o.port) + " (in use?)");
-    }
-    if (listening >= 0) ::listen(listening, SOMAXCONN);
-    return port;
+    return server->Bind();
 }
-
-bool TitleService::Run() { return http->listen_after_bind(); }
+bool TitleService::Run() {
+    return server->Run();
+}
 void TitleService::Stop() {
-    if (http) http->stop();
+    if (server) server->Stop();
 }
+<<<<<<< HEAD
 bool TitleService::IsRunning() const { return http && http->is_running(); }
 
 void TitleService::InstallRoutes() {
@@ -358,6 +288,10 @@ void TitleService::InstallRoutes() {
             sink(line);
         });
     }
+=======
+bool TitleService::IsRunning() const {
+    return server && server->IsRunning();
+>>>>>>> main
 }
 
 }  // namespace riffline::server

@@ -45,12 +45,16 @@ std::string CommandLine::Usage() {
            "  --server URL        use the title service at URL\n"
            "  --title ID          the title id (alone: a title hosted by PlayFab)\n"
            "  --offline           no backend: results are not submitted\n"
+           "  --developer         developer tools: Space in the menu stores its screenshots in every\n"
+           "                      language under Screenshots/ in the data folder\n"
            "\n"
            "Window:\n"
            "  --window WxH        window size in pixels (default 1280x720; headless: the screen drawn for\n"
            "                      screenshots, default 1920x1080)\n"
            "  --fullscreen        borderless fullscreen on the desktop\n"
            "  --software-renderer draw with SDL's software renderer\n"
+           "  --frame-rate R      vsync (the display's refresh), unlimited, or frames per second\n"
+           "                      such as 30, 60, 144, 240 (default: the frame-rate setting)\n"
            "  --screenshot FILE   save a PNG of the window (headless: drawn offscreen by the software\n"
            "                      renderer), at the time --screenshot-at gives\n"
            "  --screenshot-at S   seconds after start at which the screenshot is taken (default 5)\n"
@@ -62,8 +66,12 @@ std::string CommandLine::Usage() {
            "  --chart FILE        the chart (JSON) to play\n"
            "  --audio-seconds S   length of the silent track (default: the last note's end + 2 s)\n"
            "  --press-offset-ms MS  press every note MS milliseconds late (negative: early; default 0)\n"
+           "  --press-jitter-ms MS  press each note up to MS milliseconds early or late, at random\n"
+           "  --mash-ms MS        ignore the chart: press all five lane keys every MS milliseconds\n"
+           "  --seed N            the random draws of --press-jitter-ms (default 1)\n"
            "  --note-speed T      seconds a tile is shown before its time (default 3)\n"
-           "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default 7)\n";
+           "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default "
+           "7)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -105,6 +113,21 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 error = "--fps needs a frame rate between 0 and 10000, not '" + *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--frame-rate") {
+            const std::string* v = value("a frame rate");
+            if (!v) return std::nullopt;
+            double fps = 0;
+            if (*v == "vsync") {
+                cl.frameRate = -1;
+            } else if (*v == "unlimited") {
+                cl.frameRate = 0;
+            } else if (ParseDouble(*v, fps) && fps >= 1 && fps <= 1000 && fps == std::floor(fps)) {
+                cl.frameRate = static_cast<int>(fps);
+            } else {
+                error = "--frame-rate needs vsync, unlimited or a whole number of frames per second up to 1000, not '" +
+                        *v + "'";
+                return std::nullopt;
+            }
         } else if (a == "--autoplay") {
             cl.autoplay = true;
         } else if (a == "--chart") {
@@ -124,9 +147,30 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("a number of milliseconds");
             if (!v) return std::nullopt;
             if (!ParseDouble(*v, cl.pressOffsetMs) || std::abs(cl.pressOffsetMs) > 60000) {
-                error = "--press-offset-ms needs a number of milliseconds between -60000 and 60000, not '" + *v + "'";
+                error = "--press-offset-ms needs a number of milliseconds between -60000 and 60000, not '" +
+                        *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--press-jitter-ms" || a == "--mash-ms") {
+            const std::string* v = value("a number of milliseconds");
+            if (!v) return std::nullopt;
+            double& target = a == "--mash-ms" ? cl.mashMs : cl.pressJitterMs;
+            const double low = a == "--mash-ms" ? 1 : 0;
+            if (!ParseDouble(*v, target) || target < low || target > 60000) {
+                error = a + " needs a number of milliseconds between " + (low > 0 ? "1" : "0") +
+                        " and 60000, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            const std::string* v = value("a whole number");
+            if (!v) return std::nullopt;
+            double seed = 0;
+            if (!ParseDouble(*v, seed) || seed < 0 || seed > 4294967295.0 ||
+                seed != static_cast<double>(static_cast<uint64_t>(seed))) {
+                error = "--seed needs a whole number between 0 and 4294967295, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.seed = static_cast<uint32_t>(seed);
         } else if (a == "--note-speed") {
             const std::string* v = value("a number of seconds");
             if (!v) return std::nullopt;
@@ -163,13 +207,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.titleId = *v;
         } else if (a == "--offline") {
             cl.offline = true;
+        } else if (a == "--developer") {
+            cl.developer = true;
         } else if (a == "--window") {
             const std::string* v = value("a size like 1280x720");
             if (!v) return std::nullopt;
             int64_t w = 0, h = 0;
             const size_t x = v->find('x');
-            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) || w < 160 ||
-                h < 120 || w > 16384 || h > 16384) {
+            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) ||
+                w < 160 || h < 120 || w > 16384 || h > 16384) {
                 error = "--window needs a size like 1280x720, not '" + *v + "'";
                 return std::nullopt;
             }
@@ -214,7 +260,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error = "--download-content runs only with --headless";
         return std::nullopt;
     }
-    const bool autoplayOption = !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 || cl.noteSpeed;
+    const bool autoplayOption = !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 ||
+                                cl.noteSpeed || cl.pressJitterMs != 0 || cl.mashMs != 0;
     if (cl.autoplay && !cl.headless) {
         error = "--autoplay runs only with --headless";
         return std::nullopt;
@@ -224,7 +271,9 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         return std::nullopt;
     }
     if (!cl.autoplay && autoplayOption) {
-        error = "--chart, --audio-seconds, --press-offset-ms and --note-speed go with --autoplay";
+        error =
+            "--chart, --audio-seconds, --press-offset-ms, --press-jitter-ms, --mash-ms and --note-speed go "
+            "with --autoplay";
         return std::nullopt;
     }
     return cl;

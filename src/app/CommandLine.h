@@ -20,6 +20,9 @@ struct CommandLine {
     std::string chartFile;
     std::optional<double> audioSeconds;  // length of the silent clip; default: last note end + 2 s
     double pressOffsetMs = 0;            // added to every press of the bot (positive = late)
+    double pressJitterMs = 0;            // each press of the bot up to this far early or late
+    double mashMs = 0;                   // > 0: the bot presses all five keys every MS instead
+    uint32_t seed = 1;                   // the bot's random draws
     std::optional<double> noteSpeed;     // seconds a tile is shown before its time
     int64_t difficulty = 7;              // 7 and up play with the normal tiles
 
@@ -28,8 +31,9 @@ struct CommandLine {
     // The backend: nothing = the title service started inside the game; see BackendConfig.
     std::string serverUrl;
     std::string titleId;
-    bool offline = false;        // no backend at all (results are not submitted)
-    std::string contentDir;      // the content catalog's folder; empty = the one the build made
+    bool offline = false;          // no backend at all (results are not submitted)
+    bool developer = false;        // developer tools (the screenshot hotkey)
+    std::string contentDir;        // the content catalog's folder; empty = the one the build made
     bool downloadContent = false;  // check and download the content packs, print the progress, exit
 
     // Desktop window.
@@ -38,6 +42,9 @@ struct CommandLine {
     bool windowGiven = false;  // --window was given (headless runs draw 1920x1080 otherwise)
     bool fullscreen = false;
     bool softwareRenderer = false;
+    // The window's frame rate for this run (Application's values: −1 display refresh, 0 unlimited);
+    // nothing: the frame-rate setting.
+    std::optional<int> frameRate;
     std::string screenshotFile;          // save a PNG of the window…
     std::optional<double> screenshotAt;  // …this many seconds of game time after start
     std::optional<double> quitAfter;     // quit after this many seconds of game time

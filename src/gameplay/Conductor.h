@@ -4,6 +4,10 @@
 // and leaves or restarts the play. It is the one place that knows the track time:
 //   Conductor::Instance()->TrackPlayBackTimer()      // seconds, paused time excluded
 //   Conductor::Instance()->TrackTimeAt(event.time)   // the track time at an input event's instant
+// The play clock is exact to the sample: the music starts, pauses and resumes on output frames the
+// mixer reports, and the clock is derived from those frames, so the track's sample 0 is the clock's 0
+// after any number of pauses. It is kept in double precision: the audio clock counts from the device's
+// opening, and after hours of uptime single precision would lose milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
+#include "gameplay/HitTiming.h"
 #include "gameplay/TileColor.h"
 #include "gameplay/TrackData.h"
 
@@ -28,12 +33,17 @@ class VictoryPanel;
 namespace engine {
 class AudioSource;
 class GameObject;
+class Text;
 }  // namespace engine
 
 namespace Vellum::Music {
 
 class Conductor : public engine::Component {
 public:
+    // Tracks of difficulty 6 or less play with the bigger tiles on a playfield lowered by this much
+    // (world units); their tiles are drawn as much lower, so that what is seen is what is judged.
+    static constexpr float PLAYFIELD_DROP = 0.16f;
+
     // The conductor of the running "Game" scene, or null.
     static Conductor* Instance();
 
@@ -42,8 +52,8 @@ public:
     engine::TemplateRef tileDoubleTemplate, tileDoubleLongTemplate;  // the bigger tiles of easier tracks
     engine::TemplateRef tileLongMarkerTemplate;
     std::vector<engine::Ref<engine::GameObject>> laneSpawnPoints;  // lanes 0 to 4, top of the playfield
-    engine::Ref<engine::GameObject> laneTapPoint;      // its height is the tap line
-    engine::Ref<engine::GameObject> laneDespawnPoint;  // its height is where tiles end their fall
+    engine::Ref<engine::GameObject> laneTapPoint;                  // its height is the tap line
+    engine::Ref<engine::GameObject> laneDespawnPoint;              // its height is where tiles end their fall
     engine::Ref<engine::GameObject> gameTable, gameTableBottomLine;
     engine::Ref<engine::GameObject> gameTableDesktop, gameTableDesktopBottomLine;  // hidden on every load
     std::shared_ptr<const Track> debugTrack;  // played when no application shell exists
@@ -58,6 +68,12 @@ public:
     // Seconds to wait for the track's audio before leaving the play (0: wait for ever). Without it a
     // load that never completes would leave the player behind closed doors with no control reachable.
     float audioLoadTimeoutSeconds = 30;
+    // The first note spawns at least this long after the playfield appears: the play starts with a
+    // lead-in during which the track time runs up from below 0 and the music starts when it reaches 0.
+    float minimumLeadInSeconds = 1;
+    // Resuming from the pause counts 3-2-1 down over this long before the clock runs again (0: at once).
+    float resumeCountdownSeconds = 3;
+    engine::Ref<engine::Text> countdownText;  // optional; shows the countdown
 
     // Run time.
     float timeShownInAdvance = 3;  // seconds a tile is shown before its time; the fall speed's scale
@@ -65,9 +81,9 @@ public:
     engine::AudioSource* audioSource = nullptr;
     std::shared_ptr<Data::TrackData> currentTrackData;
     std::shared_ptr<const Track> selectedTrack;
-    float startDsp = 0;                // audio clock seconds at the start of the track
-    float trackPlayBackTimer = 0;      // track seconds, paused time excluded
-    float pauseDSPTimeComplement = 0;  // total seconds spent paused
+    double startDsp = 0;                // audio clock seconds at which the track's first sample is heard
+    double trackPlayBackTimer = 0;      // track seconds, paused time excluded
+    double pauseDSPTimeComplement = 0;  // total seconds spent paused
     bool isStartedTrack = false;
     bool isPaused = false;
     bool isLastNotePlayed = false;  // every note has been spawned
@@ -79,7 +95,8 @@ public:
     // Queries.
     int32_t bpm() const;
     float secondsPerBeat() const;
-    float TrackPlayBackTimer() const { return trackPlayBackTimer; }
+    float TrackPlayBackTimer() const { return static_cast<float>(trackPlayBackTimer); }
+    double TrackSeconds() const { return trackPlayBackTimer; }
     const std::vector<engine::Ref<engine::GameObject>>& Tiles() const { return tiles; }
     const std::shared_ptr<const Track>& SelectedTrack() const { return selectedTrack; }
     // Length of the clip the audio player holds, or 0.
@@ -88,7 +105,20 @@ public:
     // The track time at platform time `platformSeconds` (an input event's stamp), computed as the play
     // clock computes it: (audio clock then − paused time) − start. While paused or before the start it is
     // the standing track time.
-    float TrackTimeAt(double platformSeconds) const;
+    double TrackTimeAt(double platformSeconds) const;
+    // The audio clock time at which the running play reaches `trackSeconds`, taking every pause heard
+    // or scheduled so far into account (while paused: as if resumed now).
+    double DspTimeOfTrackSeconds(double trackSeconds) const;
+
+    // Seconds between the start of the play and the music's start, so that the first note spawns no
+    // earlier than minimumLeadInSeconds after the playfield appears (0 when it spawns later anyway).
+    float LeadInSeconds() const;
+    // True when an input event stamped `platformSeconds` falls in the running pause: the play is paused
+    // (or counting down to its resume) and the event came after the pause was asked for. A press made
+    // just before the pause but delivered after it still counts.
+    bool IsPausedAt(double platformSeconds) const;
+    // True while a resume counts down (the play is still paused).
+    bool IsCountingDown() const { return countdownEndSeconds_ >= 0; }
 
     // Operations.
     void LoadTrack();
@@ -114,6 +144,9 @@ public:
 
     // Called by Tile::Despawn and the judgement.
     void RemoveTile(engine::GameObject* tile);
+    // The judgement records every hit's signed timing here, in the order judged.
+    void RecordHit(int32_t lane, double noteSeconds, double offsetSeconds);
+    const std::vector<HitTiming>& HitTimings() const { return hitTimings_; }
 
     void Awake() override;
     void Start() override;
@@ -127,7 +160,28 @@ private:
     // Leaves the play early because it cannot start; logged with `reason`.
     void GiveUp(const std::string& reason);
 
+    // The paused seconds and the track time the clock gives at audio clock time `dsp`.
+    double PausedSecondsAt(double dsp) const;
+    double TrackSecondsAtDsp(double dsp) const;
+    void PauseAudio(double dsp);
+    void ResumeAudio(double dsp);
+    void BeginResumeCountdown();
+    void HidePauseOverlay();
+    void ResumeNow();
+    void AdvanceCountdown();
+    void StartMusicWhenDue();
+
     bool isLeaving_ = false;
+    bool musicPending_ = false;        // the lead-in runs: the music starts when the track time reaches 0
+    double countdownEndSeconds_ = -1;  // game time at which the counting-down resume completes
+    int countdownShown_ = 0;
+    double pauseRequestedDsp_ = 0;  // audio clock time of the latest pause request
+    std::vector<HitTiming> hitTimings_;
+    // Pauses in audio clock seconds: the total of those over, and the one in progress (from when its
+    // silence is heard to when the music is heard again; −1 = none / not yet scheduled).
+    double pausedBeforeSeconds_ = 0;
+    double pauseFromDsp_ = -1;
+    double resumeAtDsp_ = -1;
 };
 
 }  // namespace Vellum::Music

@@ -126,14 +126,16 @@ enum class WordIDs : int32_t {
     BUNDLE_UNLOCK_WORLD_HEAVY_METAL = 113,
     WORLD_HEAVY_METAL = 114,
     BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC = 115,
-    TOOLTIP_SERVICE_UNREACHABLE = 116,
-    RETRY = 117,
-    PLAY_OFFLINE = 118,
-    TOOLTIP_PLAYING_OFFLINE = 119,
+    GAME_RESULT_NOT_SUBMITTED = 116,
+    GAME_HEALTH_DEPLETED = 117,
+    TOOLTIP_SERVICE_UNREACHABLE = 118,
+    RETRY = 119,
+    PLAY_OFFLINE = 120,
+    TOOLTIP_PLAYING_OFFLINE = 121,
 };
 
 // How many identifiers there are; they are numbered 0 to WORD_IDS_COUNT - 1 without gaps.
-inline constexpr int32_t WORD_IDS_COUNT = 120;
+inline constexpr int32_t WORD_IDS_COUNT = 122;
 
 // Every identifier, in number order.
 const std::array<WordIDs, WORD_IDS_COUNT>& AllWordIDs();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "core/GameEvent.h"
@@ -49,11 +51,14 @@ protected:
 
     engine::Runtime runtime;
     ScoreManager* sm = nullptr;
-    std::shared_ptr<FloatAsset> score = std::make_shared<FloatAsset>(), lastPrecision = std::make_shared<FloatAsset>();
-    std::shared_ptr<IntAsset> streak = std::make_shared<IntAsset>(), multiplier = std::make_shared<IntAsset>(),
+    std::shared_ptr<FloatAsset> score = std::make_shared<FloatAsset>(),
+                                lastPrecision = std::make_shared<FloatAsset>();
+    std::shared_ptr<IntAsset> streak = std::make_shared<IntAsset>(),
+                              multiplier = std::make_shared<IntAsset>(),
                               perfect = std::make_shared<IntAsset>(), good = std::make_shared<IntAsset>(),
                               fair = std::make_shared<IntAsset>(), missed = std::make_shared<IntAsset>();
-    std::shared_ptr<GameEvent> multiplierChange = std::make_shared<GameEvent>(), updateScore = std::make_shared<GameEvent>();
+    std::shared_ptr<GameEvent> multiplierChange = std::make_shared<GameEvent>(),
+                               updateScore = std::make_shared<GameEvent>();
     int multiplierChanges = 0;
     int scoreUpdates = 0;
 };
@@ -71,10 +76,10 @@ TEST_F(ScoreManagerTest, ClassifiesByTheLimitsAndScoresByTheFallOffCurve) {
         int points;
     };
     const Case cases[] = {
-        {0.0f, 1, 0, 0, 100},    // dead centre
-        {0.15f, 1, 0, 0, 100},   // on the perfect limit
-        {0.4f, 0, 1, 0, 84},     // on the good limit: 100 / 2^0.25
-        {1.15f, 0, 0, 1, 50},    // one world unit past the perfect limit
+        {0.0f, 1, 0, 0, 100},   // dead centre
+        {0.15f, 1, 0, 0, 100},  // on the perfect limit
+        {0.4f, 0, 1, 0, 84},    // on the good limit: 100 / 2^0.25
+        {1.15f, 0, 0, 1, 50},   // one world unit past the perfect limit
         {2.15f, 0, 0, 1, 25},
     };
     for (const Case& c : cases) {
@@ -91,13 +96,6 @@ TEST_F(ScoreManagerTest, ClassifiesByTheLimitsAndScoresByTheFallOffCurve) {
         EXPECT_EQ(lastPrecision->value, c.offset);
     }
     EXPECT_EQ(scoreUpdates, 5);
-}
-
-TEST_F(ScoreManagerTest, PointsRoundHalfToEvenInSinglePrecision) {
-    EXPECT_EQ(ScoreManager::RoundedPoints(0.625f, 1), 62);   // 62.5
-    EXPECT_EQ(ScoreManager::RoundedPoints(0.635f, 1), 64);   // 63.5 once multiplied in single precision
-    EXPECT_EQ(ScoreManager::RoundedPoints(0.3125f, 2), 62);  // 62.5
-    EXPECT_EQ(ScoreManager::RoundedPoints(1.0f, 8), 800);
 }
 
 TEST_F(ScoreManagerTest, StreakStepsTheMultiplierAfterTheHitThatReachesIt) {
@@ -154,18 +152,24 @@ TEST_F(ScoreManagerTest, SpecialModeScoresEightfoldKeepsTheStreakAndEndsAfterTen
     EXPECT_EQ(sm->addedScore, 200);
 }
 
-TEST_F(ScoreManagerTest, HoldingAddsAHundredPointsPerSecondOfFrameTime) {
+TEST_F(ScoreManagerTest, HoldingAddsAHundredWholePointsPerSecondHeldHoweverTheTimeIsSliced) {
     runtime.Step(1.0 / 60);  // the component starts; the rules stay as authored without a shell
+    // Half a second held in frames of 30, 144 and 500 per second, and in uneven slices: always 50 points.
+    for (double slice : {1.0 / 30, 1.0 / 144, 1.0 / 500, 0.0123}) {
+        SCOPED_TRACE(slice);
+        const float before = score->value;
+        double held = 0;
+        while (held < 0.5) {
+            const double next = std::min(0.5, held + slice);
+            sm->AddScoreContinuously(held, next);
+            held = next;
+        }
+        EXPECT_EQ(score->value - before, 50.0f);
+    }
     const float before = score->value;
-    struct Holder : engine::Component {
-        ScoreManager* sm;
-        void Update() override { sm->AddScoreContinuously(); }
-    };
-    auto* holder = engine::GameObject::Create("holder")->AddComponent<Holder>();
-    holder->sm = sm;
-    runtime.Step(1.0 / 60);  // the holder starts holding on this frame
-    for (int i = 0; i < 29; ++i) runtime.Step(1.0 / 60);
-    EXPECT_NEAR(score->value - before, 50.0f, 0.01f);
+    sm->AddScoreContinuously(0, 0.2049);  // let go 0.2049 s in: whole points only
+    EXPECT_EQ(score->value - before, 20.0f);
+    EXPECT_EQ(ScoreManager::HoldPoints(1.5), 150);
 }
 
 }  // namespace

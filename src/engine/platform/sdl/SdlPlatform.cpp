@@ -21,6 +21,16 @@
 namespace engine {
 namespace {
 
+// A GPU a renderer could use: a DRM device or NVIDIA's own device node.
+bool HasGpuDevice() {
+#ifdef __linux__
+    std::error_code ec;
+    return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return true;
+#endif
+}
+
 SdlPlatform* active = nullptr;
 constexpr double MAX_FRAME_SECONDS = 0.25;
 
@@ -79,10 +89,18 @@ bool SdlPlatform::Initialise() {
         return false;
     }
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!options_.softwareRenderer)
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    bool software = options_.softwareRenderer;
+    const char* chosenDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!software && options_.softwareWithoutGpu && !(chosenDriver && *chosenDriver) && !HasGpuDevice()) {
+        software = true;
+        Log::Info("No GPU device found: drawing in software");
+    }
+    // In software the window's pixels stay in memory shared with the X server, not in a GL texture
+    // (which would bring in the GL driver only to show them).
+    if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (!software) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!sdlRenderer_) {
-        if (!options_.softwareRenderer)
+        if (!software)
             Log::Warning(std::string("No GPU renderer (") + SDL_GetError() + "); drawing in software");
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
     }
@@ -98,6 +116,11 @@ bool SdlPlatform::Initialise() {
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
 
     SdlClock::Calibrate();
+    if (options_.sourceTimestamps) {
+        x11Time_.Enable(window_);
+    } else {
+        Log::Info("Input timestamps: SDL's event time when polled");
+    }
     UpdateOutputSize();
     initialised_ = true;
     active = this;
@@ -121,7 +144,8 @@ bool SdlPlatform::Initialise() {
         return renderer_ ? renderer_->MeasureText(text, font, pixels) : TextMetrics::EstimatedWidth(text, pixels);
     });
     // The screen capture and the address handler of the application services go through this window.
-    Application::SetScreenCaptureHandler([this](const std::filesystem::path& file) { return SaveScreenshot(file.string()); });
+    Application::SetScreenCaptureHandler(
+        [this](const std::filesystem::path& file) { return SaveScreenshot(file.string()); });
     Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
 
     if (options_.openAudio && Runtime::HasCurrent()) {
@@ -201,6 +225,13 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         case SDL_QUIT:
             Application::Quit();
             return;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            if (renderer_) renderer_->InvalidateLayers();  // their textures' contents are gone
+            return;
+        case SDL_SYSWMEVENT:
+            x11Time_.OnSysWmEvent(e);
+            return;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
@@ -211,7 +242,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     }
     if (!Runtime::HasCurrent()) return;
     InputSystem& input = InputSystem::Get();
-    const double time = SdlClock::FromEventTimestamp(e.common.timestamp);
+    const double pollTime = SdlClock::FromEventTimestamp(e.common.timestamp);
+    // Presses carry the time they happened at, where the window system tells it.
+    const double time = x11Time_.TimeFor(e, pollTime).value_or(pollTime);
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -317,14 +350,26 @@ void SdlPlatform::EndFrame() {
     Pace();
 }
 
+void SdlPlatform::ApplyVsync(bool on) {
+    if (on == vsyncActive_ || !sdlRenderer_) return;
+    // Only a renderer that had vsync can get it back; a numbered rate always paces itself.
+    if (on && !options_.vsync) return;
+    if (SDL_RenderSetVSync(sdlRenderer_, on ? 1 : 0) == 0) vsyncActive_ = on;
+}
+
 void SdlPlatform::Pace() {
     int fps = Application::targetFrameRate();
-    if (fps <= 0) {
+    ApplyVsync(fps == Application::DISPLAY_REFRESH);
+    if (fps == Application::UNLIMITED) {
+        nextFrameDue_ = -1;
+        return;
+    }
+    if (fps < 0) {
         if (vsyncActive_) {
             nextFrameDue_ = -1;
             return;
         }
-        fps = 60;
+        fps = DisplayRefreshRate();
     }
     const double period = 1.0 / fps;
     const double now = Now();
@@ -333,6 +378,13 @@ void SdlPlatform::Pace() {
     // Far behind (a hitch): start the rhythm again from now instead of rushing frames to catch up.
     if (now > nextFrameDue_ + period) nextFrameDue_ = now;
     SleepUntil(nextFrameDue_);
+}
+
+int SdlPlatform::DisplayRefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
 }
 
 bool SdlPlatform::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -7,7 +7,8 @@
 //   engine::RunFrameLoop(platform, runtime, 0);
 //
 // EndFrame draws the scenes (SceneRenderer → SdlRenderer), presents, and paces to
-// Application::targetFrameRate (vsync where the renderer has it; otherwise a precise sleep).
+// Application::targetFrameRate: the display's refresh through vsync (or the display mode's rate without
+// it), a number of frames per second by a precise sleep with vsync off, or unlimited.
 #pragma once
 
 #include <SDL.h>
@@ -22,6 +23,7 @@
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlGameControllers.h"
 #include "engine/platform/sdl/SdlRenderer.h"
+#include "engine/platform/sdl/X11EventTime.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SceneRenderer.h"
 
@@ -34,8 +36,13 @@ struct SdlPlatformOptions {
     bool fullscreen = false;  // desktop-sized borderless fullscreen
     bool vsync = true;
     bool softwareRenderer = false;  // force SDL's software renderer
+    // Draw in software when the machine has no GPU device (a GL renderer would be Mesa rasterizing on the
+    // processor: slower than the software path and ~100 MB larger). SDL_RENDER_DRIVER still decides.
+    bool softwareWithoutGpu = true;
     bool resizable = true;
     bool openAudio = true;  // open the SDL audio device and hand it to the runtime's audio system
+    // Presses carry the window system's own event time where it gives one (X11); off: SDL's poll time.
+    bool sourceTimestamps = true;
     SdlAudioSettings audio;
 };
 
@@ -69,6 +76,8 @@ public:
     // "software", "opengl", "opengles2"…; empty before Initialise.
     const std::string& rendererName() const { return rendererName_; }
     bool vsyncActive() const { return vsyncActive_; }
+    // Key and button presses carry the X server's own time (otherwise SDL's, taken when polled).
+    bool pressTimesFromXServer() const { return x11Time_.enabled(); }
     SDL_Window* window() const { return window_; }
     SdlRenderer* renderer() const { return renderer_.get(); }
     const DrawList& drawList() const { return drawList_; }
@@ -85,6 +94,9 @@ private:
     Vector2 WindowToScreen(float x, float y) const;
     int FingerSlot(SDL_FingerID finger, bool create);
     void Pace();
+    // Turns the renderer's vsync on for the display-refresh rate and off for any other.
+    void ApplyVsync(bool on);
+    int DisplayRefreshRate() const;
 
     SdlPlatformOptions options_;
     SDL_Window* window_ = nullptr;
@@ -105,6 +117,7 @@ private:
     std::array<bool, 16> fingerUsed_{};
     SdlGameControllers controllers_;
     bool textInputOn_ = false;
+    X11EventTime x11Time_;
 };
 
 }  // namespace engine
