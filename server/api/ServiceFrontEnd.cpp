@@ -284,8 +284,9 @@ HttpResponse ServiceFrontEnd::HandleIdentity(const HttpRequest& request, const s
     const ProviderReply reply = ctx.localIdentity->Handle(path, params, NowMs());
     HttpResponse response;
     response.status = reply.status;
-    response.contentType = "application/json";
+    response.contentType = reply.contentType;
     response.body = reply.body;
+    if (!reply.location.empty()) response.SetHeader("Location", reply.location);
     return response;
 }
 
