@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 
+#include "StartupFixture.h"
 #include "app/GameSession.h"
 #include "app/StartupWiring.h"
 #include "backend/EmbeddedBackend.h"
@@ -42,66 +43,7 @@
 #include "ui/TwoChoicePopupPanel.h"
 
 namespace {
-
-// One run of the game on a data folder that outlives it.
-struct GameStart {
-    explicit GameStart(const std::filesystem::path& folder, std::vector<std::string> backendArgs = {},
-                       std::function<void(GameSession&)> beforeIntro = {}) {
-        engine::Log::SetEchoToStderr(false);
-        engine::Log::ClearCaptured();
-        engine::Application::SetPaths(folder / "data", folder / "cache");
-        SaveData::Open(folder / "data");
-        GameSession::Options options;
-        options.signInAtStart = false;
-        options.backendArgs = std::move(backendArgs);
-        std::string error;
-        started = session.Start(options, error);
-        EXPECT_TRUE(started) << error;
-        if (beforeIntro) beforeIntro(session);
-        wiring = std::make_unique<StartupWiring>(session);
-        runtime = std::make_unique<engine::Runtime>();
-        auto device = std::make_unique<engine::HeadlessAudioDevice>();
-        device->FollowPlatform(platform);
-        engine::AudioSystem::Get().SetDevice(std::move(device));
-        scenes::RegisterAll();
-        Localization::SetCurrentLanguage(SupportedLanguages::English);
-        runtime->LoadSceneNow("Intro");
-    }
-    ~GameStart() {
-        runtime.reset();
-        wiring.reset();
-        session.Stop();
-        SaveData::Close();
-    }
-    // Steps frames until `done` holds or 60 s of real time pass (the service answers in real time).
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            runtime->Step(platform.BeginFrame());
-        }
-        return true;
-    }
-    template <class T>
-    T* Topmost() const {
-        PopupSpawner* spawner = PopupSpawner::Instance();
-        return spawner ? dynamic_cast<T*>(spawner->Topmost()) : nullptr;
-    }
-    SplashPanel* Splash() const {
-        engine::GameObject* canvas = engine::SceneManager::ActiveScene()->FindRootObject("Canvas");
-        return canvas ? canvas->FindChild("SplashPanel")->GetComponent<SplashPanel>() : nullptr;
-    }
-    bool SplashOpen() const {
-        SplashPanel* s = Splash();
-        return s && s->Window()->activeSelf();
-    }
-
-    engine::HeadlessPlatform platform{1.0 / 60.0};
-    GameSession session;
-    bool started = false;
-    std::unique_ptr<StartupWiring> wiring;
-    std::unique_ptr<engine::Runtime> runtime;
-};
+using startuptest::GameStart;
 
 void SetConfig(GameSession& session, const std::string& config) {
     riffline::server::admin::SetTitleData(*session.embeddedBackend()->Service()->db, "CONFIG_GAME", config);
