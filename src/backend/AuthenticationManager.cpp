@@ -30,6 +30,7 @@ ENGINE_INVOKABLE(AuthenticationManager, LoginMobileDevice);
 ENGINE_INVOKABLE(AuthenticationManager, LoginFacebook);
 ENGINE_INVOKABLE(AuthenticationManager, LoginGoogle);
 ENGINE_INVOKABLE(AuthenticationManager, LoginApple);
+ENGINE_INVOKABLE(AuthenticationManager, CancelSocialSignIn);
 
 namespace {
 
@@ -166,9 +167,12 @@ void AuthenticationManager::LoginFacebook() {
         return;
     }
     engine::Ref<AuthenticationManager> self(this);
+    engine::CancelInvoke(this, "CancelSocialSignIn");
+    engine::Invoke(this, "CancelSocialSignIn", SOCIAL_SIGN_IN_SECONDS);
     client->SignIn(IdentityProvider::FACEBOOK, [self](const IdentityClient::Answer& a) {
         AuthenticationManager* m = self.Get();
         if (!m) return;
+        engine::CancelInvoke(m, "CancelSocialSignIn");
         if (!a.proof) {
             // Cancelled or refused by Facebook: nothing would follow, so the wait ends here.
             engine::Log::Warning("Facebook sign-in did not complete: " + a.error);
@@ -201,9 +205,12 @@ void AuthenticationManager::LoginGoogle() {
         failed();
         return;
     }
+    engine::CancelInvoke(this, "CancelSocialSignIn");
+    engine::Invoke(this, "CancelSocialSignIn", SOCIAL_SIGN_IN_SECONDS);
     client->SignIn(IdentityProvider::GOOGLE, [self, failed](const IdentityClient::Answer& a) {
         AuthenticationManager* m = self.Get();
         if (!m) return;
+        engine::CancelInvoke(m, "CancelSocialSignIn");
         if (!a.proof) {
             failed();
             return;
@@ -279,21 +286,30 @@ void AuthenticationManager::AppleFirstTime() {
     AppleSignInManager* apple = AppleSignInManager::Instance();
     if (!apple) return;
     engine::Ref<AuthenticationManager> self(this);
+    engine::CancelInvoke(this, "CancelSocialSignIn");
+    engine::Invoke(this, "CancelSocialSignIn", SOCIAL_SIGN_IN_SECONDS);
     apple->SignInWithApple(
         [self](const AppleSignInManager::Credential& c) {
-            if (AuthenticationManager* m = self.Get())
-                m->AppleWithCredential(c.userId, c.identityToken, c.email);
+            AuthenticationManager* m = self.Get();
+            if (!m) return;
+            engine::CancelInvoke(m, "CancelSocialSignIn");
+            m->AppleWithCredential(c.userId, c.identityToken, c.email);
         },
         [self](const AppleSignInManager::Error& e) {
             engine::Log::Error(std::string("Error: Apple First Time Sign In (") +
                                AppleSignInManager::ErrorCodeName(e.code) + ") " + e.text);
             AuthenticationManager* m = self.Get();
             if (!m) return;
+            engine::CancelInvoke(m, "CancelSocialSignIn");
             m->OnServiceFailed(
                 Format("{0} ({1}): {2}",
                        {Localization::GetText(WordIDs::ERROR), std::to_string(static_cast<int>(e.code)),
                         Localization::GetText(WordIDs::TOOLTIP_SERVICE_APPLE_FAILED)}));
         });
+}
+
+void AuthenticationManager::CancelSocialSignIn() {
+    if (IdentityClient* client = IdentityClient::Current()) client->Cancel();  // answers as cancelled
 }
 
 void AuthenticationManager::LoginSteam() {

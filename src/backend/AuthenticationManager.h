@@ -54,6 +54,10 @@ public:
     void LoginApple();
     void LoginSteam();
     void GetTitleData();
+    // Gives up a social sign-in whose browser step never came back (the player closed the page).
+    void CancelSocialSignIn();
+
+    static constexpr float SOCIAL_SIGN_IN_SECONDS = 180;
 
     Stage stage() const { return stage_; }
 

@@ -9,8 +9,10 @@
 
 #include "StartupFixture.h"
 #include "backend/AppleSignInManager.h"
+#include "backend/AuthenticationManager.h"
 #include "engine/save/CredentialStore.h"
 #include "engine/save/SaveStore.h"
+#include "engine/time/Time.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/LoginPanel.h"
 
@@ -103,6 +105,26 @@ TEST(StartupSocialSignInTest, ACancelledFacebookSignInClosesTheWaitAndSaysWhichS
         engine::SceneManager::ActiveScene()->FindRootObject("Canvas")->FindChild("LoginPanel");
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(login->GetComponent<LoginPanel>()->Window()->activeSelf()) << "another method can be picked";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupSocialSignInTest, ABrowserStepThatNeverReturnsIsGivenUp) {
+    testsupport::TempFolder folder;
+    engine::Application::SetOpenURLHandler([](const std::string&) {});  // the player closed the page
+    GameStart game(folder.path(), {},
+                   [&](GameSession&) { SaveData::Store().SaveEnum("LOGIN_METHOD", LoginMethod::GOOGLE); });
+    SimplePopupPanel* said = nullptr;
+    ASSERT_TRUE(game.StepUntil([&] {
+        said = game.Topmost<SimplePopupPanel>();
+        return said &&
+               said->contentText->text.find(Localization::GetText(WordIDs::TOOLTIP_SERVICE_GOOGLE_FAILED)) !=
+                   std::string::npos;
+    }));
+    EXPECT_GE(engine::Time::time(), AuthenticationManager::SOCIAL_SIGN_IN_SECONDS);
+    engine::Application::SetOpenURLHandler(nullptr);
 }
 
 }  // namespace
