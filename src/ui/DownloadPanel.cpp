@@ -7,8 +7,9 @@
 #include "engine/ui/Text.h"
 #include "ui/Localization.h"
 
-void DownloadPanel::SetDownloadSize(int32_t downloadSizeBytes) {
-    downloadSizeMB = static_cast<float>(downloadSizeBytes) / 1000000.0f;
+void DownloadPanel::SetDownloadSize(int32_t bytes) {
+    downloadSizeBytes = bytes;
+    downloadSizeMB = static_cast<float>(bytes) / 1000000.0f;
 }
 
 void DownloadPanel::SetText(float downloadProgress) {

@@ -22,6 +22,8 @@ public:
     float downloadSizeMB = 0;
     // The fill shown, 0..1; trails the true progress.
     float ratio = 0;
+    // The whole download in bytes, as given.
+    int32_t downloadSizeBytes = 0;
     // The last progress given to SetText, 0..1.
     float progress = 0;
 

@@ -26,7 +26,7 @@ void DownloadProgressDetails::Update() {
         samples_.clear();
         return;
     }
-    const double total = static_cast<double>(p->downloadSizeMB) * 1e6;
+    const double total = static_cast<double>(p->downloadSizeBytes);
     const double done = total * p->progress;
     const double now = engine::Time::time();
     samples_.emplace_back(now, done);

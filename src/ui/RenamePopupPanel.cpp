@@ -64,11 +64,15 @@ void RenamePopupPanel::SubmitRenameRequest() {
     engine::Text* error = errorText.Get();
     if (!IsValidName(name)) {
         if (error) error->text = Localization::GetText(WordIDs::TOOLTIP_RENAME_INVALID_NAME);
+        engine::Log::Info("The name is refused: " +
+                          Localization::GetText(WordIDs::TOOLTIP_RENAME_INVALID_NAME));
         return;
     }
     Quillon::SO::ProfanityFilter* filter = profanityFilter.Get();
     if (filter && !filter->ValidateString(name)) {
         if (error) error->text = Localization::GetText(WordIDs::TOOLTIP_RENAME_INVALID_WORDS);
+        engine::Log::Info("The name is refused: " +
+                          Localization::GetText(WordIDs::TOOLTIP_RENAME_INVALID_WORDS));
         return;
     }
     if (!submitName) {
