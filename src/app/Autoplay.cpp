@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <filesystem>
-#include <random>
-
 #include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
 
 #include "app/AutoplayBot.h"
 #include "core/GameEventListener.h"
@@ -42,7 +41,8 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("riffline-autoplay-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("riffline-autoplay-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~ScratchFolder() {
@@ -97,8 +97,9 @@ std::string Autoplay::Result::ToJson() const {
 Autoplay::Result Autoplay::Run(const Options& options) {
     Result result;
     std::string chartError;
-    const std::string chartText =
-        options.track && options.track->trackDataText ? options.track->trackDataText->text : options.chartText;
+    const std::string chartText = options.track && options.track->trackDataText
+                                      ? options.track->trackDataText->text
+                                      : options.chartText;
     auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(chartText, &chartError);
     if (!chart) {
         result.error = "the chart cannot be read: " + chartError;
@@ -113,14 +114,16 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         return result;
     }
     double lastEnd = 0;
-    for (const auto& n : chart->notes) lastEnd = std::max(lastEnd, static_cast<double>(n.offsetSeconds + n.longNoteDuration));
+    for (const auto& n : chart->notes)
+        lastEnd = std::max(lastEnd, static_cast<double>(n.offsetSeconds + n.longNoteDuration));
     const double audioSeconds = options.audioSeconds.value_or(lastEnd + AUDIO_TAIL_SECONDS);
     if (!(audioSeconds > 0)) {
         result.error = "the audio must last a positive number of seconds";
         return result;
     }
-    const std::string identifier =
-        options.track ? options.track->identifier : (chart->identifier.empty() ? options.identifier : chart->identifier);
+    const std::string identifier = options.track
+                                       ? options.track->identifier
+                                       : (chart->identifier.empty() ? options.identifier : chart->identifier);
 
     ScratchFolder scratch;
     const bool ownSave = !SaveData::IsOpen();
@@ -128,11 +131,12 @@ Autoplay::Result Autoplay::Run(const Options& options) {
 
     // A chart plays over a silent clip served from memory; a catalog track over its own audio.
     engine::MemoryAssetResolver resolver;
-    resolver.RegisterClip("audio_" + identifier, engine::AudioClip::CreateSilent("audio_" + identifier, audioSeconds));
+    resolver.RegisterClip("audio_" + identifier,
+                          engine::AudioClip::CreateSilent("audio_" + identifier, audioSeconds));
     resolver.RegisterText("chart_" + identifier, options.chartText);
-    ResolverScope resolverScope(options.track ? (engine::AssetResolver::HasCurrent() ? &engine::AssetResolver::Current()
-                                                                                     : nullptr)
-                                              : &resolver);
+    ResolverScope resolverScope(
+        options.track ? (engine::AssetResolver::HasCurrent() ? &engine::AssetResolver::Current() : nullptr)
+                      : &resolver);
 
     {
         // The platform outlives the runtime: the audio device listens to its frames until it goes.
@@ -149,7 +153,10 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         GameManager* shell = GameManager::Instance();
         shell->GameFirstInit();
         engine::SaveStore& save = SaveData::Store();
-        if (options.noteSpeedSeconds) save.SaveFloat(ToKey(PersistIdentifier::SETTING_NOTE_SPEED), *options.noteSpeedSeconds);
+        // The run's offset is not stored: a catalog track's run plays with the player's own save store.
+        if (options.audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(options.audioOffsetMs);
+        if (options.noteSpeedSeconds)
+            save.SaveFloat(ToKey(PersistIdentifier::SETTING_NOTE_SPEED), *options.noteSpeedSeconds);
         if (options.track) {
             shell->selectedTrack = options.track;
         } else {
@@ -157,8 +164,8 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             track->identifier = identifier;
             track->title = identifier;
             track->difficulty = options.difficulty;
-            track->trackDataText =
-                std::make_shared<const engine::TextAsset>(engine::TextAsset{"chart_" + identifier, options.chartText});
+            track->trackDataText = std::make_shared<const engine::TextAsset>(
+                engine::TextAsset{"chart_" + identifier, options.chartText});
             shell->selectedTrack = track;
         }
 
@@ -175,7 +182,8 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             Listen(botObject, "scoreUploadedEvent")->response.Add(bot, &AutoplayBot::HandleScoreUploaded);
         }
 
-        const int64_t maxFrames = static_cast<int64_t>(std::ceil((audioSeconds + STUCK_AFTER_SECONDS) * options.fps));
+        const int64_t maxFrames =
+            static_cast<int64_t>(std::ceil((audioSeconds + STUCK_AFTER_SECONDS) * options.fps));
         engine::Ref<AutoplayBot> botRef(bot);
         while (botRef && !botRef->finished && result.frames < maxFrames) {
             // A catalog track's audio is read and decoded on a worker in wall-clock time: until it has
@@ -233,10 +241,12 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             result.offsets = botRef->offsets;
             if (auto* conductor = Vellum::Music::Conductor::Instance()) {
                 result.startDsp = conductor->startDsp;
-                for (const auto& hit : conductor->HitTimings()) result.timingOffsetsMs.push_back(hit.offsetSeconds * 1000.0);
+                for (const auto& hit : conductor->HitTimings())
+                    result.timingOffsetsMs.push_back(hit.offsetSeconds * 1000.0);
             }
         }
     }
+    if (options.audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(std::nullopt);
     if (ownSave) SaveData::Close();
     return result;
 }

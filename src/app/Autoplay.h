@@ -26,6 +26,8 @@ public:
         std::string identifier = "autoplay";    // the track's identifier when the chart names none
         std::optional<double> audioSeconds;     // default: the last note's end + 2 s
         double pressOffsetSeconds = 0;
+        // The player's audio offset for this play (nothing: the command line's, or the setting).
+        std::optional<double> audioOffsetMs;
         std::optional<float> noteSpeedSeconds;  // default: the game's default (3 s shown in advance)
         double fps = 60;
         // The audio device has been open this long when the play starts (its clock counts from there).

@@ -65,7 +65,10 @@ std::string CommandLine::Usage() {
            "  --audio-seconds S   length of the silent track (default: the last note's end + 2 s)\n"
            "  --press-offset-ms MS  press every note MS milliseconds late (negative: early; default 0)\n"
            "  --note-speed T      seconds a tile is shown before its time (default 3)\n"
-           "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default 7)\n";
+           "  --audio-offset-ms MS  judge every press MS milliseconds earlier, for a late-hearing player\n"
+           "                      (-200 to 200; default: the audio offset setting)\n"
+           "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default "
+           "7)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -118,8 +121,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             } else if (ParseDouble(*v, fps) && fps >= 1 && fps <= 1000 && fps == std::floor(fps)) {
                 cl.frameRate = static_cast<int>(fps);
             } else {
-                error = "--frame-rate needs vsync, unlimited or a whole number of frames per second up to 1000, not '" +
-                        *v + "'";
+                error =
+                    "--frame-rate needs vsync, unlimited or a whole number of frames per second up to 1000, "
+                    "not '" +
+                    *v + "'";
                 return std::nullopt;
             }
         } else if (a == "--autoplay") {
@@ -141,9 +146,20 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("a number of milliseconds");
             if (!v) return std::nullopt;
             if (!ParseDouble(*v, cl.pressOffsetMs) || std::abs(cl.pressOffsetMs) > 60000) {
-                error = "--press-offset-ms needs a number of milliseconds between -60000 and 60000, not '" + *v + "'";
+                error = "--press-offset-ms needs a number of milliseconds between -60000 and 60000, not '" +
+                        *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--audio-offset-ms") {
+            const std::string* v = value("a number of milliseconds");
+            if (!v) return std::nullopt;
+            double ms = 0;
+            if (!ParseDouble(*v, ms) || std::abs(ms) > 200) {
+                error =
+                    "--audio-offset-ms needs a number of milliseconds between -200 and 200, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.audioOffsetMs = ms;
         } else if (a == "--note-speed") {
             const std::string* v = value("a number of seconds");
             if (!v) return std::nullopt;
@@ -185,8 +201,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (!v) return std::nullopt;
             int64_t w = 0, h = 0;
             const size_t x = v->find('x');
-            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) || w < 160 ||
-                h < 120 || w > 16384 || h > 16384) {
+            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) ||
+                w < 160 || h < 120 || w > 16384 || h > 16384) {
                 error = "--window needs a size like 1280x720, not '" + *v + "'";
                 return std::nullopt;
             }
@@ -231,7 +247,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error = "--download-content runs only with --headless";
         return std::nullopt;
     }
-    const bool autoplayOption = !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 || cl.noteSpeed;
+    const bool autoplayOption =
+        !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 || cl.noteSpeed;
     if (cl.autoplay && !cl.headless) {
         error = "--autoplay runs only with --headless";
         return std::nullopt;

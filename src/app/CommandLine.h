@@ -22,6 +22,8 @@ struct CommandLine {
     double pressOffsetMs = 0;            // added to every press of the bot (positive = late)
     std::optional<double> noteSpeed;     // seconds a tile is shown before its time
     int64_t difficulty = 7;              // 7 and up play with the normal tiles
+    // The player's audio offset for this run, instead of the setting (any play, the bot's too).
+    std::optional<double> audioOffsetMs;
 
     // A catalog track to play straight away (with --autoplay: played by the bot).
     std::string trackId;

@@ -35,7 +35,7 @@ namespace {
 
 engine::Ref<Conductor> instance;
 
-constexpr float PLAYFIELD_DROP = 0.16f;   // the bigger tiles sit lower on the playfield
+constexpr float PLAYFIELD_DROP = 0.16f;  // the bigger tiles sit lower on the playfield
 constexpr double END_OF_AUDIO_SECONDS = 0.02;
 constexpr float FINISH_DELAY_SECONDS = 2.0f;
 constexpr float LEAVE_DELAY_SECONDS = 2.5f;
@@ -48,9 +48,23 @@ float LoadFloatSetting(PersistIdentifier id, float fallback) {
     return SaveData::IsOpen() ? SaveData::Store().LoadFloat(ToKey(id), fallback) : fallback;
 }
 
+std::optional<double> audioOffsetOverrideMs;
+
+// An offset setting in seconds, kept inside the range the settings offer (a damaged value is clamped).
+double OffsetSeconds(double ms) {
+    if (!std::isfinite(ms)) return 0;
+    return std::clamp(ms, -Conductor::MAX_OFFSET_MS, Conductor::MAX_OFFSET_MS) / 1000.0;
+}
+
 }  // namespace
 
-Conductor* Conductor::Instance() { return instance.Get(); }
+Conductor* Conductor::Instance() {
+    return instance.Get();
+}
+
+void Conductor::SetAudioOffsetOverrideMs(std::optional<double> ms) {
+    audioOffsetOverrideMs = ms;
+}
 
 void Conductor::Awake() {
     if (!instance) instance = this;
@@ -68,6 +82,12 @@ void Conductor::Start() {
         engine::Log::Warning("The note speed setting is not positive; 3 s is used");
         timeShownInAdvance = 3.0f;
     }
+    audioOffsetSeconds = OffsetSeconds(
+        audioOffsetOverrideMs.value_or(LoadFloatSetting(PersistIdentifier::SETTING_AUDIO_OFFSET, 0)));
+    visualOffsetSeconds = OffsetSeconds(LoadFloatSetting(PersistIdentifier::SETTING_VISUAL_OFFSET, 0));
+    if (audioOffsetSeconds != 0 || visualOffsetSeconds != 0)
+        engine::Log::Info("Timing offsets: audio " + std::to_string(audioOffsetSeconds * 1000.0) +
+                          " ms, visual " + std::to_string(visualOffsetSeconds * 1000.0) + " ms");
     engine::Invoke(this, "LoadTrack", 0.2f);
 }
 
@@ -75,16 +95,22 @@ void Conductor::OnDestroy() {
     if (instance.Get() == this) instance.Reset();
 }
 
-int32_t Conductor::bpm() const { return currentTrackData ? currentTrackData->bpm : 0; }
+int32_t Conductor::bpm() const {
+    return currentTrackData ? currentTrackData->bpm : 0;
+}
 
-float Conductor::secondsPerBeat() const { return 60.0f / static_cast<float>(bpm()); }
+float Conductor::secondsPerBeat() const {
+    return 60.0f / static_cast<float>(bpm());
+}
 
 float Conductor::trackTotalDuration() const {
     if (!audioSource || !audioSource->clip()) return 0;
     return static_cast<float>(audioSource->clip()->length());
 }
 
-bool Conductor::UseBiggerTile() const { return selectedTrack && selectedTrack->difficulty < 7; }
+bool Conductor::UseBiggerTile() const {
+    return selectedTrack && selectedTrack->difficulty < 7;
+}
 
 double Conductor::PausedSecondsAt(double dsp) const {
     double paused = pausedBeforeSeconds_;
@@ -97,7 +123,8 @@ double Conductor::PausedSecondsAt(double dsp) const {
 
 double Conductor::TrackSecondsAtDsp(double dsp) const {
     // Inside a pause the time is that of the pause's first silent frame, the same bits on every read.
-    const bool silent = pauseFromDsp_ >= 0 && dsp >= pauseFromDsp_ && (resumeAtDsp_ < 0 || dsp < resumeAtDsp_);
+    const bool silent =
+        pauseFromDsp_ >= 0 && dsp >= pauseFromDsp_ && (resumeAtDsp_ < 0 || dsp < resumeAtDsp_);
     if (silent) dsp = pauseFromDsp_;
     return (dsp - PausedSecondsAt(dsp)) - startDsp;
 }
@@ -160,10 +187,11 @@ void Conductor::LoadTrack() {
         return;
     }
     engine::Ref<Conductor> self(this);
-    audioAssetHandle = engine::AssetResolver::Current().LoadClip(
-        "audio_" + selectedTrack->identifier, [self](const engine::AssetHandle& handle) {
-            if (Conductor* conductor = self.Get()) conductor->HandleAudioLoaded(handle);
-        });
+    audioAssetHandle = engine::AssetResolver::Current().LoadClip("audio_" + selectedTrack->identifier,
+                                                                 [self](const engine::AssetHandle& handle) {
+                                                                     if (Conductor* conductor = self.Get())
+                                                                         conductor->HandleAudioLoaded(handle);
+                                                                 });
     if (audioLoadTimeoutSeconds > 0) engine::Invoke(this, "HandleAudioLoadTimeout", audioLoadTimeoutSeconds);
 
     if (TrackAnnounceText* announce = trackAnnounceText.Get()) announce->Populate(*selectedTrack);
@@ -189,8 +217,8 @@ void Conductor::HandleAudioLoaded(const engine::AssetHandle& handle) {
 
 void Conductor::HandleAudioLoadTimeout() {
     if (audioSource && audioSource->clip()) return;
-    GiveUp("the audio of the track did not arrive within " + std::to_string(static_cast<int>(audioLoadTimeoutSeconds)) +
-           " s");
+    GiveUp("the audio of the track did not arrive within " +
+           std::to_string(static_cast<int>(audioLoadTimeoutSeconds)) + " s");
 }
 
 void Conductor::GiveUp(const std::string& reason) {
@@ -293,7 +321,8 @@ void Conductor::Update() {
     }
 
     // 5. The end of the track.
-    if (isLastNotePlayed && audioSource && !audioSource->isPlaying() && songPlayedToTheEnd && !sentTrackFinishedEvent) {
+    if (isLastNotePlayed && audioSource && !audioSource->isPlaying() && songPlayedToTheEnd &&
+        !sentTrackFinishedEvent) {
         sentTrackFinishedEvent = true;
         engine::StartRoutine(this, OnTrackFinished(FINISH_DELAY_SECONDS));
     }
@@ -302,7 +331,8 @@ void Conductor::Update() {
 void Conductor::SpawnNote(const Data::Note& note) {
     const int32_t lane = note.lane;
     const size_t spawnIndex = (lane >= 1 && lane <= 4) ? static_cast<size_t>(lane) : 0;
-    engine::GameObject* spawnPoint = spawnIndex < laneSpawnPoints.size() ? laneSpawnPoints[spawnIndex].Get() : nullptr;
+    engine::GameObject* spawnPoint =
+        spawnIndex < laneSpawnPoints.size() ? laneSpawnPoints[spawnIndex].Get() : nullptr;
     engine::GameObject* despawnPoint = laneDespawnPoint.Get();
     if (!spawnPoint || !despawnPoint || !selectedTileTemplate || !selectedTileLongTemplate) return;
     const engine::Vector3 spawn = spawnPoint->transform().position();
@@ -324,7 +354,8 @@ void Conductor::SpawnNote(const Data::Note& note) {
         if (!tileLong) return;
         tileLong->SetTileType(Data::TileType::Long);
         tileLong->initializeTile(lane, note.offsetSeconds, note.longNoteDuration, spawn, despawn, color);
-        engine::GameObject* markerObject = tileLongMarkerTemplate ? pool.Get(*tileLongMarkerTemplate, &gameObject()) : nullptr;
+        engine::GameObject* markerObject =
+            tileLongMarkerTemplate ? pool.Get(*tileLongMarkerTemplate, &gameObject()) : nullptr;
         if (auto* marker = markerObject ? markerObject->GetComponent<TileTrailMarker>() : nullptr) {
             const engine::Vector3 tap = laneTapPoint ? laneTapPoint->transform().position() : despawn;
             marker->initialize(lane, note.offsetSeconds + note.longNoteDuration, spawn, tap, despawn, color);
@@ -342,7 +373,8 @@ void Conductor::SpawnNote(const Data::Note& note) {
 }
 
 void Conductor::RemoveTile(engine::GameObject* tile) {
-    auto it = std::find_if(tiles.begin(), tiles.end(), [tile](const engine::Ref<engine::GameObject>& t) { return t == tile; });
+    auto it = std::find_if(tiles.begin(), tiles.end(),
+                           [tile](const engine::Ref<engine::GameObject>& t) { return t == tile; });
     if (it != tiles.end()) tiles.erase(it);
 }
 
@@ -371,7 +403,9 @@ void Conductor::HandleFinishedGame() {
     HandleVictoryPanelFinishedEvent();
 }
 
-void Conductor::HandleVictoryPanelFinishedEvent() { BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS); }
+void Conductor::HandleVictoryPanelFinishedEvent() {
+    BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS);
+}
 
 void Conductor::BackToMenuSceneInSeconds(float sec) {
     if (isLeaving_) return;
