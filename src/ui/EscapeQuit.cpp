@@ -2,11 +2,12 @@
 
 #include "engine/app/Application.h"
 #include "engine/input/InputSystem.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/runtime/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
 #include "ui/PopupSpawner.h"
+#include "ui/QuitPrompt.h"
 #include "ui/TwoChoicePopupPanel.h"
 
 void EscapeQuit::Update() {
@@ -27,22 +28,5 @@ void EscapeQuit::Update() {
 }
 
 void EscapeQuit::ShowQuitPopup() {
-    if (TwoChoicePopupPanel* open = twoChoicePopup.Get()) {
-        open->Close();
-        return;
-    }
-    PopupSpawner* spawner = PopupSpawner::Instance();
-    if (!spawner) return;
-    TwoChoicePopupPanel* popup = spawner->SpawnTwoChoicePopup();
-    twoChoicePopup = popup;
-    if (engine::Text* title = popup->titleText.Get()) title->text = Localization::GetText(WordIDs::QUIT);
-    if (engine::Text* content = popup->contentText.Get())
-        content->text = Localization::GetText(WordIDs::TOOLTIP_QUIT);
-    if (engine::Button* yes = popup->buttonYes.Get())
-        yes->onClick.AddListener([] { engine::Application::Quit(); });
-    engine::Ref<TwoChoicePopupPanel> self(popup);
-    if (engine::Button* no = popup->buttonNo.Get())
-        no->onClick.AddListener([self] {
-            if (TwoChoicePopupPanel* p = self.Get()) p->Close();
-        });
+    QuitPrompt::Toggle(twoChoicePopup);
 }
