@@ -42,7 +42,8 @@ public:
     std::vector<engine::Ref<SettingOption>> settingOptions;
     engine::Ref<engine::Button> buttonLinkFacebook, buttonLinkGoogle, buttonLinkApple, buttonLogout;
     engine::Ref<engine::Text> playerIdText;
-    bool offerAppleLink = true;  // per build: the desktop offers it
+    engine::Ref<MainPanel> keyBindingPanel, calibrationPanel;  // the sub-screens it opens
+    bool offerAppleLink = true;                                // per build: the desktop offers it
 
     void Start() override;
     void Open() override;
