@@ -18,6 +18,7 @@
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
 #include "backend/EmbeddedBackend.h"
 #include "backend/EmbeddedContent.h"
+#include "menu/settings/LocalSocialIdentity.h"
 #endif
 
 namespace {
@@ -96,6 +97,8 @@ bool GameSession::StartBackend(const Options& options, std::string& error) {
             return false;
         }
         PlayFabClient::Configure(embedded_->ClientSettings());
+        // The service in the game offers the local identity provider: the settings' account links use it.
+        LocalSocialIdentity::Install(embedded_->BaseUrl(), LocalSocialIdentity::DefaultSubject());
 #else
         error = "this build has no title service of its own; name one with --server URL";
         return false;
