@@ -167,20 +167,26 @@ std::string DebugChart() {
 }
 
 TEST_F(PlayerSettingsTest, PressesAsLateAsThePlayersAudioOffsetAreAllPerfectAndJudgedOnTime) {
-    Autoplay::Options options;
-    options.chartText = DebugChart();
-    options.pressOffsetSeconds = 0.023;
-    const Autoplay::Result unadjusted = Autoplay::Run(options);
-    ASSERT_EQ(unadjusted.error, "");
-    ASSERT_FALSE(unadjusted.timingOffsetsMs.empty());
-    for (double ms : unadjusted.timingOffsetsMs) ASSERT_NEAR(ms, 23.0, 0.01);
+    // 23 ms late is inside the perfect window already; 150 ms late is not, until the offset says so.
+    for (double lateMs : {23.0, 150.0}) {
+        Autoplay::Options options;
+        options.chartText = DebugChart();
+        options.pressOffsetSeconds = lateMs / 1000.0;
+        const Autoplay::Result unadjusted = Autoplay::Run(options);
+        ASSERT_EQ(unadjusted.error, "");
+        ASSERT_FALSE(unadjusted.timingOffsetsMs.empty());
+        for (double ms : unadjusted.timingOffsetsMs) ASSERT_NEAR(ms, lateMs, 0.01);
+        if (lateMs > 100) {
+            EXPECT_EQ(unadjusted.perfect, 0);
+        }
 
-    options.audioOffsetMs = 23;
-    const Autoplay::Result r = Autoplay::Run(options);
-    ASSERT_EQ(r.error, "");
-    EXPECT_EQ(r.perfect, static_cast<int>(r.timingOffsetsMs.size()));
-    EXPECT_EQ(r.good + r.fair + r.missed, 0);
-    for (double ms : r.timingOffsetsMs) ASSERT_NEAR(ms, 0.0, 0.01);
+        options.audioOffsetMs = lateMs;
+        const Autoplay::Result r = Autoplay::Run(options);
+        ASSERT_EQ(r.error, "");
+        EXPECT_EQ(r.perfect, static_cast<int>(r.timingOffsetsMs.size())) << lateMs;
+        EXPECT_EQ(r.good + r.fair + r.missed, 0) << lateMs;
+        for (double ms : r.timingOffsetsMs) ASSERT_NEAR(ms, 0.0, 0.01);
+    }
 }
 
 }  // namespace
