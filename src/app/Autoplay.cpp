@@ -177,6 +177,9 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             bot = botObject->AddComponent<AutoplayBot>();
             bot->notes = chart->notes;
             bot->pressOffsetSeconds = options.pressOffsetSeconds;
+            bot->pressJitterSeconds = options.pressJitterSeconds;
+            bot->mashIntervalSeconds = options.mashIntervalSeconds;
+            bot->seed = options.seed;
             Listen(botObject, "tileActivatedEvent")->response.Add(bot, &AutoplayBot::HandleTileActivated);
             Listen(botObject, "trackFinishedEvent")->response.Add(bot, &AutoplayBot::HandleTrackFinished);
             Listen(botObject, "scoreUploadedEvent")->response.Add(bot, &AutoplayBot::HandleScoreUploaded);
@@ -198,6 +201,13 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             ++result.frames;
             if (options.afterFrame) options.afterFrame(result.frames, runtime);
         }
+        if (botRef && botRef->finished && options.backendWaitSeconds <= 0) {
+            // Without a backend the result is refused at once; one more frame settles it (the local
+            // result is kept and queued for the next start), as it would in the game.
+            runtime.Step(platform.BeginFrame());
+            platform.EndFrame();
+            ++result.frames;
+        }
         if (botRef && botRef->finished && options.backendWaitSeconds > 0) {
             // The result goes to the backend at the end of the track; its answer arrives on a later frame.
             const size_t errorsBefore = engine::Log::Captured().size();
@@ -215,10 +225,13 @@ Autoplay::Result Autoplay::Run(const Options& options) {
                          log[i].message.find("UploadScore") != std::string::npos))
                         failure = log[i].message;
                 if (!failure.empty()) break;
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                // Frames keep to the wall clock while waiting, as in the game, so that the play's own
+                // wait for the answer lasts as long as it would for a player.
+                std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / options.fps));
             }
             nlohmann::json answer;
-            if (botRef && botRef->scoreUploaded) {
+            const ScoreManager* scoring = ScoreManager::Instance();
+            if (botRef && botRef->scoreUploaded && scoring && scoring->ResultSubmitted()) {
                 answer["isNewHighestScore"] = shell->isNewHighestScore;
                 answer["stats"] = nlohmann::json::parse(shell->trackStats.ToJson());
             } else {
