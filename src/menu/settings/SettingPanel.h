@@ -19,7 +19,7 @@
 #include "ui/MainPanel.h"
 
 class LoadingPopupPanel;
-class PlayFabError;
+struct PlayFabError;
 
 // What a service's sign-in dialogue answers.
 struct SocialProof {

@@ -29,6 +29,7 @@
 #include "menu/settings/VFXChoiceOption.h"
 #include "scenes/templates/ControlKit.h"
 #include "scenes/templates/UiKit.h"
+#include "ui/EscapeQuit.h"
 #include "ui/SfxLibrary.h"
 
 namespace {
@@ -268,6 +269,10 @@ SettingPanel* SettingsScreen::Build() {
     panel->buttonLinkApple = Btn("LinkApple", window, ButtonStyle({340, 66}), {180, y2}, WordIDs::LINK_APPLE);
     panel->buttonLogout = Btn("Logout", window, ButtonStyle({300, 66}), {570, y2}, WordIDs::LOGOUT);
 
+    // Escape closes the open sub-screen, then the settings, before it asks to quit.
+    EscapeQuit::CloseOnEscape(panel);
+    EscapeQuit::CloseOnEscape(keys);
+    EscapeQuit::CloseOnEscape(calibration);
     panel->keyBindingPanel = keys;
     panel->calibrationPanel = calibration;
     engine::Ref<SettingPanel> self(panel);

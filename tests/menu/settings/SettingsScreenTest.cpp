@@ -210,6 +210,27 @@ TEST_F(SettingsScreenTest, APlayerSignedInByAServiceSeesNoLinkButton) {
     }
 }
 
+TEST_F(SettingsScreenTest, EscapeClosesTheSubScreenThenTheSettingsThenAsksToQuit) {
+    SettingPanel* panel = nullptr;
+    testsupport::UiScene scene([&] { panel = SettingsScreen::Build(); });
+    scene.Step(2);
+    panel->Open();
+    scene.StepSeconds(0.5);
+    panel->keyBindingPanel->Open();
+    scene.StepSeconds(0.5);
+    scene.Press(engine::Key::ESCAPE);
+    scene.StepSeconds(0.5);
+    EXPECT_FALSE(panel->keyBindingPanel->Window()->activeSelf());
+    EXPECT_TRUE(panel->Window()->activeSelf());
+    scene.Press(engine::Key::ESCAPE);
+    scene.StepSeconds(0.5);
+    EXPECT_FALSE(panel->Window()->activeSelf());
+    EXPECT_TRUE(scene.spawner().popups.empty());
+    scene.Press(engine::Key::ESCAPE);
+    ASSERT_EQ(scene.spawner().popups.size(), 1u);
+    EXPECT_NE(scene.spawner().popups[0]->GetComponent<TwoChoicePopupPanel>(), nullptr);
+}
+
 TEST_F(SettingsScreenTest, TheEscapePanelOpensTheSettingsAndTogglesTheQuitPrompt) {
     EscapePanel* escape = nullptr;
     SettingPanel* panel = nullptr;
