@@ -159,6 +159,29 @@ TEST_F(PlayerSettingsTest, ALaneReboundBeforeARestartPlaysWithTheNewKeyAndTheOld
     EXPECT_EQ(game.Int("missed"), 1);
 }
 
+TEST_F(PlayerSettingsTest, TheVisualOffsetDrawsTilesThatMuchLaterAndLeavesJudgementAlone) {
+    TempFolder data;
+    SaveData::Open(data.path());
+    SaveData::Store().SaveFloat("SETTING_VISUAL_OFFSET", 100);
+    SaveData::Close();
+    testsupport::GameSceneOptions o;
+    o.chart = testsupport::Chart({{2.0, 0}});
+    testsupport::GameScene game(o, data.path());
+    ASSERT_TRUE(game.StepUntilStarted());
+    game.StepUntilTrackTime(1.5f);
+    ASSERT_EQ(game.conductor()->Tiles().size(), 1u);
+    engine::GameObject* tile = game.conductor()->Tiles()[0].Get();
+    const float drawnAt = game.conductor()->TrackPlayBackTimer() - 0.1f;
+    EXPECT_NEAR(tile->transform().position().y,
+                tile->GetComponent<Vellum::Music::Tile>()->PositionAt(drawnAt).y, 1e-4f);
+    game.Key(engine::Key::D, true, 2.0);
+    game.Key(engine::Key::D, false, 2.05);
+    game.StepUntilTrackTime(2.2f);
+    ASSERT_EQ(game.conductor()->HitTimings().size(), 1u);
+    EXPECT_NEAR(game.conductor()->HitTimings()[0].offsetSeconds, 0.0, 1e-6);
+    EXPECT_EQ(game.Int("perfect"), 1);
+}
+
 std::string DebugChart() {
     std::ifstream in(AssetPaths::Root() / "charts" / "debug_track.json");
     std::stringstream s;
