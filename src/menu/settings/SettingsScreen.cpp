@@ -38,7 +38,6 @@ using scenes::ControlKit;
 using scenes::HudElement;
 using scenes::UiKit;
 
-const engine::Color FACE{0.075f, 0.065f, 0.085f, 0.98f};
 const engine::Color TRACK{0.2f, 0.18f, 0.22f, 1};
 const engine::Color FILL{0.9f, 0.16f, 0.12f, 1};
 const engine::Color HANDLE{1.0f, 0.84f, 0.72f, 1};
