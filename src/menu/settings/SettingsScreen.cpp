@@ -179,8 +179,8 @@ KeyBindingPanel* BuildKeyBindings(engine::GameObject* canvas) {
     controller->statusText =
         UiKit::Label("Status", window, Style({0, -260}, {900, 50}, 30, HANDLE, "DejaVuSans"));
     engine::Button* reset =
-        Btn("ResetBindings", window, ButtonStyle({300, 80}), {-180, -330}, std::nullopt, "↺");
-    engine::Button* ok = Btn("KeyBindingOk", window, ButtonStyle({300, 80}), {180, -330}, std::nullopt, "OK");
+        Btn("ResetBindings", window, ButtonStyle({380, 80}), {-210, -330}, WordIDs::KEYBINDING_RESET);
+    engine::Button* ok = Btn("KeyBindingOk", window, ButtonStyle({300, 80}), {210, -330}, WordIDs::CONFIRM);
     controller->resetButton = reset;
     controller->okButton = ok;
     engine::Ref<KeyBindingPanel> self(panel);
@@ -199,7 +199,11 @@ CalibrationPanel* BuildCalibration(engine::GameObject* canvas) {
     auto* panel = panelObject->AddComponent<CalibrationPanel>();
     panel->window = window;
     panel->metronome = source;
-    UiKit::Label("Title", window, Style({0, 220}, {900, 70}, 48, {1.0f, 0.84f, 0.72f, 1}), "♩ ♩ ♩ ♩");
+    UiKit::LocalizedLabel("Title", window, Style({0, 220}, {900, 70}, 48, {1.0f, 0.84f, 0.72f, 1}),
+                          WordIDs::SETTING_CALIBRATE);
+    UiKit::LocalizedLabel("Hint", window,
+                          Style({0, 160}, {900, 50}, 30, {0.75f, 0.72f, 0.8f, 1}, "DejaVuSans"),
+                          WordIDs::CALIBRATION_HINT);
     panel->tapText =
         UiKit::Label("TapError", window, Style({0, 90}, {900, 90}, 64, {0.93f, 0.91f, 0.94f, 1}));
     panel->resultText = UiKit::Label("Proposal", window, Style({0, -30}, {900, 70}, 44, HANDLE));
@@ -235,15 +239,15 @@ SettingPanel* SettingsScreen::Build() {
                                  1, false);
     ValueSliderRow(window, panel, 3, P::SETTING_NOTE_SPEED, WordIDs::SETTING_NOTE_SPEED, {}, 1, 6, false, 3,
                    "s", 1, false);
-    ValueSliderRow(window, panel, 4, P::SETTING_AUDIO_OFFSET, std::nullopt, "♪ ms", -200, 200, true, 0, "ms",
-                   0, true);
-    ValueSliderRow(window, panel, 5, P::SETTING_VISUAL_OFFSET, std::nullopt, "▮ ms", -200, 200, true, 0, "ms",
-                   0, true);
+    ValueSliderRow(window, panel, 4, P::SETTING_AUDIO_OFFSET, WordIDs::SETTING_AUDIO_OFFSET, {}, -200, 200,
+                   true, 0, "ms", 0, true);
+    ValueSliderRow(window, panel, 5, P::SETTING_VISUAL_OFFSET, WordIDs::SETTING_VISUAL_OFFSET, {}, -200, 200,
+                   true, 0, "ms", 0, true);
     ChoiceRow<FPSChoiceOption>(window, panel, 6, P::SETTING_FRAME_RATE, WordIDs::SETTING_FRAME_RATE,
                                {{std::nullopt, "30"}, {std::nullopt, "60"}});
     ChoiceRow<VFXChoiceOption>(window, panel, 7, P::SETTING_VFX, WordIDs::SETTING_VFX,
                                {{WordIDs::SETTING_VFX_MINIMAL, ""}, {WordIDs::SETTING_VFX_FULL, ""}});
-    RowLabel(window, 8, std::nullopt, "A / あ");
+    RowLabel(window, 8, WordIDs::SETTING_LANGUAGE);
     engine::Dropdown* languages = ControlKit::Dropdown(
         "SETTING_LANGUAGE", window, {CONTROL_X, RowY(8)}, {520, 56},
         {"English", "Deutsch", "日本語", "Español", "Português", "Русский", "Français"}, 420);
@@ -259,7 +263,7 @@ SettingPanel* SettingsScreen::Build() {
     engine::Button* openKeys =
         Btn("OpenKeyBindings", window, ButtonStyle({360, 70}), {-420, y1}, WordIDs::KEYBINDING);
     engine::Button* openCalibration =
-        Btn("OpenCalibration", window, ButtonStyle({360, 70}), {0, y1}, std::nullopt, "♩ ms");
+        Btn("OpenCalibration", window, ButtonStyle({360, 70}), {0, y1}, WordIDs::SETTING_CALIBRATE);
     engine::Button* close = Btn("CloseSettings", window, ButtonStyle({360, 70}), {420, y1}, WordIDs::CLOSE);
     panel->buttonLinkFacebook =
         Btn("LinkFacebook", window, ButtonStyle({340, 66}), {-560, y2}, WordIDs::LINK_FACEBOOK);
