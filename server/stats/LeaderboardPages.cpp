@@ -128,7 +128,7 @@ std::vector<LeaderboardPages::Row> LeaderboardPages::TopRows(const std::string& 
     services_.db->Read([&](storage::Session& s) {
         const auto entry = title::GetDataValue(s, kTrackPrefix + trackId);
         const auto rules = entry ? grading::ParseTrackEntry(*entry) : std::nullopt;
-        for (const leaderboard::Entry& e : leaderboard::Page(s, trackId, 0, kBoardSize)) {
+        for (const leaderboard::Entry& e : leaderboard::Page(s, leaderboard::TrackStatisticName(trackId), 0, kBoardSize)) {
             Row row;
             row.rank = e.position + 1;
             row.name = e.player.displayName.value_or("Unnamed player");
