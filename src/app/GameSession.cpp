@@ -18,6 +18,8 @@
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
 #include "backend/EmbeddedBackend.h"
 #include "backend/EmbeddedContent.h"
+#include "menu/settings/LocalSocialIdentity.h"
+#include "menu/settings/SettingPanel.h"
 #endif
 
 namespace {
@@ -151,6 +153,8 @@ bool GameSession::StartBackend(const Options& options, std::string& error) {
             return false;
         }
         PlayFabClient::Configure(embedded_->ClientSettings());
+        // The service in the game offers the local identity provider: the settings' account links use it.
+        LocalSocialIdentity::Install(embedded_->BaseUrl(), LocalSocialIdentity::DefaultSubject());
 #else
         error = "this build has no title service of its own; name one with --server URL";
         return false;
@@ -192,6 +196,7 @@ void GameSession::Stop() {
         backendConfigured_ = false;
     }
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
+    if (embedded_) SocialIdentity::Current() = {};  // its client goes with the service
     if (embedded_) embedded_->Stop();
 #endif
     embedded_.reset();

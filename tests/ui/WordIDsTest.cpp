@@ -23,11 +23,11 @@ TEST(WordIDsTest, MembersKeepTheirFixedNumbers) {
         {WordIDs::BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC, 115},
         {WordIDs::GAME_RESULT_NOT_SUBMITTED, 116},
         {WordIDs::GAME_HEALTH_DEPLETED, 117},
-        {WordIDs::TOOLTIP_SERVICE_UNREACHABLE, 118},
-        {WordIDs::TOOLTIP_PLAYING_OFFLINE, 121},
+        {WordIDs::TOOLTIP_SERVICE_UNREACHABLE, 124},
+        {WordIDs::TOOLTIP_PLAYING_OFFLINE, 127},
     };
     for (const auto& c : cases) EXPECT_EQ(static_cast<int32_t>(c.id), c.number) << ToName(c.id);
-    EXPECT_EQ(WORD_IDS_COUNT, 122);
+    EXPECT_EQ(WORD_IDS_COUNT, 128);
 }
 
 TEST(WordIDsTest, EveryNameRoundTripsAndNamesAreDistinct) {
@@ -44,7 +44,7 @@ TEST(WordIDsTest, EveryNameRoundTripsAndNamesAreDistinct) {
 TEST(WordIDsTest, NamesThatAreNoIdentifierAreRejected) {
     for (const char* name : {"", "play", "WORLD_", "WORLD_POWER_METAL ", "BUNDLE_UNLOCK_WORLD_FREE"})
         EXPECT_FALSE(WordIDFromName(name).has_value()) << name;
-    EXPECT_TRUE(ToName(static_cast<WordIDs>(122)).empty());
+    EXPECT_TRUE(ToName(static_cast<WordIDs>(WORD_IDS_COUNT)).empty());
     EXPECT_TRUE(ToName(static_cast<WordIDs>(-1)).empty());
 }
 
