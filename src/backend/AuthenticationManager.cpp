@@ -3,6 +3,7 @@
 #include "backend/AppleSignInManager.h"
 #include "backend/FacebookGetUserInfo.h"
 #include "backend/IdentityClient.h"
+#include "backend/PendingResults.h"
 #include "backend/TitleDataHandler.h"
 #include "core/GameManager.h"
 #include "core/PersistIdentifier.h"
@@ -325,6 +326,7 @@ void AuthenticationManager::OnLoginSuccess(LoginMethod method, const LoginResult
     engine::Log::Info("PlayfabId: " + result.PlayFabId);
     engine::Log::Info("Login Success");
     if (engine::Text* t = signInAsText.Get()) t->text = "Sign in as:" + result.PlayFabId;
+    PendingResults::SubmitAll();  // plays that ended without the service
     if (result.NewlyCreated) ResolveNewPlayer(result);
     GetTitleData();
 }

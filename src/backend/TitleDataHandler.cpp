@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "backend/PendingResults.h"
 #include "core/PersistIdentifier.h"
 #include "core/SaveData.h"
 #include "engine/app/Log.h"
@@ -54,7 +55,8 @@ std::optional<int64_t> ParseConfig(const nlohmann::json& config, bool& maintenan
 
 bool TitleDataHandler::IsProtectedKey(std::string_view key) {
     return key.empty() || key.starts_with("stats_") || key.starts_with("unlock_") || IsGameKey(key) ||
-           key == "LOGIN_APPLE_IDENTITY_TOKEN" || key == "LOGIN_APPLE_USER_ID" || key == "rebinds";
+           key == "LOGIN_APPLE_IDENTITY_TOKEN" || key == "LOGIN_APPLE_USER_ID" || key == "rebinds" ||
+           key == PendingResults::SAVE_KEY;
 }
 
 std::optional<TitleDataHandler::Gate> TitleDataHandler::Apply(const nlohmann::json& titleData,

@@ -81,6 +81,7 @@ TEST_F(TitleDataHandlerTest, TheServiceCannotOverwriteTheGamesOwnValues) {
     data["LOGIN_METHOD"] = "1";
     data["PLAYFAB_ID"] = "someone-else";
     data["custom_counter"] = "text now";
+    data["pendingTrackResults"] = "[]";
     std::string why;
     auto gate = TitleDataHandler::Apply(data, 7, why);
     ASSERT_TRUE(gate) << why;
@@ -90,7 +91,8 @@ TEST_F(TitleDataHandlerTest, TheServiceCannotOverwriteTheGamesOwnValues) {
     EXPECT_FALSE(store.HasKey("PLAYFAB_ID"));
     EXPECT_EQ(store.LoadInt("custom_counter", 0), 5) << "a key of another type keeps its value";
     EXPECT_EQ(store.LoadString("NEWS_BANNER", ""), "hello");
-    EXPECT_EQ(gate->skipped, 5);
+    EXPECT_FALSE(store.HasKey("pendingTrackResults")) << "the queue of unsent results is the game's";
+    EXPECT_EQ(gate->skipped, 6);
 }
 
 }  // namespace

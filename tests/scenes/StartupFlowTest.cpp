@@ -12,6 +12,7 @@
 #include "app/GameSession.h"
 #include "app/StartupWiring.h"
 #include "backend/EmbeddedBackend.h"
+#include "backend/PendingResults.h"
 #include "backend/PlayFabClient.h"
 #include "core/GameManager.h"
 #include "core/LoginMethod.h"
@@ -139,7 +140,14 @@ TEST(StartupFlowTest, AStoppedServiceIsSaidAndARetryAfterItIsBackCompletesTheSta
     const std::string url = service->BaseUrl();
     service->Stop();
 
-    GameStart game(folder.path(), {"--server", url});
+    // A play that ended while the service was away waits in the queue for the next sign-in.
+    GameStart game(folder.path(), {"--server", url}, [](GameSession&) {
+        SubmitTrackResultData queued;
+        queued.trackIdentifier = "through_the_mist";
+        queued.score = 1000;
+        queued.perfect = 3;
+        PendingResults::Add(queued);
+    });
     ASSERT_TRUE(game.started);
     TwoChoicePopupPanel* down = nullptr;
     ASSERT_TRUE(game.StepUntil([&] { return (down = game.Topmost<TwoChoicePopupPanel>()) != nullptr; }));
@@ -158,6 +166,7 @@ TEST(StartupFlowTest, AStoppedServiceIsSaidAndARetryAfterItIsBackCompletesTheSta
     name->inputField->GetComponent<engine::InputField>()->SetText("Comeback");
     name->SubmitRenameRequest();
     ASSERT_TRUE(game.StepUntil([&] { return game.SplashOpen(); }));
+    EXPECT_TRUE(engine::Log::Contains("Submitting the earlier result of through_the_mist"));
     PlayFabClient::Shutdown();
     service->Stop();
 }
