@@ -123,6 +123,7 @@ void TrackListPanel::Populate(std::shared_ptr<const World> shown) {
                               [&](const auto& t) { return t->identifier == current->identifier; });
         }
         if (it != sortedTracks.end()) SelectEntry(static_cast<size_t>(it - sortedTracks.begin()));
+        else if (!search_.empty() && !sortedTracks.empty()) SelectEntry(0);  // the search hid it: its first match
         else selectedTrack.reset();
     } else if (!sortedTracks.empty()) {
         SelectEntry(0);
@@ -207,6 +208,15 @@ void TrackListPanel::HandleKeys() {
     engine::EventSystem& events = engine::EventSystem::Get();
     engine::InputField* field = searchField.Get();
     const bool typing = field && field->isFocused();
+
+    // Nothing selected (a popup that had the selection closed): the selected entry takes it back, so the
+    // arrows go on moving through the list.
+    if (!events.selected()) {
+        const int at = SelectedPosition();
+        if (at >= 0)
+            if (TrackListItem* item = trackListItems[static_cast<size_t>(at)].Get(); item && item->button)
+                events.SetSelected(item->button.Get());
+    }
 
     // The event system's arrows moved the selection onto another entry: follow it, the preview after
     // the detail's short delay so that scrolling through the list stays quiet.
