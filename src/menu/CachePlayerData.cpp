@@ -21,12 +21,16 @@ struct WorldList {
 };
 
 const WorldList WORLDS[] = {
-    {&TrackIdMasterList::powerMetalList, PersistIdentifier::HIDE_UNLOCK_WORLD_POWER_METAL_BUNDLE, "power metal"},
-    {&TrackIdMasterList::thrashMetalList, PersistIdentifier::HIDE_UNLOCK_WORLD_THRASH_METAL_BUNDLE, "thrash metal"},
+    {&TrackIdMasterList::powerMetalList, PersistIdentifier::HIDE_UNLOCK_WORLD_POWER_METAL_BUNDLE,
+     "power metal"},
+    {&TrackIdMasterList::thrashMetalList, PersistIdentifier::HIDE_UNLOCK_WORLD_THRASH_METAL_BUNDLE,
+     "thrash metal"},
     {&TrackIdMasterList::djentList, PersistIdentifier::HIDE_UNLOCK_WORLD_DJENT_BUNDLE, "djent"},
     {&TrackIdMasterList::melodeathList, PersistIdentifier::HIDE_UNLOCK_WORLD_MELODEATH_BUNDLE, "melodeath"},
-    {&TrackIdMasterList::blackMetalList, PersistIdentifier::HIDE_UNLOCK_WORLD_BLACK_METAL_BUNDLE, "black metal"},
-    {&TrackIdMasterList::heavyMetalList, PersistIdentifier::HIDE_UNLOCK_WORLD_HEAVY_METAL_BUNDLE, "heavy metal"},
+    {&TrackIdMasterList::blackMetalList, PersistIdentifier::HIDE_UNLOCK_WORLD_BLACK_METAL_BUNDLE,
+     "black metal"},
+    {&TrackIdMasterList::heavyMetalList, PersistIdentifier::HIDE_UNLOCK_WORLD_HEAVY_METAL_BUNDLE,
+     "heavy metal"},
 };
 
 constexpr size_t UNLOCK_PREFIX = 7;  // "unlock_"
@@ -61,7 +65,8 @@ void CachePlayerData::CacheUserStats() {
 
 void CachePlayerData::AssumeAllTracksAreLocked(std::map<std::string, UnlockTrackRecord>& records) const {
     for (const WorldList& world : WORLDS)
-        for (const std::string& id : trackIdMasterList.*(world.list)) records["unlock_" + id] = UnlockTrackRecord(-1, -1, false);
+        for (const std::string& id : trackIdMasterList.*(world.list))
+            records["unlock_" + id] = UnlockTrackRecord(-1, -1, false);
 }
 
 void CachePlayerData::CacheStoreData() {
@@ -84,14 +89,15 @@ void CachePlayerData::CacheStoreData() {
                 const nlohmann::json prices = item.value("VirtualCurrencyPrices", nlohmann::json::object());
                 // A malformed item stops the handling: nothing is written and ownership is not asked for.
                 if (id.empty() || !custom.is_object() || !custom.contains("listPrice") ||
-                    !custom["listPrice"].is_number_integer() || !prices.is_object() || !prices.contains("GM") ||
-                    !prices["GM"].is_number_integer()) {
+                    !custom["listPrice"].is_number_integer() || !prices.is_object() ||
+                    !prices.contains("GM") || !prices["GM"].is_number_integer()) {
                     engine::Log::Warning("CachePlayerData: store item " + id + " has no readable prices");
                     return;
                 }
                 // A store item of no master list starts from what the device kept under its id.
                 auto [it, fresh] = cache->records_.try_emplace(id);
-                if (fresh) it->second = SaveData::Store().LoadRecord<UnlockTrackRecord>(id, UnlockTrackRecord());
+                if (fresh)
+                    it->second = SaveData::Store().LoadRecord<UnlockTrackRecord>(id, UnlockTrackRecord());
                 UnlockTrackRecord& record = it->second;
                 record.salePrice = static_cast<int32_t>(prices["GM"].get<int64_t>());
                 record.listPrice = static_cast<int32_t>(custom["listPrice"].get<int64_t>());
@@ -125,7 +131,8 @@ void CachePlayerData::Commit(const nlohmann::json& inventory) {
         const std::vector<std::string>& list = trackIdMasterList.*(world.list);
         size_t count = 0;
         for (const std::string& id : owned)
-            if (id.size() >= UNLOCK_PREFIX && std::find(list.begin(), list.end(), id.substr(UNLOCK_PREFIX)) != list.end())
+            if (id.size() >= UNLOCK_PREFIX &&
+                std::find(list.begin(), list.end(), id.substr(UNLOCK_PREFIX)) != list.end())
                 ++count;
         engine::Log::Info(std::string("Unlocked ") + world.logName + " songs: " + std::to_string(count));
         const bool hide = count >= list.size() / 2;
@@ -140,8 +147,9 @@ void CachePlayerData::Commit(const nlohmann::json& inventory) {
             continue;
         }
         auto it = records_.find(id);
-        UnlockTrackRecord record = it != records_.end() ? it->second
-                                                        : SaveData::Store().LoadRecord<UnlockTrackRecord>(id, UnlockTrackRecord());
+        UnlockTrackRecord record =
+            it != records_.end() ? it->second
+                                 : SaveData::Store().LoadRecord<UnlockTrackRecord>(id, UnlockTrackRecord());
         record.isUnlocked = true;
         records_[id] = record;
     }

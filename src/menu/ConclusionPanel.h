@@ -26,7 +26,7 @@ public:
         missedText, accuracyText, gradeText;
     engine::Ref<engine::Image> gradeImage, artwork;
     std::vector<engine::SpriteRef> gradeSprites;  // six, 0 (D) to 5 (SS)
-    engine::Ref<engine::Text> newBestText;         // shown only for a new best
+    engine::Ref<engine::Text> newBestText;        // shown only for a new best
 
     void SetText(const Track& track, const Stats& stats, bool isNewBest = false);
 

@@ -68,7 +68,8 @@ void MenuUIController::ShowLevel(const std::string* levelRecord) {
 void MenuUIController::LoadInfo() {
     engine::Ref<MenuUIController> self(this);
     auto raiseProfile = [self] {
-        if (MenuUIController* c = self.Get(); c && c->getPlayerProfileEvent) c->getPlayerProfileEvent->Raise();
+        if (MenuUIController* c = self.Get(); c && c->getPlayerProfileEvent)
+            c->getPlayerProfileEvent->Raise();
     };
     if (!PlayFabClient::IsConfigured() || !PlayFabClient::IsSignedIn()) {
         engine::Log::Warning("GetPlayerProfile: no signed-in backend; the menu goes on without a profile");
@@ -112,8 +113,8 @@ void MenuUIController::LoadInfo() {
             if (c) c->ShowLevel(level ? &*level : nullptr);
         },
         [](const PlayFabError& error) {
-            engine::Log::Error("PlayFabClient Error: GetUserReadOnlyData (" + std::to_string(error.Error) + ") " +
-                               error.GenerateErrorReport());
+            engine::Log::Error("PlayFabClient Error: GetUserReadOnlyData (" + std::to_string(error.Error) +
+                               ") " + error.GenerateErrorReport());
         });
 }
 
@@ -182,8 +183,10 @@ void MenuUIController::ConclusionToWorlds() {
 
 void MenuUIController::JumpToTrackList() {
     GameManager* shell = GameManager::Instance();
-    if (shell && shell->selectedTrack && shell->selectedTrack->world) WorldToTracks(shell->selectedTrack->world);
-    else if (WorldPanel* w = worldPanel.Get()) w->Open();  // nothing was played: the worlds instead
+    if (shell && shell->selectedTrack && shell->selectedTrack->world)
+        WorldToTracks(shell->selectedTrack->world);
+    else if (WorldPanel* w = worldPanel.Get())
+        w->Open();  // nothing was played: the worlds instead
 }
 
 void MenuUIController::PlayTrack() {

@@ -67,7 +67,8 @@ void TrackDetailGroup::SetDetail(std::shared_ptr<const Track> track, bool previe
     HidePlayButton();
 
     if (TrackLock::IsPlayable(*selectedTrack)) {
-        if (!TrackLock::IsFreeWorld(selectedTrack->world.get())) selectedTrackSalePrice = selectedTrackListPrice = -1;
+        if (!TrackLock::IsFreeWorld(selectedTrack->world.get()))
+            selectedTrackSalePrice = selectedTrackListPrice = -1;
         ShowPlayButton();
     } else {
         const UnlockTrackRecord record = TrackLock::Record(*selectedTrack);
@@ -81,18 +82,22 @@ void TrackDetailGroup::SetDetail(std::shared_ptr<const Track> track, bool previe
         SetActive(salePriceText.Get(), onSale);
         SetActive(priceCross.Get(), onSale);
         // Prices below 0 mean the store has not answered yet: there is nothing to pay.
-        if (engine::Button* b = unlockButton.Get()) b->interactable = record.salePrice >= 0 && !purchaseInFlight_;
+        if (engine::Button* b = unlockButton.Get())
+            b->interactable = record.salePrice >= 0 && !purchaseInFlight_;
     }
 
     if (engine::Text* t = trackTitleText.Get()) t->text = selectedTrack->title;
     if (engine::Text* t = artistText.Get()) t->text = selectedTrack->artist;
     if (engine::Image* a = artworkImage.Get()) a->sprite = selectedTrack->artworkSprite;
-    if (engine::Text* t = difficultyText.Get()) t->text = TrackListItem::DifficultyStars(selectedTrack->difficulty);
+    if (engine::Text* t = difficultyText.Get())
+        t->text = TrackListItem::DifficultyStars(selectedTrack->difficulty);
 
-    const Stats best = Stats::FromJson(SaveData::Store().LoadString("stats_" + selectedTrack->identifier, "{}"));
+    const Stats best =
+        Stats::FromJson(SaveData::Store().LoadString("stats_" + selectedTrack->identifier, "{}"));
     engine::Log::Info(selectedTrack->identifier + " score: " + std::to_string(best.score));
     if (engine::Text* t = bestScoreText.Get()) t->text = std::to_string(best.score);
-    if (engine::Text* t = gradeText.Get()) t->text = best.grade < 0 ? std::string() : Stats::GradeToText(best.grade);
+    if (engine::Text* t = gradeText.Get())
+        t->text = best.grade < 0 ? std::string() : Stats::GradeToText(best.grade);
     GradeBadge::Show(gradeImage.Get(), gradeSprites, best.grade);
 }
 
@@ -136,7 +141,8 @@ void TrackDetailGroup::ShowPlayButton() {
 
 void TrackDetailGroup::UnlockTrack() {
     PopupSpawner* spawner = PopupSpawner::Instance();
-    if (!selectedTrack || !spawner || purchaseInFlight_ || IsSelectedTrackPlayable() || selectedTrackSalePrice < 0)
+    if (!selectedTrack || !spawner || purchaseInFlight_ || IsSelectedTrackPlayable() ||
+        selectedTrackSalePrice < 0)
         return;
     UnlockPopupPanel* popup = spawner->SpawnUnlockPopup();
     if (!popup) return;
@@ -208,8 +214,8 @@ void TrackDetailGroup::OnPurchased(std::shared_ptr<const Track> track) {
 void TrackDetailGroup::ShowTrackInfo() {
     PopupSpawner* spawner = PopupSpawner::Instance();
     if (!selectedTrack || !spawner) return;
-    const nlohmann::json parsed =
-        nlohmann::json::parse(SaveData::Store().LoadString("track_" + selectedTrack->identifier, ""), nullptr, false);
+    const nlohmann::json parsed = nlohmann::json::parse(
+        SaveData::Store().LoadString("track_" + selectedTrack->identifier, ""), nullptr, false);
     TrackInfoPopupPanel* popup = spawner->SpawnTrackInfoPopup();
     if (!popup) return;
     const nlohmann::json* dict = parsed.is_object() ? &parsed : nullptr;

@@ -31,8 +31,9 @@ void TrackListItem::InitializeButton(std::shared_ptr<const Track> shown) {
         if (engine::Image* l = lockImage.Get()) l->gameObject().SetActive(false);
     } else {
         const UnlockTrackRecord record = TrackLock::Record(*track);
-        engine::Log::Info("sale: " + std::to_string(record.salePrice) + " list: " +
-                          std::to_string(record.listPrice) + " unlocked: " + (record.isUnlocked ? "True" : "False"));
+        engine::Log::Info("sale: " + std::to_string(record.salePrice) +
+                          " list: " + std::to_string(record.listPrice) +
+                          " unlocked: " + (record.isUnlocked ? "True" : "False"));
         if (record.isUnlocked) {
             engine::Log::Info("Unlocked track");
             if (engine::Image* l = lockImage.Get()) l->gameObject().SetActive(false);
@@ -41,7 +42,8 @@ void TrackListItem::InitializeButton(std::shared_ptr<const Track> shown) {
         }
     }
 
-    if (engine::Text* g = gradeText.Get()) g->text = best.grade < 0 ? std::string() : Stats::GradeToText(best.grade);
+    if (engine::Text* g = gradeText.Get())
+        g->text = best.grade < 0 ? std::string() : Stats::GradeToText(best.grade);
     // Without a result the badge is hidden altogether.
     if (engine::Image* g = gradeImage.Get()) g->gameObject().SetActive(best.grade >= 0);
     GradeBadge::Show(gradeImage.Get(), gradeSprites, best.grade);

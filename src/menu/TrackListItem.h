@@ -27,8 +27,8 @@ public:
     engine::Ref<engine::Text> titleText, artistText, gradeText, difficultyText, levelText;
     engine::Ref<engine::Image> artworkImage, gradeImage, lockImage;
     engine::Ref<engine::GameObject> ownTrackMark;  // shown for the player's own tracks
-    engine::Ref<engine::Image> background;          // the entry's own background
-    std::vector<engine::SpriteRef> gradeSprites;    // by grade number
+    engine::Ref<engine::Image> background;         // the entry's own background
+    std::vector<engine::SpriteRef> gradeSprites;   // by grade number
     engine::Color selectedColor{1, 0.8f, 0.4f, 1};
     engine::Color unselectedColor = engine::Color::White();  // white keeps a pictured background as drawn
 

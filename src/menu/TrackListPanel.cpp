@@ -51,18 +51,20 @@ void TrackListPanel::Awake() {
 void TrackListPanel::UpdateSortLabel() {
     if (engine::Text* label = sortLabel.Get())
         label->text = Localization::GetText(sortType == SortType::Name ? WordIDs::SORT_BY_NAME
-                                                                        : WordIDs::SORT_BY_DIFFICULTY);
+                                                                       : WordIDs::SORT_BY_DIFFICULTY);
 }
 
-TrackListPanel::TrackList TrackListPanel::Sorted(const TrackList& tracks, SortType sort, std::string_view locale) {
+TrackListPanel::TrackList TrackListPanel::Sorted(const TrackList& tracks, SortType sort,
+                                                 std::string_view locale) {
     TrackList sorted = tracks;
     if (sort == SortType::Difficulty) {
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const auto& a, const auto& b) { return a->difficulty < b->difficulty; });
     } else {
         const engine::TitleCollator collator(locale);
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&](const auto& a, const auto& b) { return collator.Compare(a->title, b->title) < 0; });
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+            return collator.Compare(a->title, b->title) < 0;
+        });
     }
     return sorted;
 }
@@ -80,7 +82,8 @@ void TrackListPanel::Populate(std::shared_ptr<const World> shown) {
     if (engine::Text* n = worldNameText.Get()) n->text = MenuTexts::WorldName(*world);
 
     if (engine::Button* deal = activeDealButton.Get()) {
-        const bool offered = world->worldId != "free" && world->worldId != "debug" && world->worldId != "my_tracks" &&
+        const bool offered = world->worldId != "free" && world->worldId != "debug" &&
+                             world->worldId != "my_tracks" &&
                              !SaveData::Store().LoadBool(BundleHideKey(*world), false);
         deal->gameObject().SetActive(offered);
     }
@@ -122,9 +125,12 @@ void TrackListPanel::Populate(std::shared_ptr<const World> shown) {
             it = std::find_if(sortedTracks.begin(), sortedTracks.end(),
                               [&](const auto& t) { return t->identifier == current->identifier; });
         }
-        if (it != sortedTracks.end()) SelectEntry(static_cast<size_t>(it - sortedTracks.begin()));
-        else if (!search_.empty() && !sortedTracks.empty()) SelectEntry(0);  // the search hid it: its first match
-        else selectedTrack.reset();
+        if (it != sortedTracks.end())
+            SelectEntry(static_cast<size_t>(it - sortedTracks.begin()));
+        else if (!search_.empty() && !sortedTracks.empty())
+            SelectEntry(0);  // the search hid it: its first match
+        else
+            selectedTrack.reset();
     } else if (!sortedTracks.empty()) {
         SelectEntry(0);
     } else {
@@ -142,14 +148,16 @@ void TrackListPanel::SelectEntry(size_t position, bool previewAtOnce) {
     if (TrackDetailGroup* detail = trackDetailGroup.Get()) detail->SetDetail(selectedTrack, previewAtOnce);
     if (item && item->button) {
         engine::EventSystem& events = engine::EventSystem::Get();
-        if (events.selected() != item->button.Get()) events.SetSelected(item->button.Get(), events.showSelection());
+        if (events.selected() != item->button.Get())
+            events.SetSelected(item->button.Get(), events.showSelection());
         if (engine::ScrollRect* scroll = scrollRect.Get()) scroll->ScrollIntoView(item->gameObject());
     }
 }
 
 int TrackListPanel::SelectedPosition() const {
     for (size_t i = 0; i < trackListItems.size(); ++i)
-        if (const TrackListItem* item = trackListItems[i].Get(); item && item->isSelected()) return static_cast<int>(i);
+        if (const TrackListItem* item = trackListItems[i].Get(); item && item->isSelected())
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -232,7 +240,8 @@ void TrackListPanel::HandleKeys() {
         if (key == engine::Key::PAGE_UP || key == engine::Key::PAGE_DOWN) {
             if (sortedTracks.empty()) continue;
             const int step = std::max(1, pageRows) * (key == engine::Key::PAGE_UP ? -1 : 1);
-            const int at = std::clamp(std::max(0, SelectedPosition()) + step, 0, static_cast<int>(sortedTracks.size()) - 1);
+            const int at = std::clamp(std::max(0, SelectedPosition()) + step, 0,
+                                      static_cast<int>(sortedTracks.size()) - 1);
             SelectEntry(static_cast<size_t>(at), false);
         } else if (key == engine::Key::F2) {
             SortButtonDidPress();

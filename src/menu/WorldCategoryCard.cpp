@@ -9,8 +9,8 @@
 #include "engine/ui/Text.h"
 #include "gameplay/Track.h"
 #include "gameplay/World.h"
-#include "menu/MenuUIController.h"
 #include "menu/MenuTexts.h"
+#include "menu/MenuUIController.h"
 #include "menu/TrackLock.h"
 
 namespace {

@@ -16,8 +16,8 @@ void WorldPanel::Populate() {
         auto* component = card->GetComponent<WorldCategoryCard>();
         if (!component) continue;
         // No track loaded at all answers nothing: the card then counts 0 / 0.
-        component->Initialize(world, loader->GetTracksWithCategory(world->worldId).value_or(
-                                         WorldCategoryCard::TrackList{}));
+        component->Initialize(
+            world, loader->GetTracksWithCategory(world->worldId).value_or(WorldCategoryCard::TrackList{}));
         worldCategoryCards.emplace_back(component);
     }
 }

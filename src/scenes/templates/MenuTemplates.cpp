@@ -78,7 +78,8 @@ engine::Image* Padlock(engine::GameObject* parent, const HudElement& e) {
 engine::Text* Stars(const char* name, engine::GameObject* parent, const HudElement& e) {
     engine::Text* source = UiKit::Label(name, parent, e);
     source->color.a = 0;  // the "t " text stays for the star font; the glyphs below are drawn
-    engine::Text* shown = UiKit::Label("StarGlyphs", &source->gameObject(), HudElement{{0, 0}, e.size, e.color, e.font, e.fontSize, {}});
+    engine::Text* shown = UiKit::Label("StarGlyphs", &source->gameObject(),
+                                       HudElement{{0, 0}, e.size, e.color, e.font, e.fontSize, {}});
     auto* glyphs = source->gameObject().AddComponent<StarGlyphs>();
     glyphs->source = source;
     glyphs->target = shown;
@@ -102,7 +103,8 @@ engine::TemplateRef WorldCardTemplate() {
         component->worldCategoryText = UiKit::Label("Name", root, E("worldCardName"));
         component->completionText = UiKit::Label("Completion", root, E("worldCardCompletion"));
         const HudElement& ribbonStyle = E("worldCardRibbon");
-        engine::Image* ribbon = UiKit::Panel("Ribbon", root, ribbonStyle.pos, ribbonStyle.size, {1, 0.8f, 0.2f, 1});
+        engine::Image* ribbon =
+            UiKit::Panel("Ribbon", root, ribbonStyle.pos, ribbonStyle.size, {1, 0.8f, 0.2f, 1});
         HudElement ribbonLabel = ribbonStyle;
         ribbonLabel.pos = {0, 0};
         component->ribbon = ribbon;
@@ -145,10 +147,14 @@ engine::TemplateRef TrackRowTemplate() {
         HudElement title = Placed(row, "title", row.ColorOf("titleColor", engine::Color::White()), 32);
         title.font = "DejaVuSans-Bold";
         item->titleText = Aligned(UiKit::Label("Title", root, title), engine::TextAlignment::Left);
-        item->artistText = Aligned(UiKit::Label("Artist", root, Placed(row, "artist", row.ColorOf("artistColor", engine::Color::White()), 24)),
-                                   engine::TextAlignment::Left);
-        item->levelText = UiKit::Label("Level", root, Placed(row, "level", row.ColorOf("artistColor", engine::Color::White()), 26));
-        item->difficultyText = Stars("Stars", root, Placed(row, "stars", row.ColorOf("starColor", engine::Color::White()), 24));
+        item->artistText = Aligned(
+            UiKit::Label("Artist", root,
+                         Placed(row, "artist", row.ColorOf("artistColor", engine::Color::White()), 24)),
+            engine::TextAlignment::Left);
+        item->levelText = UiKit::Label(
+            "Level", root, Placed(row, "level", row.ColorOf("artistColor", engine::Color::White()), 26));
+        item->difficultyText =
+            Stars("Stars", root, Placed(row, "stars", row.ColorOf("starColor", engine::Color::White()), 24));
         HudElement grade = Placed(row, "grade", row.ColorOf("gradeColor", engine::Color::White()), 34);
         engine::Image* badge = UiKit::Panel("Grade", root, grade.pos, grade.size, grade.color);
         item->gradeImage = badge;
@@ -157,7 +163,8 @@ engine::TemplateRef TrackRowTemplate() {
         gradeLabel.color = {1, 0.84f, 0.3f, 1};
         gradeLabel.font = "DejaVuSans-Bold";
         item->gradeText = UiKit::Label("GradeText", &badge->gameObject(), gradeLabel);
-        item->lockImage = Padlock(root, Placed(row, "lock", row.ColorOf("lockColor", engine::Color::White()), 20));
+        item->lockImage =
+            Padlock(root, Placed(row, "lock", row.ColorOf("lockColor", engine::Color::White()), 20));
         HudElement own = Placed(row, "own", row.ColorOf("ownColor", engine::Color::White()), 20);
         own.font = "DejaVuSans-Bold";
         engine::Text* ownLabel = UiKit::Label("Own", root, own, MenuTexts::Get("OWN_TRACK"));
@@ -188,12 +195,14 @@ TopBarPanel* MenuTemplates::BuildTopBar(engine::GameObject* canvas) {
     top->levelText = UiKit::Label("Level", root, local("levelText"), "1");
     engine::Image* fill = UiKit::Bar("LevelProgress", root, local("levelProgress"), 0);
     top->levelProgress = fill;
-    top->playerNameText = Aligned(UiKit::Label("PlayerName", root, local("playerName")), engine::TextAlignment::Left);
+    top->playerNameText =
+        Aligned(UiKit::Label("PlayerName", root, local("playerName")), engine::TextAlignment::Left);
     engine::GameObject* gems = UiKit::Object("Gems", root, {0, 0}, bar.size);
     const HudElement icon = local("gemIcon");
     UiKit::Panel("GemIcon", gems, icon.pos, icon.size, icon.color);
     top->gemGroup = gems;
-    top->gemAmountText = Aligned(UiKit::Label("GemAmount", gems, local("gemAmount"), "0"), engine::TextAlignment::Left);
+    top->gemAmountText =
+        Aligned(UiKit::Label("GemAmount", gems, local("gemAmount"), "0"), engine::TextAlignment::Left);
     const HudElement settings = local("settingsButton");
     top->buttonSetting = UiKit::Button("SettingsButton", root, settings, settings.pos, nullptr, "⚙");
     return top;
@@ -220,9 +229,11 @@ TrackListPanel* MenuTemplates::BuildTrackListPanel(engine::GameObject* canvas, A
     engine::GameObject* panelObject = UiKit::Object("TrackListPanel", canvas, {0, 0}, {1920, 1080});
     engine::GameObject* window = PanelWindow(panelObject);
     const HudElement& bgStyle = E("detail");
-    engine::Image* worldBackground = UiKit::Panel("WorldBackground", window, {0, 0}, {1920, 1080}, {1, 1, 1, 0.12f});
+    engine::Image* worldBackground =
+        UiKit::Panel("WorldBackground", window, {0, 0}, {1920, 1080}, {1, 1, 1, 0.12f});
     worldBackground->raycastTarget = false;
-    engine::Text* heading = Aligned(UiKit::Label("WorldName", window, E("trackHeading")), engine::TextAlignment::Left);
+    engine::Text* heading =
+        Aligned(UiKit::Label("WorldName", window, E("trackHeading")), engine::TextAlignment::Left);
 
     const HudElement& back = E("backButton");
     engine::Button* backButton = UiKit::Button("BackButton", window, back, back.pos, nullptr, "◀");
@@ -231,7 +242,8 @@ TrackListPanel* MenuTemplates::BuildTrackListPanel(engine::GameObject* canvas, A
     const HudElement& deal = E("dealButton");
     engine::Button* dealButton = UiKit::Button("DealButton", window, deal, deal.pos, nullptr, "Bundle");
     const HudElement& search = E("searchField");
-    engine::InputField* field = ControlKit::TextField("SearchField", window, search.pos, search.size, MenuTexts::Get("SEARCH"));
+    engine::InputField* field =
+        ControlKit::TextField("SearchField", window, search.pos, search.size, MenuTexts::Get("SEARCH"));
 
     const HudElement& listStyle = E("trackList");
     ControlKit::List list = ControlKit::ScrollList("TrackList", window, listStyle.pos, listStyle.size,
@@ -285,7 +297,8 @@ TrackListPanel* MenuTemplates::BuildTrackListPanel(engine::GameObject* canvas, A
     engine::GameObject* unlockObject = &unlockButton->gameObject();
     // The price sits inside the unlock button's object so that it shows and hides with it.
     const HudElement gem = E("detailGem");
-    UiKit::Panel("PriceGem", unlockObject, {gem.pos.x - playStyle.pos.x, gem.pos.y - playStyle.pos.y}, gem.size, gem.color);
+    UiKit::Panel("PriceGem", unlockObject, {gem.pos.x - playStyle.pos.x, gem.pos.y - playStyle.pos.y},
+                 gem.size, gem.color);
     auto relative = [&](const char* name) {
         HudElement e = E(name);
         e.pos = {e.pos.x - playStyle.pos.x, e.pos.y - playStyle.pos.y};
@@ -339,7 +352,8 @@ ConclusionPanel* MenuTemplates::BuildConclusionPanel(engine::GameObject* canvas)
     const float step = counts.Number("step", 280);
     const char* keys[] = {"PERFECT", "GOOD", "FAIR", "MISSED"};
     const char* colours[] = {"perfect", "good", "fair", "missed"};
-    engine::Ref<engine::Text>* fields[] = {&panel->perfectText, &panel->goodText, &panel->fairText, &panel->missedText};
+    engine::Ref<engine::Text>* fields[] = {&panel->perfectText, &panel->goodText, &panel->fairText,
+                                           &panel->missedText};
     for (int i = 0; i < 4; ++i) {
         HudElement e = counts;
         e.pos = {counts.pos.x + (static_cast<float>(i) - 1.5f) * step, counts.pos.y};
@@ -353,10 +367,12 @@ ConclusionPanel* MenuTemplates::BuildConclusionPanel(engine::GameObject* canvas)
 
     const HudElement& buttons = E("resultButtons");
     const float pairX = buttons.Number("pairX", 230);
-    engine::Button* worlds = UiKit::Button("WorldsButton", window, buttons, {buttons.pos.x - pairX, buttons.pos.y},
-                                           nullptr, MenuTexts::Get("WORLDS"));
-    engine::Button* next = UiKit::Button("ContinueButton", window, buttons, {buttons.pos.x + pairX, buttons.pos.y},
-                                         nullptr, MenuTexts::Get("CONTINUE"));
+    engine::Button* worlds =
+        UiKit::Button("WorldsButton", window, buttons, {buttons.pos.x - pairX, buttons.pos.y}, nullptr,
+                      MenuTexts::Get("WORLDS"));
+    engine::Button* next =
+        UiKit::Button("ContinueButton", window, buttons, {buttons.pos.x + pairX, buttons.pos.y}, nullptr,
+                      MenuTexts::Get("CONTINUE"));
     worlds->onClick.AddListener([] {
         if (MenuUIController* menu = MenuUIController::Instance()) menu->ConclusionToWorlds();
     });
