@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "gameplay/Track.h"
 #include "menu/GradeBadge.h"
+#include "menu/OwnTracks.h"
 #include "menu/TrackLock.h"
 
 std::string TrackListItem::DifficultyStars(int32_t difficulty) {
@@ -24,6 +25,7 @@ void TrackListItem::InitializeButton(std::shared_ptr<const Track> shown) {
     if (engine::Text* t = difficultyText.Get()) t->text = DifficultyStars(track->difficulty);
     if (engine::Text* t = levelText.Get()) t->text = std::to_string(track->level);
     if (engine::Image* a = artworkImage.Get()) a->sprite = track->artworkSprite;
+    if (engine::GameObject* own = ownTrackMark.Get()) own->SetActive(OwnTracks::IsOwn(*track));
 
     const Stats best = Stats::FromJson(SaveData::Store().LoadString("stats_" + track->identifier, "{}"));
 

@@ -2,6 +2,8 @@
 
 #include "content/AssetLoader.h"
 #include "engine/runtime/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "gameplay/World.h"
 #include "menu/WorldCategoryCard.h"
 
@@ -20,4 +22,13 @@ void WorldPanel::Populate() {
             world, loader->GetTracksWithCategory(world->worldId).value_or(WorldCategoryCard::TrackList{}));
         worldCategoryCards.emplace_back(component);
     }
+}
+
+void WorldPanel::Open() {
+    MainPanel::Open();
+    for (const auto& card : worldCategoryCards)
+        if (WorldCategoryCard* c = card.Get(); c && c->button) {
+            engine::EventSystem::Get().SetSelected(c->button.Get());
+            break;
+        }
 }

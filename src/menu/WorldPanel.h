@@ -22,4 +22,6 @@ public:
     std::vector<engine::Ref<WorldCategoryCard>> worldCategoryCards;
 
     void Populate();
+    // Opens the list with the keyboard selection on the first card, so the arrows start from there.
+    void Open() override;
 };

@@ -31,6 +31,7 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -126,6 +127,8 @@ void BuildMenu(engine::Scene&) {
     UiKit::SceneServices();
 
     engine::GameObject* canvas = UiKit::Canvas("Canvas", 0);
+    // The menu's screens use the whole reference width: narrower screens (4:3) see all of it, smaller.
+    canvas->GetComponent<engine::Canvas>()->scaleMode = engine::CanvasScaleMode::Fit;
     const HudElement& bg = E("screenBackground");
     UiKit::Panel("Background", canvas, {0, 0}, bg.size, bg.color);
 
