@@ -121,6 +121,8 @@ constexpr std::array<std::string_view, WORD_IDS_COUNT> NAMES = {
     "BUNDLE_UNLOCK_WORLD_HEAVY_METAL",
     "WORLD_HEAVY_METAL",
     "BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC",
+    "GAME_RESULT_NOT_SUBMITTED",
+    "GAME_HEALTH_DEPLETED",
 };
 
 }  // namespace

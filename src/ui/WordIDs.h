@@ -126,10 +126,12 @@ enum class WordIDs : int32_t {
     BUNDLE_UNLOCK_WORLD_HEAVY_METAL = 113,
     WORLD_HEAVY_METAL = 114,
     BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC = 115,
+    GAME_RESULT_NOT_SUBMITTED = 116,
+    GAME_HEALTH_DEPLETED = 117,
 };
 
 // How many identifiers there are; they are numbered 0 to WORD_IDS_COUNT - 1 without gaps.
-inline constexpr int32_t WORD_IDS_COUNT = 116;
+inline constexpr int32_t WORD_IDS_COUNT = 118;
 
 // Every identifier, in number order.
 const std::array<WordIDs, WORD_IDS_COUNT>& AllWordIDs();
