@@ -1,5 +1,6 @@
 #include "menu/TrackDetailGroup.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "backend/BackendAPI.h"
@@ -10,6 +11,7 @@
 #include "core/Stats.h"
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/catalog/AssetResolver.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/time/Time.h"
@@ -102,6 +104,14 @@ void TrackDetailGroup::SetDetail(std::shared_ptr<const Track> track, bool previe
 }
 
 void TrackDetailGroup::Update() {
+    if (fadeElapsed_ >= 0) {
+        BackgroundMusicManager* music = BackgroundMusicManager::Instance();
+        fadeElapsed_ += engine::Time::deltaTime();
+        const float share =
+            excerptFadeInSeconds > 0 ? std::min(1.0f, fadeElapsed_ / excerptFadeInSeconds) : 1.0f;
+        if (music && music->audioSource) music->audioSource->SetVolume(fadeVolume_ * share);
+        if (share >= 1) fadeElapsed_ = -1;
+    }
     if (previewCountdown_ <= 0) return;
     previewCountdown_ -= engine::Time::deltaTime();
     if (previewCountdown_ <= 0) StartExcerptLoad();
@@ -117,7 +127,14 @@ void TrackDetailGroup::StartExcerptLoad() {
             TrackDetailGroup* detail = self.Get();
             // A clip for an earlier selection never plays over the newer one.
             if (!detail || serial != detail->selectionSerial_ || !loaded.succeeded()) return;
-            if (BackgroundMusicManager* music = BackgroundMusicManager::Instance()) music->PlayClip(loaded);
+            BackgroundMusicManager* music = BackgroundMusicManager::Instance();
+            if (!music) return;
+            if (music->audioSource && detail->fadeElapsed_ < 0)
+                detail->fadeVolume_ = music->audioSource->volume();
+            music->PlayClip(loaded);
+            // The excerpt rises from silence instead of starting at full volume.
+            if (music->audioSource) music->audioSource->SetVolume(0);
+            detail->fadeElapsed_ = 0;
         });
 }
 

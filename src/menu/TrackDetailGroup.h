@@ -35,6 +35,7 @@ public:
     engine::Ref<engine::Text> listPriceText, salePriceText;
     engine::Ref<engine::Button> playButton, unlockButton;
     float previewDelaySeconds = 0.35f;  // a selection by keys waits this long before its excerpt loads
+    float excerptFadeInSeconds = 0.6f;  // an excerpt rises from silence to the music volume over this long
 
     std::shared_ptr<const Track> selectedTrack;
     int32_t selectedTrackSalePrice = -1;
@@ -63,4 +64,6 @@ private:
     uint64_t selectionSerial_ = 0;  // which selection an excerpt load belongs to
     float previewCountdown_ = -1;   // seconds until the pending excerpt load starts; < 0: none pending
     bool purchaseInFlight_ = false;
+    float fadeVolume_ = 1;    // the music volume the fade-in rises to
+    float fadeElapsed_ = -1;  // seconds into the running fade-in; < 0: none
 };

@@ -24,11 +24,21 @@ void WorldPanel::Populate() {
     }
 }
 
-void WorldPanel::Open() {
-    MainPanel::Open();
+void WorldPanel::SelectFirstCard() {
+    engine::EventSystem& events = engine::EventSystem::Get();
     for (const auto& card : worldCategoryCards)
         if (WorldCategoryCard* c = card.Get(); c && c->button) {
-            engine::EventSystem::Get().SetSelected(c->button.Get());
-            break;
+            if (events.IsReachable(c->button.Get())) events.SetSelected(c->button.Get());
+            return;
         }
+}
+
+void WorldPanel::Open() {
+    MainPanel::Open();
+    SelectFirstCard();
+}
+
+void WorldPanel::Update() {
+    engine::GameObject* w = Window();
+    if (w && w->activeInHierarchy() && !engine::EventSystem::Get().selected()) SelectFirstCard();
 }

@@ -24,4 +24,10 @@ public:
     void Populate();
     // Opens the list with the keyboard selection on the first card, so the arrows start from there.
     void Open() override;
+    // Gives the keyboard selection back to the first card when nothing holds it (the doors were still
+    // shut when the list opened, or a popup that had it closed).
+    void Update() override;
+
+private:
+    void SelectFirstCard();
 };
