@@ -1,23 +1,25 @@
 #include "app/GameSession.h"
-#include "RifflineBuildPaths.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "RifflineBuildPaths.h"
 #include "backend/BackendConfig.h"
 #include "backend/DebugSignIn.h"
 #include "backend/PlayFabClient.h"
 #include "content/ContentRecords.h"
+#include "content/PlayFabStorageProviders.h"
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/app/MainThreadQueue.h"
 #include "engine/catalog/AssetResolver.h"
 #include "gameplay/Track.h"
-#include "content/PlayFabStorageProviders.h"
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
 #include "backend/EmbeddedBackend.h"
 #include "backend/EmbeddedContent.h"
+#include "menu/settings/LocalSocialIdentity.h"
+#include "menu/settings/SettingPanel.h"
 #endif
 
 namespace {
@@ -37,7 +39,9 @@ bool PumpUntil(Pred done, double timeoutSeconds) {
 
 GameSession::GameSession() = default;
 
-GameSession::~GameSession() { Stop(); }
+GameSession::~GameSession() {
+    Stop();
+}
 
 std::filesystem::path GameSession::DefaultContentFolder() {
     if (const char* env = std::getenv("RIFFLINE_CONTENT_DIR"); env && *env) return env;
@@ -57,7 +61,8 @@ bool GameSession::Start(const Options& options, std::string& error) {
     ContentRecords::Register(*catalog_);
     // The game fetches its packs from the service's content storage when the service is its own;
     // a named content folder, an offline run or another service read the built catalog directly.
-    std::string location = (options.contentFolder.empty() ? DefaultContentFolder() : options.contentFolder).string();
+    std::string location =
+        (options.contentFolder.empty() ? DefaultContentFolder() : options.contentFolder).string();
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
     if (embedded_ && signedIn_ && options.contentFolder.empty()) {
         if (auto published = EmbeddedContent::Publish(*embedded_, DefaultContentFolder(), why)) {
@@ -73,9 +78,11 @@ bool GameSession::Start(const Options& options, std::string& error) {
                 "); build it with scripts/build, or name another with --content DIR";
         return false;
     }
-    if (!options.userContentFolder.empty() && std::filesystem::exists(options.userContentFolder / "catalog.json")) {
+    if (!options.userContentFolder.empty() &&
+        std::filesystem::exists(options.userContentFolder / "catalog.json")) {
         if (!catalog_->AddCatalog(options.userContentFolder.string(), &why))
-            engine::Log::Warning("Your own tracks in " + options.userContentFolder.string() + " are left out: " + why);
+            engine::Log::Warning("Your own tracks in " + options.userContentFolder.string() +
+                                 " are left out: " + why);
     }
     engine::AssetResolver::SetCurrent(catalog_.get());
     return true;
@@ -96,6 +103,8 @@ bool GameSession::StartBackend(const Options& options, std::string& error) {
             return false;
         }
         PlayFabClient::Configure(embedded_->ClientSettings());
+        // The service in the game offers the local identity provider: the settings' account links use it.
+        LocalSocialIdentity::Install(embedded_->BaseUrl(), LocalSocialIdentity::DefaultSubject());
 #else
         error = "this build has no title service of its own; name one with --server URL";
         return false;
@@ -127,10 +136,11 @@ std::shared_ptr<const Track> GameSession::FindTrack(const std::string& identifie
                                                     double timeoutSeconds) {
     bool done = false;
     std::shared_ptr<const Track> found;
-    engine::CatalogHandle handle = ContentRecords::FindTrack(*catalog_, identifier, [&](std::shared_ptr<const Track> t) {
-        found = std::move(t);
-        done = true;
-    });
+    engine::CatalogHandle handle =
+        ContentRecords::FindTrack(*catalog_, identifier, [&](std::shared_ptr<const Track> t) {
+            found = std::move(t);
+            done = true;
+        });
     if (!PumpUntil([&] { return done; }, timeoutSeconds)) {
         error = "the track " + identifier + " did not load in time";
         return nullptr;
@@ -146,10 +156,12 @@ void GameSession::Stop() {
         backendConfigured_ = false;
     }
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
+    if (embedded_) SocialIdentity::Current() = {};  // its client goes with the service
     if (embedded_) embedded_->Stop();
 #endif
     embedded_.reset();
-    if (catalog_ && engine::AssetResolver::HasCurrent() && &engine::AssetResolver::Current() == catalog_.get())
+    if (catalog_ && engine::AssetResolver::HasCurrent() &&
+        &engine::AssetResolver::Current() == catalog_.get())
         engine::AssetResolver::SetCurrent(nullptr);
     catalog_.reset();
     storage_.reset();

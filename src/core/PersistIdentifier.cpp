@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 21> KEYS{
+constexpr std::array<std::string_view, 23> KEYS{
     "SETTING_MASTER_VOLUME",
     "SETTING_MUSIC_VOLUME",
     "SETTING_SFX_VOLUME",
@@ -27,6 +27,8 @@ constexpr std::array<std::string_view, 21> KEYS{
     "HIDE_UNLOCK_WORLD_MELODEATH_BUNDLE",
     "HIDE_UNLOCK_WORLD_BLACK_METAL_BUNDLE",
     "HIDE_UNLOCK_WORLD_HEAVY_METAL_BUNDLE",
+    "SETTING_AUDIO_OFFSET",
+    "SETTING_VISUAL_OFFSET",
 };
 
 }  // namespace

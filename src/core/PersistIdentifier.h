@@ -25,6 +25,10 @@ enum class PersistIdentifier {
     HIDE_UNLOCK_WORLD_MELODEATH_BUNDLE = 18,
     HIDE_UNLOCK_WORLD_BLACK_METAL_BUNDLE = 19,
     HIDE_UNLOCK_WORLD_HEAVY_METAL_BUNDLE = 20,
+    // The player's timing, in milliseconds (floats): taken off every press before it is judged, and
+    // the delay with which the tiles are drawn.
+    SETTING_AUDIO_OFFSET = 21,
+    SETTING_VISUAL_OFFSET = 22,
 };
 
 // The save key of a member: its name, exactly as spelled ("LOGIN_METHOD").

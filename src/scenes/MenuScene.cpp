@@ -4,8 +4,8 @@
 // arrived the world cards are built and the doors open on the first screen: the world list (with the
 // default music) on a fresh arrival, the results after a finished play, the played world's track list
 // after a play that was left. The top bar stays over every screen; its settings button raises
-// "settingsButtonEvent". Escape closes the topmost popup or asks whether to quit; the space key takes
-// store screenshots of the menu in every language.
+// "openSettingsEvent", which opens the settings screen. Escape closes the topmost popup or asks whether to
+// quit; the space key takes store screenshots of the menu in every language.
 //
 // Offline runs never wait behind the doors: without a configured and signed-in backend the profile
 // counts as arrived (logged as a warning), and so does the catalog when none is current. A profile
@@ -43,6 +43,7 @@
 #include "menu/TopBarPanel.h"
 #include "menu/TrackListPanel.h"
 #include "menu/WorldPanel.h"
+#include "menu/settings/SettingsScreen.h"
 #include "scenes/Scenes.h"
 #include "scenes/templates/HudLayout.h"
 #include "scenes/templates/MenuTemplates.h"
@@ -143,7 +144,7 @@ void BuildMenu(engine::Scene&) {
     TrackListPanel* trackListPanel = MenuTemplates::BuildTrackListPanel(canvas, loader);
     ConclusionPanel* conclusionPanel = MenuTemplates::BuildConclusionPanel(canvas);
     TopBarPanel* topBar = MenuTemplates::BuildTopBar(canvas);
-    std::shared_ptr<GameEvent> settingsEvent = SharedAssets::Event("settingsButtonEvent");
+    std::shared_ptr<GameEvent> settingsEvent = SharedAssets::Event("openSettingsEvent");
     topBar->buttonSetting->onClick.AddListener([settingsEvent] { settingsEvent->Raise(); });
 
     engine::GameObject* controllerObject = engine::GameObject::Create("MenuUIController");
@@ -168,6 +169,7 @@ void BuildMenu(engine::Scene&) {
     musicObject->AddComponent<BackgroundMusicManager>()->audioSource = musicSource;
 
     UiKit::VersionLabel(canvas);
+    SettingsScreen::Build();
 
     // Store screenshots of the menu, one per language, on the space key.
     engine::GameObject* shots = engine::GameObject::Create("Screenshots");

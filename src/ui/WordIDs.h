@@ -128,10 +128,16 @@ enum class WordIDs : int32_t {
     BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC = 115,
     GAME_RESULT_NOT_SUBMITTED = 116,
     GAME_HEALTH_DEPLETED = 117,
+    SETTING_AUDIO_OFFSET = 118,
+    SETTING_VISUAL_OFFSET = 119,
+    SETTING_LANGUAGE = 120,
+    SETTING_CALIBRATE = 121,
+    KEYBINDING_RESET = 122,
+    CALIBRATION_HINT = 123,
 };
 
 // How many identifiers there are; they are numbered 0 to WORD_IDS_COUNT - 1 without gaps.
-inline constexpr int32_t WORD_IDS_COUNT = 118;
+inline constexpr int32_t WORD_IDS_COUNT = 124;
 
 // Every identifier, in number order.
 const std::array<WordIDs, WORD_IDS_COUNT>& AllWordIDs();
