@@ -1,8 +1,11 @@
-// The "Menu" scene: it opens behind the closed gate with a random loading hint; the player's profile
-// (GetPlayerProfile) and the catalog (the asset loader) are asked for, and when both have arrived the
-// doors open onto the main panel. Until the menu screens exist the main panel lists the catalog's
-// tracks, one button each, so a track can always be played. Escape closes the topmost popup or asks
-// whether to quit; the space key takes store screenshots of the menu in every language.
+// The "Menu" scene: it opens behind the closed gate with a random loading hint while the menu
+// controller asks for the player's profile, level and wallet, the player data cache mirrors prices,
+// ownership and best results, and the asset loader loads the catalog. When profile and catalog have both
+// arrived the world cards are built and the doors open on the first screen: the world list (with the
+// default music) on a fresh arrival, the results after a finished play, the played world's track list
+// after a play that was left. The top bar stays over every screen; its settings button raises
+// "openSettingsEvent", which opens the settings screen. Escape closes the topmost popup or asks whether to
+// quit; the space key takes store screenshots of the menu in every language.
 //
 // Offline runs never wait behind the doors: without a configured and signed-in backend the profile
 // counts as arrived (logged as a warning), and so does the catalog when none is current. A profile
@@ -14,25 +17,36 @@
 #include "backend/BackendAPI.h"
 #include "backend/PlayFabClient.h"
 #include "content/AssetLoader.h"
+#include "content/BackgroundMusicManager.h"
 #include "content/HintList.h"
+#include "content/TrackIdMasterList.h"
 #include "core/AssetPaths.h"
 #include "core/GameEventListener.h"
 #include "core/GameManager.h"
 #include "core/SharedAssets.h"
 #include "engine/app/Log.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/catalog/AssetResolver.h"
 #include "engine/catalog/ContentCatalog.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/Track.h"
+#include "menu/CachePlayerData.h"
+#include "menu/ConclusionPanel.h"
+#include "menu/MenuUIController.h"
+#include "menu/TopBarPanel.h"
+#include "menu/TrackListPanel.h"
+#include "menu/WorldPanel.h"
 #include "menu/settings/SettingsScreen.h"
 #include "scenes/Scenes.h"
 #include "scenes/templates/HudLayout.h"
+#include "scenes/templates/MenuTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
 #include "scenes/templates/UiKit.h"
 #include "ui/MainPanel.h"
@@ -55,38 +69,6 @@ const HudElement& E(const char* name) {
     return UiKit::Layout().Element(name);
 }
 
-// Asks for the player's profile when it starts and raises getPlayerProfileEvent when it has arrived.
-class PlayerProfileRequest : public engine::Component {
-public:
-    std::shared_ptr<GameEvent> getPlayerProfileEvent;
-
-    void Start() override {
-        if (!PlayFabClient::IsConfigured() || !PlayFabClient::IsSignedIn()) {
-            engine::Log::Warning(
-                "GetPlayerProfile: no signed-in backend; the menu goes on without a profile");
-            Arrived();
-            return;
-        }
-        engine::Ref<PlayerProfileRequest> self(this);
-        BackendAPI::GetPlayerProfile(
-            [self](const PlayFabResult&) {
-                engine::Log::Info("GetPlayerProfile: Success");
-                if (PlayerProfileRequest* r = self.Get()) r->Arrived();
-            },
-            [self](const PlayFabError& error) {
-                engine::Log::Info("GetPlayerProfile: Error");
-                engine::Log::Error(error.GenerateErrorReport());
-                // The menu works without the profile; waiting for it would keep the doors shut for good.
-                if (PlayerProfileRequest* r = self.Get()) r->Arrived();
-            });
-    }
-
-private:
-    void Arrived() {
-        if (getPlayerProfileEvent) getPlayerProfileEvent->Raise();
-    }
-};
-
 // Raises the asset loader's event itself when there is no catalog to load from.
 class CatalogFallback : public engine::Component {
 public:
@@ -102,48 +84,6 @@ public:
     }
 };
 
-// The main panel's stand-in content: one button per track of the catalog (title and artist); a click
-// selects the track and starts the game.
-class TrackPlayList : public engine::Component {
-public:
-    engine::Ref<engine::GameObject> content;
-    SFX buttonEnterGameSFX;
-    size_t maxTracks = 6;
-
-    void Populate() {
-        engine::GameObject* parent = content.Get();
-        AssetLoader* loader = AssetLoader::Instance();
-        if (populated_ || !parent || !loader) return;
-        populated_ = true;
-        const auto tracks = loader->LoadedTracks();
-        if (!tracks) return;
-        const HudElement& style = E("trackButton");
-        const float step = style.Number("step", 90);
-        for (size_t i = 0; i < std::min(maxTracks, tracks->size()); ++i) {
-            const std::shared_ptr<const Track> track = (*tracks)[i];
-            const std::string caption =
-                track->artist.empty() ? track->title : track->title + "  —  " + track->artist;
-            engine::Button* button =
-                UiKit::Button("TrackButton", parent, style,
-                              {style.pos.x, style.pos.y - step * static_cast<float>(i)}, nullptr, caption);
-            engine::Ref<TrackPlayList> self(this);
-            button->onClick.AddListener([self, track] {
-                TrackPlayList* list = self.Get();
-                GameManager* shell = GameManager::Instance();
-                if (!list || !shell || list->leaving_) return;
-                list->leaving_ = true;
-                list->buttonEnterGameSFX.PlaySFX();
-                shell->selectedTrack = track;
-                shell->GameScene();
-            });
-        }
-    }
-
-private:
-    bool populated_ = false;
-    bool leaving_ = false;
-};
-
 GameEventListener* Listen(engine::GameObject* channels, const char* name) {
     auto* listener =
         engine::GameObject::Create(std::string("On ") + name, channels)->AddComponent<GameEventListener>();
@@ -157,6 +97,15 @@ HintList LoadHints() {
     text << in.rdbuf();
     if (auto list = HintList::FromJson(text.str())) return *list;
     engine::Log::Warning("The loading hints could not be read from assets/ui/hints.json");
+    return {};
+}
+
+TrackIdMasterList LoadMasterList() {
+    std::ifstream in(AssetPaths::Root() / "content" / "lists" / "track_id_master_list.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (auto list = TrackIdMasterList::FromJson(text.str())) return *list;
+    engine::Log::Warning("The track id master list could not be read from assets/content/lists");
     return {};
 }
 
@@ -179,26 +128,47 @@ void BuildMenu(engine::Scene&) {
     UiKit::SceneServices();
 
     engine::GameObject* canvas = UiKit::Canvas("Canvas", 0);
+    // The menu's screens use the whole reference width: narrower screens (4:3) see all of it, smaller.
+    canvas->GetComponent<engine::Canvas>()->scaleMode = engine::CanvasScaleMode::Fit;
     const HudElement& bg = E("screenBackground");
     UiKit::Panel("Background", canvas, {0, 0}, bg.size, bg.color);
 
-    // The main panel: hidden until the doors open.
-    engine::GameObject* panelObject = UiKit::Object("MainPanel", canvas, {0, 0}, {1920, 1080});
-    engine::GameObject* window = UiKit::Object("Window", panelObject, {0, 0}, {1920, 1080});
-    window->AddComponent<engine::CanvasGroup>();
-    UiKit::Label("Title", window, E("menuTitle"), "RIFFLINE");
-    UiKit::LocalizedLabel("Heading", window, E("menuHeading"), WordIDs::PLAY);
-    auto* list = panelObject->AddComponent<TrackPlayList>();
-    list->content = UiKit::Object("TrackList", window, {0, 0}, {1920, 1080});
-    list->buttonEnterGameSFX.sfxToPlay = SfxLibrary::Get("enter_game");
-    list->buttonEnterGameSFX.sfxType = SFXManager::SFXType::Game;
-    list->buttonEnterGameSFX.waitToPlay = false;
-    auto* mainPanel = panelObject->AddComponent<MainPanel>();
-    mainPanel->window = window;
-    mainPanel->openSFX.sfxToPlay = SfxLibrary::Get("open");
-    window->SetActive(false);
+    // The catalog first: every screen reads its records.
+    engine::GameObject* loaderObject = engine::GameObject::Create("AssetLoader");
+    auto* loader = loaderObject->AddComponent<AssetLoader>();
+    loader->assetLoadedEvent = SharedAssets::Event("assetLoadedEvent");
+    loaderObject->AddComponent<CatalogFallback>()->assetLoadedEvent = loader->assetLoadedEvent;
+
+    // The screens, each hidden until the controller opens it, and the top bar over them.
+    WorldPanel* worldPanel = MenuTemplates::BuildWorldPanel(canvas, loader);
+    TrackListPanel* trackListPanel = MenuTemplates::BuildTrackListPanel(canvas, loader);
+    ConclusionPanel* conclusionPanel = MenuTemplates::BuildConclusionPanel(canvas);
+    TopBarPanel* topBar = MenuTemplates::BuildTopBar(canvas);
+    std::shared_ptr<GameEvent> settingsEvent = SharedAssets::Event("openSettingsEvent");
+    topBar->buttonSetting->onClick.AddListener([settingsEvent] { settingsEvent->Raise(); });
+
+    engine::GameObject* controllerObject = engine::GameObject::Create("MenuUIController");
+    auto* controller = controllerObject->AddComponent<MenuUIController>();
+    controller->topBarPanel = topBar;
+    controller->conclusionPanel = conclusionPanel;
+    controller->mainPanel = worldPanel;
+    controller->worldPanel = worldPanel;
+    controller->trackListPanel = trackListPanel;
+    controller->getPlayerProfileEvent = SharedAssets::Event("getPlayerProfileEvent");
+    controller->buttonEnterGameSFX.sfxToPlay = SfxLibrary::Get("enter_game");
+    controller->buttonEnterGameSFX.sfxType = SFXManager::SFXType::Game;
+    controller->buttonEnterGameSFX.waitToPlay = false;
+
+    engine::GameObject* cacheObject = engine::GameObject::Create("CachePlayerData");
+    cacheObject->AddComponent<CachePlayerData>()->trackIdMasterList = LoadMasterList();
+
+    engine::GameObject* musicObject = engine::GameObject::Create("BackgroundMusicManager");
+    auto* musicSource = musicObject->AddComponent<engine::AudioSource>();
+    musicSource->SetOutputGroup("Music");
+    musicSource->SetLoop(true);
+    musicObject->AddComponent<BackgroundMusicManager>()->audioSource = musicSource;
+
     UiKit::VersionLabel(canvas);
-    SettingsScreen::OpenButton(window);  // the top bar's settings button will take its place
     SettingsScreen::Build();
 
     // Store screenshots of the menu, one per language, on the space key.
@@ -208,15 +178,6 @@ void BuildMenu(engine::Scene&) {
         shot->language = language;
         shot->imageName = "menu";
     }
-
-    // The catalog and the profile.
-    engine::GameObject* loaderObject = engine::GameObject::Create("AssetLoader");
-    auto* loader = loaderObject->AddComponent<AssetLoader>();
-    loader->assetLoadedEvent = SharedAssets::Event("assetLoadedEvent");
-    loaderObject->AddComponent<CatalogFallback>()->assetLoadedEvent = loader->assetLoadedEvent;
-    engine::GameObject* profileObject = engine::GameObject::Create("PlayerProfile");
-    profileObject->AddComponent<PlayerProfileRequest>()->getPlayerProfileEvent =
-        SharedAssets::Event("getPlayerProfileEvent");
 
     // The gate with the hint over it, shut from the first frame.
     TransitionGate* gate = TransitionGateTemplate::Build(HudLayout::Shipped());
@@ -235,17 +196,19 @@ void BuildMenu(engine::Scene&) {
     engine::GameObject* channels = engine::GameObject::Create("Channels");
     Listen(channels, "getPlayerProfileEvent")
         ->response.Add(progress, &TransitionProgress::HandleGetPlayerInfoEvent);
-    Listen(channels, "assetLoadedEvent")->response.Add(progress, &TransitionProgress::HandleAssetLoadedEvent);
+    GameEventListener* onLoaded = Listen(channels, "assetLoadedEvent");
+    onLoaded->response.Add(progress, &TransitionProgress::HandleAssetLoadedEvent);
     Listen(channels, "gateOpenedEvent")->response.Add(progress, &TransitionProgress::HandleGateOpenedEvent);
     GameEventListener* onReady = Listen(channels, "menuFinishedLoadingEvent");
     onReady->response.Add(gate, &TransitionGate::OpenGate);  // the gate fades its hint and fills its bar
-    engine::Ref<MainPanel> panelRef(mainPanel);
-    engine::Ref<TrackPlayList> listRef(list);
-    onReady->response.Add([panelRef, listRef] {
-        MainPanel* panel = panelRef.Get();
-        if (!panel || (panel->Window() && panel->Window()->activeSelf())) return;
-        if (TrackPlayList* l = listRef.Get()) l->Populate();
-        panel->Open();
+    engine::Ref<WorldPanel> worldRef(worldPanel);
+    engine::Ref<MenuUIController> controllerRef(controller);
+    // Registered last, so it runs first: the cards exist before the first screen opens.
+    onLoaded->response.Add([worldRef] {
+        if (WorldPanel* w = worldRef.Get()) w->Populate();
+    });
+    onReady->response.Add([controllerRef] {
+        if (MenuUIController* c = controllerRef.Get()) c->InitializeUponFinishedLoading();
     });
 }
 

@@ -111,7 +111,7 @@ TEST(InputScriptTest, AHeadlessRunGoesFromTheIntroToTheMenuByKeysWithScreenshots
     testsupport::TempFolder data, cache;
     const std::filesystem::path script = data.path() / "menu.txt";
     const std::filesystem::path shot = data.path() / "shots" / "menu.png";
-    std::ofstream(script) << "until @PressAnyKey 30\nkey space\nuntil @TrackButton 60\nwait 3.5\nscreenshot "
+    std::ofstream(script) << "until @PressAnyKey 30\nkey space\nuntil @WorldList 60\nwait 3.5\nscreenshot "
                           << shot.string() << "\nlog \"menu reached\"\nquit\n";
     ASSERT_EQ(RunRiffline("--headless --offline --window 1280x720 --input-script " + script.string() +
                           " --data-dir " + data.path().string() + " --cache-dir " + cache.path().string()),
@@ -125,7 +125,7 @@ TEST(InputScriptTest, AHeadlessRunGoesFromTheIntroToTheMenuByKeysWithScreenshots
     text << log.rdbuf();
     const std::string lines = text.str();
     for (const char* expected : {"Input script: scene Intro is active", "Input script: key space",
-                                 "Input script: scene Menu is active", "Input script: TrackButton is there",
+                                 "Input script: scene Menu is active", "Input script: WorldList is there",
                                  "Screenshot saved to ", "Input script: menu reached", "Input script: quit"})
         EXPECT_NE(lines.find(expected), std::string::npos) << expected;
     EXPECT_EQ(lines.find("did not appear"), std::string::npos);

@@ -4,6 +4,7 @@
 #if defined(RIFFLINE_HAS_SDL)
 
 #include <gtest/gtest.h>
+#include "RifflineBuildPaths.h"
 
 #include <cstdlib>
 #include <memory>

@@ -368,8 +368,9 @@ TEST(GameSceneTest, LeavingEarlyClosesTheGateAndOpensTheMenuAfterTwoAndAHalfSeco
     EXPECT_EQ(engine::SceneManager::ActiveScene()->name(), "Game");
     game.Step(30);
     EXPECT_EQ(engine::SceneManager::ActiveScene()->name(), "Menu");
-    EXPECT_TRUE(GameManager::Instance()->backFromGameScene);
-    EXPECT_TRUE(GameManager::Instance()->backFromGameSceneForced);
+    // The menu's first screen was chosen for a play that was left, which consumes both flags.
+    EXPECT_FALSE(GameManager::Instance()->backFromGameScene);
+    EXPECT_FALSE(GameManager::Instance()->backFromGameSceneForced);
 }
 
 }  // namespace

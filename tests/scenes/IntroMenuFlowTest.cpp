@@ -138,8 +138,8 @@ TEST(IntroMenuFlowTest, BarSplashOneKeyOneClickThenTheMenuGateOpensThreeSecondsA
     EXPECT_NEAR(*flow.gateOpenedAt - *flow.menuReadyAt, 3.0, 0.05);
     flow.Step(2);
     EXPECT_FALSE(gateCanvas->activeSelf()) << "the doors are removed once open";
-    engine::GameObject* mainWindow = flow.Find("Canvas", "MainPanel")->FindChild("Window");
-    EXPECT_TRUE(mainWindow->activeSelf()) << "the main panel is open";
+    engine::GameObject* mainWindow = flow.Find("Canvas", "WorldPanel")->FindChild("Window");
+    EXPECT_TRUE(mainWindow->activeSelf()) << "the world list is open";
 }
 
 TEST(IntroMenuFlowTest, TheVersionGateKeepsThePlayerInTheIntroWithItsPopupAndClosingItBringsTheSplashBack) {

@@ -1,0 +1,47 @@
+// One card of the world list: the world's art, localized name, "completed / total" and its ribbon.
+// Pressing it opens the world's track list. A display-only card shows a fixed count and does nothing.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/runtime/Component.h"
+#include "engine/runtime/Object.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+
+class Track;
+class World;
+
+class WorldCategoryCard : public engine::Component {
+public:
+    using TrackList = std::vector<std::shared_ptr<const Track>>;
+
+    // Authored.
+    engine::Ref<engine::Image> backgroundImage, icon;
+    engine::Ref<engine::Text> worldCategoryText, completionText;
+    engine::Ref<engine::GameObject> lockLayer;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Image> ribbon;
+    engine::Ref<engine::Text> ribbonText;
+
+    std::shared_ptr<const World> world;
+    TrackList tracks;
+    int32_t mockupTrackCount = 0;
+
+    void Start() override;
+    void Initialize(std::shared_ptr<const World> world, TrackList tracks);
+    void InitializeMockup(std::shared_ptr<const World> world, int32_t mockupTrackCount);
+    void HideLockLayer();
+
+    // The tracks of `tracks` that have a stored best result.
+    static int CompletedCount(const TrackList& tracks);
+
+private:
+    void DrawWorld();
+};

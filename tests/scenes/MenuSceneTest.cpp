@@ -1,0 +1,260 @@
+// The "Menu" scene headless on the title service started in process with the demo content, from a fresh
+// start: the world cards, a paid world's sorted and locked track list, unlocking with gems (once, also
+// when Yes is pressed twice; nothing with too few gems), and the first screen after a play.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "RifflineBuildPaths.h"
+#include "app/GameSession.h"
+#include "content/BackgroundMusicManager.h"
+#include "core/GameManager.h"
+#include "core/SaveData.h"
+#include "core/UnlockTrackRecord.h"
+#include "engine/app/Application.h"
+#include "engine/app/Log.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/HeadlessAudioDevice.h"
+#include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "gameplay/Track.h"
+#include "gameplay/World.h"
+#include "menu/ConclusionPanel.h"
+#include "menu/MenuUIController.h"
+#include "menu/TopBarPanel.h"
+#include "menu/TrackDetailGroup.h"
+#include "menu/TrackListItem.h"
+#include "menu/TrackListPanel.h"
+#include "menu/WorldCategoryCard.h"
+#include "menu/WorldPanel.h"
+#include "scenes/Scenes.h"
+#include "support/TempFolder.h"
+#include "ui/Localization.h"
+#include "ui/PopupSpawner.h"
+#include "ui/SimplePopupPanel.h"
+#include "ui/UnlockPopupPanel.h"
+
+namespace {
+
+class MenuSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::filesystem::path(RIFFLINE_BINARY_DIR) / "content" / "catalog.json"))
+            GTEST_SKIP() << "the demo content has not been built";
+        engine::Log::SetEchoToStderr(false);
+        engine::Log::ClearCaptured();
+        engine::Application::SetPaths(data.path(), cache.path());
+        SaveData::Open(data.path());
+        GameSession::Options options;
+        options.contentFolder = std::filesystem::path(RIFFLINE_BINARY_DIR) / "content";
+        std::string error;
+        ASSERT_TRUE(session.Start(options, error)) << error;
+        runtime = std::make_unique<engine::Runtime>();
+        auto device = std::make_unique<engine::HeadlessAudioDevice>();
+        device->FollowPlatform(platform);
+        engine::AudioSystem::Get().SetDevice(std::move(device));
+        scenes::RegisterAll();
+        scenes::CreateGameManager();
+        GameManager::Instance()->GameFirstInit();
+        Localization::SetCurrentLanguage(SupportedLanguages::English);
+    }
+    void TearDown() override {
+        runtime.reset();
+        session.Stop();
+        if (SaveData::IsOpen()) SaveData::Close();
+    }
+
+    // Steps frames (1/60 s each) until `done`, giving up after 60 s of the machine's clock.
+    bool StepUntil(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            runtime->Step(platform.BeginFrame());
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    void Step(int frames) {
+        for (int i = 0; i < frames; ++i) runtime->Step(platform.BeginFrame());
+    }
+    bool WaitForFirstScreen() {
+        return StepUntil([this] {
+            return controller() &&
+                   !engine::SceneManager::ActiveScene()->FindRootObject("GateCanvas")->activeSelf();
+        });
+    }
+
+    static MenuUIController* controller() { return MenuUIController::Instance(); }
+    static WorldPanel* world() { return controller() ? controller()->worldPanel.Get() : nullptr; }
+    static TrackListPanel* list() { return controller() ? controller()->trackListPanel.Get() : nullptr; }
+    static std::string Gems() { return controller()->topBarPanel->gemAmountText->text; }
+    static const std::shared_ptr<const World>& WorldOf(const char* id) {
+        for (const auto& card : world()->worldCategoryCards)
+            if (card->world->worldId == id) return card->world;
+        static const std::shared_ptr<const World> none;
+        return none;
+    }
+    // Answers the unlock popup's Yes `presses` times in one frame, then waits for the answer.
+    bool Unlock(int presses) {
+        TrackDetailGroup* detail = list()->trackDetailGroup.Get();
+        detail->UnlockTrack();
+        auto* popup = dynamic_cast<UnlockPopupPanel*>(PopupSpawner::Instance()->Topmost());
+        if (!popup) return false;
+        for (int i = 0; i < presses; ++i) popup->buttonYes->onClick.Invoke();
+        return StepUntil([detail] { return !detail->purchaseInFlight(); }) && StepUntil([] {
+                   return dynamic_cast<SimplePopupPanel*>(PopupSpawner::Instance()->Topmost()) != nullptr;
+               });
+    }
+    void CloseMessage() {
+        if (auto* p = dynamic_cast<SimplePopupPanel*>(PopupSpawner::Instance()->Topmost())) p->Close();
+        Step(30);
+    }
+
+    testsupport::TempFolder data, cache;
+    GameSession session;
+    engine::HeadlessPlatform platform{1.0 / 60.0};
+    std::unique_ptr<engine::Runtime> runtime;
+};
+
+TEST_F(MenuSceneTest, TheWorldsInOrderThenAPaidWorldSortedAndLockedThenUnlockingPaysOnce) {
+    runtime->LoadSceneNow("Menu");
+    ASSERT_TRUE(WaitForFirstScreen());
+    ASSERT_TRUE(StepUntil([] { return Gems() != "0"; })) << "the wallet arrives";
+    EXPECT_TRUE(world()->Window()->activeSelf()) << "a fresh arrival opens the worlds";
+
+    // Every visible world in its order, each counting what was completed of its tracks.
+    std::vector<std::string> ids, counts;
+    for (const auto& card : world()->worldCategoryCards) {
+        ids.push_back(card->world->worldId);
+        counts.push_back(card->completionText->text);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"free", "power_metal", "thrash_metal", "djent", "melodeath",
+                                             "black_metal", "heavy_metal"}));
+    for (const std::string& c : counts) EXPECT_EQ(c, "0 / 3");
+
+    // Prices and ownership reach the device before the list is drawn.
+    ASSERT_TRUE(StepUntil([] {
+        return SaveData::Store()
+                   .LoadRecord<UnlockTrackRecord>("unlock_dragonfire_oath", UnlockTrackRecord())
+                   .salePrice > 0;
+    }));
+    controller()->WorldToTracks(WorldOf("power_metal"));
+    Step(2);
+    TrackListPanel* tracks = list();
+    ASSERT_EQ(tracks->sortedTracks.size(), 3u);
+    for (size_t i = 1; i < tracks->sortedTracks.size(); ++i)
+        EXPECT_LE(tracks->sortedTracks[i - 1]->difficulty, tracks->sortedTracks[i]->difficulty);
+    for (const auto& item : tracks->trackListItems)
+        EXPECT_TRUE(item->lockImage->gameObject().activeSelf())
+            << item->track->identifier << " is a paid track";
+    EXPECT_EQ(tracks->selectedTrack, tracks->sortedTracks[0]);
+    EXPECT_EQ(GameManager::Instance()->selectedTrack, tracks->sortedTracks[0]);
+
+    // By name: the culture-aware order, the selection kept on the same track.
+    const std::shared_ptr<const Track> chosen = tracks->sortedTracks[2];
+    tracks->SelectEntry(2);
+    tracks->SortButtonDidPress();
+    EXPECT_EQ(tracks->sortLabel->text, Localization::GetText(WordIDs::SORT_BY_NAME));
+    EXPECT_EQ(tracks->sortedTracks, TrackListPanel::Sorted(tracks->tracks, SortType::Name, "en_US"));
+    EXPECT_EQ(tracks->selectedTrack, chosen);
+    tracks->SortButtonDidPress();
+    EXPECT_EQ(tracks->sortLabel->text, Localization::GetText(WordIDs::SORT_BY_DIFFICULTY));
+
+    // Unlocking with enough gems, Yes pressed twice: the price is paid once and the lock is gone.
+    tracks->SelectEntry(0);
+    const std::shared_ptr<const Track> first = tracks->selectedTrack;
+    const int price = list()->trackDetailGroup->selectedTrackSalePrice;
+    const int before = std::stoi(Gems());
+    ASSERT_GT(price, 0);
+    ASSERT_TRUE(Unlock(2));
+    ASSERT_TRUE(StepUntil([&] { return Gems() == std::to_string(before - price); })) << Gems();
+    EXPECT_TRUE(SaveData::Store().LoadRecord<UnlockTrackRecord>("unlock_" + first->identifier).isUnlocked);
+    EXPECT_EQ(tracks->selectedTrack, first) << "the same track stays selected";
+    EXPECT_FALSE(tracks->trackListItems[0]->lockImage->gameObject().activeSelf());
+    EXPECT_TRUE(tracks->trackDetailGroup->playButton->gameObject().activeSelf());
+    CloseMessage();
+
+    // Until the gems run out; then nothing changes and the popup says why.
+    for (size_t at = 1; at < tracks->sortedTracks.size(); ++at) {
+        tracks->SelectEntry(at);
+        const std::string gems = Gems();
+        const int cost = tracks->trackDetailGroup->selectedTrackSalePrice;
+        ASSERT_TRUE(Unlock(1));
+        const bool affordable = std::stoi(gems) >= cost;
+        if (affordable) {
+            ASSERT_TRUE(StepUntil([&] { return Gems() == std::to_string(std::stoi(gems) - cost); }));
+        } else {
+            auto* message = dynamic_cast<SimplePopupPanel*>(PopupSpawner::Instance()->Topmost());
+            EXPECT_EQ(message->contentText->text,
+                      Localization::GetText(WordIDs::ERROR) +
+                          " (1059): " + Localization::GetText(WordIDs::TOOLTIP_NOT_ENOUGH_GEMS));
+            Step(60);
+            EXPECT_EQ(Gems(), gems);
+            EXPECT_FALSE(SaveData::Store()
+                             .LoadRecord<UnlockTrackRecord>("unlock_" + tracks->selectedTrack->identifier)
+                             .isUnlocked);
+            EXPECT_TRUE(tracks->trackListItems[at]->lockImage->gameObject().activeSelf());
+        }
+        CloseMessage();
+    }
+    EXPECT_TRUE(engine::Log::Contains("Insufficient funds")) << "100 gems buy two of the three tracks";
+}
+
+TEST_F(MenuSceneTest,
+       AfterAPlayTheMenuOpensOnTheResultsOrOnTheLeftWorldAndTheDefaultMusicOnlyOnAFreshArrival) {
+    runtime->LoadSceneNow("Menu");
+    ASSERT_TRUE(WaitForFirstScreen());
+    BackgroundMusicManager* music = BackgroundMusicManager::Instance();
+    ASSERT_TRUE(StepUntil([music] { return music->audioSource->clip() != nullptr; }))
+        << "the default music plays";
+    controller()->WorldToTracks(WorldOf("free"));
+    Step(2);
+    const std::shared_ptr<const Track> played = list()->sortedTracks[1];
+    list()->SelectEntry(1);
+
+    // A finished play: the results of the answer, no default music.
+    GameManager* shell = GameManager::Instance();
+    shell->backFromGameScene = true;
+    shell->trackStats = Stats(played->identifier, 12345, 3, 40, 90, 5, 3, 2);
+    shell->isNewHighestScore = true;
+    runtime->LoadSceneNow("Menu");
+    ASSERT_TRUE(WaitForFirstScreen());
+    ConclusionPanel* results = controller()->conclusionPanel.Get();
+    EXPECT_TRUE(results->Window()->activeSelf());
+    EXPECT_FALSE(world()->Window()->activeSelf());
+    EXPECT_EQ(results->titleText->text, played->title);
+    EXPECT_EQ(results->scoreText->text, "12345");
+    EXPECT_EQ(results->gradeText->text, "A");
+    EXPECT_EQ(results->streakText->text, "Combo\n40");
+    EXPECT_EQ(results->accuracyText->text, "Accuracy\n98.0%");
+    EXPECT_TRUE(results->newBestText->gameObject().activeSelf());
+    Step(120);
+    EXPECT_EQ(BackgroundMusicManager::Instance()->audioSource->clip(), nullptr)
+        << "no default music after a play";
+    EXPECT_FALSE(shell->backFromGameScene);
+
+    // A play that was left: that world's list with the track selected, both flags cleared.
+    shell->backFromGameScene = true;
+    shell->backFromGameSceneForced = true;
+    runtime->LoadSceneNow("Menu");
+    ASSERT_TRUE(WaitForFirstScreen());
+    EXPECT_TRUE(list()->Window()->activeSelf());
+    ASSERT_TRUE(list()->world);
+    EXPECT_EQ(list()->world->worldId, "free");
+    ASSERT_TRUE(list()->selectedTrack);
+    EXPECT_EQ(list()->selectedTrack->identifier, played->identifier);
+    EXPECT_FALSE(shell->backFromGameScene);
+    EXPECT_FALSE(shell->backFromGameSceneForced);
+}
+
+}  // namespace
