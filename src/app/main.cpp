@@ -18,7 +18,7 @@
 #include "engine/net/Analytics.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/runtime/Runtime.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
 #ifdef RIFFLINE_HAS_SDL
 #include "engine/platform/sdl/SdlPlatform.h"

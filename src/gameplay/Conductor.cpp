@@ -20,9 +20,9 @@
 #include "gameplay/Tile.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
-#include "gameplay/Track.h"
 #include "gameplay/TrackAnnounceText.h"
 #include "gameplay/VictoryPanel.h"
+#include "records/Track.h"
 
 namespace Vellum::Music {
 

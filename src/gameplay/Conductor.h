@@ -19,7 +19,7 @@
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
 #include "gameplay/TileColor.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 
 class Track;
 class TrackAnnounceText;

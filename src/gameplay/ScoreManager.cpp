@@ -13,7 +13,7 @@
 #include "engine/net/Json.h"
 #include "engine/time/Time.h"
 #include "gameplay/Conductor.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 
 namespace {
 engine::Ref<ScoreManager> instance;

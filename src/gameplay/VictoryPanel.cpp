@@ -1,14 +1,14 @@
 #include "gameplay/VictoryPanel.h"
 
 #include "core/GameManager.h"
-#include "engine/ui/UiTweens.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "engine/ui/UiTweens.h"
+#include "records/Track.h"
 #include "ui/Localization.h"
 
 void VictoryPanel::Awake() {

@@ -8,13 +8,13 @@
 #include <sstream>
 
 #include "app/Autoplay.h"
-#include "core/GameRuleSetting.h"
 #include "core/AssetPaths.h"
+#include "core/GameRuleSetting.h"
 #include "engine/app/Log.h"
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 #include "scenes/templates/GameLayout.h"
 
 namespace {

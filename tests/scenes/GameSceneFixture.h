@@ -27,7 +27,7 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/Tile.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
 #include "scenes/templates/GameLayout.h"
 #include "support/TempFolder.h"

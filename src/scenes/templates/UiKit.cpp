@@ -11,13 +11,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "menu/VersionText.h"
 #include "scenes/templates/PopupTemplates.h"
 #include "ui/EscapeQuit.h"
 #include "ui/LocalizedText.h"
 #include "ui/SFXButtonPlay.h"
 #include "ui/SFXManager.h"
 #include "ui/SfxLibrary.h"
-#include "ui/VersionText.h"
 #include "ui/WrappedText.h"
 
 namespace scenes {
