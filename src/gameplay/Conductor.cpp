@@ -26,10 +26,7 @@
 
 namespace Vellum::Music {
 
-ENGINE_INVOKABLE(Conductor, LoadTrack);
 ENGINE_INVOKABLE(Conductor, BackToMenuScene);
-ENGINE_INVOKABLE(Conductor, RestartScene);
-ENGINE_INVOKABLE(Conductor, HandleAudioLoadTimeout);
 
 namespace {
 
@@ -67,7 +64,7 @@ void Conductor::Start() {
         engine::Log::Warning("The note speed setting is not positive; 3 s is used");
         timeShownInAdvance = 3.0f;
     }
-    engine::Invoke(this, "LoadTrack", 0.2f);
+    engine::Invoke(this, &Conductor::LoadTrack, 0.2f);
 }
 
 void Conductor::OnDestroy() {
@@ -139,7 +136,8 @@ void Conductor::LoadTrack() {
         "audio_" + selectedTrack->identifier, [self](const engine::AssetHandle& handle) {
             if (Conductor* conductor = self.Get()) conductor->HandleAudioLoaded(handle);
         });
-    if (audioLoadTimeoutSeconds > 0) engine::Invoke(this, "HandleAudioLoadTimeout", audioLoadTimeoutSeconds);
+    if (audioLoadTimeoutSeconds > 0)
+        engine::Invoke(this, &Conductor::HandleAudioLoadTimeout, audioLoadTimeoutSeconds);
 
     if (TrackAnnounceText* announce = trackAnnounceText.Get()) announce->Populate(*selectedTrack);
 
@@ -152,7 +150,7 @@ void Conductor::LoadTrack() {
 }
 
 void Conductor::HandleAudioLoaded(const engine::AssetHandle& handle) {
-    engine::CancelInvoke(this, "HandleAudioLoadTimeout");
+    engine::CancelInvoke(this, &Conductor::HandleAudioLoadTimeout);
     if (!handle.succeeded() || !handle.clip()) {
         GiveUp("the audio of " + (selectedTrack ? selectedTrack->identifier : std::string("the track")) +
                " could not be loaded: " + handle.error());
@@ -355,7 +353,7 @@ void Conductor::RestartSceneInSeconds(float sec) {
     if (isLeaving_) return;
     isLeaving_ = true;
     ReleaseAudioAssetFromMemory();
-    engine::Invoke(this, "RestartScene", sec);
+    engine::Invoke(this, &Conductor::RestartScene, sec);
 }
 
 void Conductor::RestartScene() {
