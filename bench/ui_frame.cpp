@@ -40,8 +40,9 @@ void BuildMenuLikeScreen() {
         small.size = {180, 44};
         small.fontSize = 20;
         for (int i = 0; i < CONTROLS; ++i) {
+            const int row = i / 10;
             const float x = -850.0f + 190.0f * static_cast<float>(i % 10);
-            const float y = 480.0f - 50.0f * static_cast<float>(i / 10);
+            const float y = 480.0f - 50.0f * static_cast<float>(row);
             scenes::UiKit::Button("Control", canvas, small, {x, y}, nullptr,
                                   "Track " + std::to_string(i + 1));
         }

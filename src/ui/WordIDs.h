@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -130,15 +131,16 @@
     X(BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC, 115)
 
 enum class WordIDs : int32_t {
-#define RIFFLINE_WORD_ID_MEMBER(name, number) name = number,
+#define RIFFLINE_WORD_ID_MEMBER(name, number) name = (number),
     RIFFLINE_WORD_IDS(RIFFLINE_WORD_ID_MEMBER)
 #undef RIFFLINE_WORD_ID_MEMBER
 };
 
 // How many identifiers there are; they are numbered 0 to WORD_IDS_COUNT - 1 without gaps.
-#define RIFFLINE_WORD_ID_ONE(name, number) +1
-inline constexpr int32_t WORD_IDS_COUNT = 0 RIFFLINE_WORD_IDS(RIFFLINE_WORD_ID_ONE);
-#undef RIFFLINE_WORD_ID_ONE
+#define RIFFLINE_WORD_ID_NUMBER(name, number) (number),
+inline constexpr int32_t WORD_IDS_COUNT =
+    static_cast<int32_t>(std::initializer_list<int32_t>{RIFFLINE_WORD_IDS(RIFFLINE_WORD_ID_NUMBER)}.size());
+#undef RIFFLINE_WORD_ID_NUMBER
 
 // Every identifier, in number order.
 const std::array<WordIDs, WORD_IDS_COUNT>& AllWordIDs();

@@ -92,7 +92,10 @@ bool IsInvoking(Component* target, const std::string& name = {});
 
 #define ENGINE_INVOKABLE_CONCAT2(a, b) a##b
 #define ENGINE_INVOKABLE_CONCAT(a, b) ENGINE_INVOKABLE_CONCAT2(a, b)
+// Class and Method are names, which parentheses would not let parse.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define ENGINE_INVOKABLE(Class, Method)                                                                  \
     static const bool ENGINE_INVOKABLE_CONCAT(invokable_##Class##_##Method##_, __LINE__) =                \
         ::engine::detail::RegisterInvokable(std::type_index(typeid(Class)), #Method,                      \
                                             [](::engine::Component& c) { (static_cast<Class&>(c).Method)(); })
+// NOLINTEND(bugprone-macro-parentheses)

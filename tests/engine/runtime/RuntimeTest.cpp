@@ -253,7 +253,7 @@ class Waiter : public Component {
 public:
     Routine WaitThen(float seconds) {
         steps.push_back("begin");
-        co_await WaitForSeconds(seconds);
+        co_await WaitForSeconds{seconds};
         steps.push_back("after " + std::to_string(Time::frameCount()));
         co_await NextFrame{};
         steps.push_back("next " + std::to_string(Time::frameCount()));
