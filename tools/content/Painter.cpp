@@ -13,6 +13,16 @@
 
 namespace content {
 
+std::string EncodePng(int width, int height, int channels, const unsigned char* pixels) {
+    std::string out;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<char*>(data), size);
+        },
+        &out, width, height, channels, pixels, width * channels);
+    return out;
+}
+
 namespace {
 
 constexpr float PI = 3.14159265f;
@@ -33,14 +43,13 @@ struct Image {
         std::vector<unsigned char> bytes(static_cast<size_t>(width) * height * channels);
         for (int i = 0; i < width * height; ++i) {
             for (int c = 0; c < 3; ++c)
-                bytes[i * channels + c] = static_cast<unsigned char>(std::clamp(rgb[i * 3 + c], 0.0f, 1.0f) * 255 + 0.5f);
-            if (alpha) bytes[i * 4 + 3] = static_cast<unsigned char>(std::clamp((*coverage)[i], 0.0f, 1.0f) * 255 + 0.5f);
+                bytes[i * channels + c] =
+                    static_cast<unsigned char>(std::clamp(rgb[i * 3 + c], 0.0f, 1.0f) * 255 + 0.5f);
+            if (alpha)
+                bytes[i * 4 + 3] =
+                    static_cast<unsigned char>(std::clamp((*coverage)[i], 0.0f, 1.0f) * 255 + 0.5f);
         }
-        std::string out;
-        stbi_write_png_to_func(
-            [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
-            &out, width, height, channels, bytes.data(), width * channels);
-        return out;
+        return EncodePng(width, height, channels, bytes.data());
     }
 };
 
@@ -64,7 +73,8 @@ Rgb Mix(const Rgb& a, const Rgb& b, float t) {
 // Value noise on a lattice, smoothed: the mist and grain behind every picture.
 float Noise(uint32_t seed, float x, float y) {
     auto hash = [seed](int ix, int iy) {
-        uint32_t h = seed ^ (static_cast<uint32_t>(ix) * 374761393u) ^ (static_cast<uint32_t>(iy) * 668265263u);
+        uint32_t h =
+            seed ^ (static_cast<uint32_t>(ix) * 374761393u) ^ (static_cast<uint32_t>(iy) * 668265263u);
         h = (h ^ (h >> 13)) * 1274126177u;
         return (h & 0xFFFF) / 65535.0f;
     };
@@ -134,7 +144,8 @@ std::string PaintArtwork(const Palette& p, uint32_t seed, int size) {
     }
     // Sparks.
     for (int i = 0; i < 60; ++i) {
-        int x = static_cast<int>(rng.Range(0, static_cast<float>(size))), y = static_cast<int>(rng.Range(0, static_cast<float>(size)));
+        int x = static_cast<int>(rng.Range(0, static_cast<float>(size))),
+            y = static_cast<int>(rng.Range(0, static_cast<float>(size)));
         float a = rng.Range(0.3f, 0.9f);
         img.Blend(x, y, p.light, a);
         img.Blend(x + 1, y, p.light, a * 0.5f);
@@ -164,8 +175,10 @@ std::string PaintBackground(const Palette& p, uint32_t seed, int width, int heig
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             float above = ridge[x] - y;
-            if (above < 0) img.Blend(x, y, p.dark, 0.92f);
-            else img.Blend(x, y, p.light, std::exp(-above / 6.0f) * 0.8f);
+            if (above < 0)
+                img.Blend(x, y, p.dark, 0.92f);
+            else
+                img.Blend(x, y, p.light, std::exp(-above / 6.0f) * 0.8f);
         }
     return img.Png();
 }

@@ -23,6 +23,9 @@ std::string PaintArtwork(const Palette& palette, uint32_t seed, int size = 256);
 std::string PaintBackground(const Palette& palette, uint32_t seed, int width = 640, int height = 360);
 std::string PaintBadge(const Palette& palette, int size = 128);
 
+// PNG bytes of 8-bit pixels, rows top to bottom, `channels` 3 (RGB) or 4 (RGBA).
+std::string EncodePng(int width, int height, int channels, const unsigned char* pixels);
+
 // A stable seed from a text.
 uint32_t SeedOf(const std::string& text);
 

@@ -1,13 +1,14 @@
 #include "TrackImporter.h"
 
 #include <aubio/aubio.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
+#include "AudioDecoder.h"
 #include "ChartMaker.h"
 #include "ContentBuilder.h"
 #include "Files.h"
@@ -22,49 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Decoded {
-    int sampleRate = 0;
-    std::vector<float> mono;
-    Pcm stereo;
-};
-
-// Decodes any file libaubio's sources read (WAV, Ogg Vorbis, FLAC, MP3 and more through its backends).
-bool Decode(const fs::path& file, Decoded& out, std::string* error) {
-    const uint_t hop = 1024;
-    aubio_source_t* source = new_aubio_source(file.string().c_str(), 0, hop);
-    if (!source) {
-        *error = "cannot decode " + file.string() + " (not an audio file this system reads)";
-        return false;
-    }
-    out.sampleRate = static_cast<int>(aubio_source_get_samplerate(source));
-    uint_t channels = std::max<uint_t>(1, aubio_source_get_channels(source));
-    fmat_t* buffer = new_fmat(channels, hop);
-    out.stereo.sampleRate = out.sampleRate;
-    uint_t read = 0;
-    size_t frames = 0;
-    do {
-        aubio_source_do_multi(source, buffer, &read);
-        for (uint_t i = 0; i < read; ++i) {
-            float l = buffer->data[0][i];
-            float r = channels > 1 ? buffer->data[1][i] : l;
-            out.mono.push_back(0.5f * (l + r));
-            out.stereo.interleaved.push_back(l);
-            out.stereo.interleaved.push_back(r);
-        }
-        frames += read;
-        if (frames % (static_cast<size_t>(out.sampleRate) * 30) < hop)
-            std::fprintf(stderr, "riffline-content: decoding... %.0f s\r", static_cast<double>(frames) / out.sampleRate);
-    } while (read == hop);
-    del_fmat(buffer);
-    del_aubio_source(source);
-    if (out.mono.empty()) {
-        *error = file.string() + " holds no sound";
-        return false;
-    }
-    return true;
-}
-
-std::vector<Onset> DetectOnsets(const Decoded& audio) {
+std::vector<Onset> DetectOnsets(const DecodedAudio& audio) {
     const uint_t window = 1024, hop = 256;
     aubio_onset_t* onset = new_aubio_onset("default", window, hop, static_cast<uint_t>(audio.sampleRate));
     aubio_onset_set_minioi_ms(onset, 40);
@@ -89,7 +48,8 @@ std::vector<Onset> DetectOnsets(const Decoded& audio) {
             onsets.push_back(o);
         }
         if ((at / hop) % 4096 == 0)
-            std::fprintf(stderr, "riffline-content: detecting onsets... %3.0f%%\r", 100.0 * at / audio.mono.size());
+            std::fprintf(stderr, "riffline-content: detecting onsets... %3.0f%%\r",
+                         100.0 * at / audio.mono.size());
     }
     std::fprintf(stderr, "\n");
     del_fvec(in);
@@ -99,7 +59,8 @@ std::vector<Onset> DetectOnsets(const Decoded& audio) {
     const double hopSeconds = static_cast<double>(hop) / audio.sampleRate;
     for (size_t i = 0; i < onsets.size(); ++i) {
         size_t from = static_cast<size_t>(onsets[i].seconds / hopSeconds);
-        size_t to = i + 1 < onsets.size() ? static_cast<size_t>(onsets[i + 1].seconds / hopSeconds) : rms.size();
+        size_t to =
+            i + 1 < onsets.size() ? static_cast<size_t>(onsets[i + 1].seconds / hopSeconds) : rms.size();
         float peak = 0;
         size_t k = from;
         for (; k < std::min(to, from + 8) && k < rms.size(); ++k) peak = std::max(peak, rms[k]);
@@ -134,7 +95,8 @@ int RunImport(const ImportOptions& options) {
         return 1;
     };
     std::error_code ec;
-    if (!fs::is_regular_file(options.audioFile, ec)) return fail("no such audio file: " + options.audioFile.string());
+    if (!fs::is_regular_file(options.audioFile, ec))
+        return fail("no such audio file: " + options.audioFile.string());
     std::string error;
     auto worlds = ReadWorlds(options.sourceFolder, &error);
     if (!worlds) return fail(error);
@@ -148,25 +110,30 @@ int RunImport(const ImportOptions& options) {
     if (options.title.empty() || options.artist.empty()) return fail("--title and --artist are required");
     if (options.difficulty < 1 || options.difficulty > 10) return fail("--difficulty must lie in 1..10");
     std::string id = options.identifier.empty() ? IdentifierFromTitle(options.title) : options.identifier;
-    if (id.empty() || !engine::PackFile::IsPlainName(id)) return fail("cannot make an identifier from '" + options.title + "'");
+    if (id.empty() || !engine::PackFile::IsPlainName(id))
+        return fail("cannot make an identifier from '" + options.title + "'");
 
-    Decoded audio;
-    if (!Decode(options.audioFile, audio, &error)) return fail(error);
+    DecodedAudio audio;
+    if (!DecodeAudioFile(options.audioFile, audio, &error)) return fail(error);
     const double seconds = static_cast<double>(audio.mono.size()) / audio.sampleRate;
-    std::fprintf(stderr, "riffline-content: %s: %.1f s at %d Hz\n", options.audioFile.filename().string().c_str(), seconds,
-                 audio.sampleRate);
+    std::fprintf(stderr, "riffline-content: %s: %.1f s at %d Hz\n",
+                 options.audioFile.filename().string().c_str(), seconds, audio.sampleRate);
     std::vector<ChartNote> notes = MakeChart(DetectOnsets(audio), options.difficulty);
     std::string chart = ChartText(id, 0, notes);
 
     // Ogg Vorbis sources are kept as they are; anything else is encoded.
     std::string encoded;
     auto original = ReadFile(options.audioFile);
-    if (original && OggDurationSeconds(*original) > 0) encoded = *original;
-    else encoded = EncodeOggVorbis(audio.stereo, 0.4f);
-    std::string excerpt = EncodeOggVorbis(Excerpt(audio.stereo, seconds > 40 ? seconds * 0.3 : 0, 15.0), 0.2f);
+    if (original && OggDurationSeconds(*original) > 0)
+        encoded = *original;
+    else
+        encoded = EncodeOggVorbis(audio.stereo, 0.4f);
+    std::string excerpt =
+        EncodeOggVorbis(Excerpt(audio.stereo, seconds > 40 ? seconds * 0.3 : 0, 15.0), 0.2f);
     if (encoded.empty() || excerpt.empty()) return fail("cannot encode the audio as Ogg Vorbis");
     const double audioSeconds = OggDurationSeconds(encoded);
-    if (auto problem = CheckChart(chart, audioSeconds)) return fail("the chart made is not playable: " + *problem);
+    if (auto problem = CheckChart(chart, audioSeconds))
+        return fail("the chart made is not playable: " + *problem);
 
     nlohmann::json record = {{"identifier", id},
                              {"title", options.title},
@@ -184,8 +151,8 @@ int RunImport(const ImportOptions& options) {
         !WriteFile(dir / "track.json", record.dump(1) + "\n"))
         return fail("cannot write into " + dir.string());
     if (!WriteUserCatalog(options.outFolder, &error)) return fail(error);
-    std::fprintf(stderr, "riffline-content: imported '%s' as %s in %s: %zu notes over %.1f s\n", options.title.c_str(),
-                 id.c_str(), options.worldId.c_str(), notes.size(), audioSeconds);
+    std::fprintf(stderr, "riffline-content: imported '%s' as %s in %s: %zu notes over %.1f s\n",
+                 options.title.c_str(), id.c_str(), options.worldId.c_str(), notes.size(), audioSeconds);
     return 0;
 }
 

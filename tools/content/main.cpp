@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ContentBuilder.h"
+#include "OsuImporter.h"
+#include "SongImporter.h"
 #include "TrackImporter.h"
 
 namespace {
@@ -22,6 +24,13 @@ const char* USAGE =
     "                          [--id IDENTIFIER] [--out DIR] [--source DIR]\n"
     "      Charts an audio file (WAV, Ogg Vorbis, FLAC, MP3, ...) by onset detection at difficulty N\n"
     "      (1-10, default 5) and adds it to the user content folder DIR, whose catalog the game reads.\n"
+    "  riffline-content import-song FOLDER... [--world WORLD] [--out DIR] [--source DIR]\n"
+    "      Imports five-fret guitar-game song folders (song.ini, notes.chart or notes.mid, Ogg Vorbis\n"
+    "      stems, album art), or folders holding them, searched recursively: one track per difficulty\n"
+    "      the chart holds, in WORLD (default: chosen from the song's genre).\n"
+    "  riffline-content import-osu FILE.osz|FILE.osu [--world WORLD] [--out DIR] [--source DIR]\n"
+    "      Imports a 5-key osu!mania beatmap set: every 5-key difficulty becomes a track (other key\n"
+    "      counts are refused), the audio re-encoded as Ogg Vorbis, the background as artwork.\n"
     "  riffline-content --help\n"
     "\n"
     "The user content folder defaults to $XDG_DATA_HOME/riffline/user-content.\n";
@@ -58,8 +67,10 @@ int main(int argc, char** argv) {
             const std::string& a = args[i];
             auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
             const std::string* v = nullptr;
-            if (a == "--no-user-content") userContent = false;
-            else if ((a == "--out" || a == "--source" || a == "--user-content" || a == "--jobs" || a == "--soundfont") &&
+            if (a == "--no-user-content")
+                userContent = false;
+            else if ((a == "--out" || a == "--source" || a == "--user-content" || a == "--jobs" ||
+                      a == "--soundfont") &&
                      (v = value())) {
                 if (a == "--out") options.outFolder = *v;
                 if (a == "--source") source = *v;
@@ -71,7 +82,8 @@ int main(int argc, char** argv) {
             }
         }
         if (options.outFolder.empty()) return Usage("build needs --out DIR");
-        if (userContent && options.userContentFolders.empty()) options.userContentFolders.push_back(DefaultUserContent());
+        if (userContent && options.userContentFolders.empty())
+            options.userContentFolders.push_back(DefaultUserContent());
         if (!userContent) options.userContentFolders.clear();
         options.sourceFolder = source;
         return content::RunBuild(options);
@@ -88,23 +100,79 @@ int main(int argc, char** argv) {
             }
             if (i + 1 >= args.size()) return Usage("option '" + a + "' needs a value");
             const std::string& v = args[++i];
-            if (a == "--world") options.worldId = v;
-            else if (a == "--title") options.title = v;
-            else if (a == "--artist") options.artist = v;
-            else if (a == "--id") options.identifier = v;
-            else if (a == "--out") options.outFolder = v;
-            else if (a == "--source") source = v;
+            if (a == "--world")
+                options.worldId = v;
+            else if (a == "--title")
+                options.title = v;
+            else if (a == "--artist")
+                options.artist = v;
+            else if (a == "--id")
+                options.identifier = v;
+            else if (a == "--out")
+                options.outFolder = v;
+            else if (a == "--source")
+                source = v;
             else if (a == "--difficulty") {
                 char* end = nullptr;
                 long d = std::strtol(v.c_str(), &end, 10);
                 if (!end || *end != '\0') return Usage("--difficulty needs a whole number from 1 to 10");
                 options.difficulty = static_cast<int>(d);
-            } else return Usage("unknown option '" + a + "'");
+            } else
+                return Usage("unknown option '" + a + "'");
         }
         if (options.audioFile.empty()) return Usage("import needs an audio file");
         if (options.worldId.empty()) return Usage("import needs --world WORLD");
         options.sourceFolder = source;
         return content::RunImport(options);
+    }
+    if (command == "import-osu") {
+        content::OsuImportOptions options;
+        options.outFolder = DefaultUserContent();
+        for (size_t i = 1; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a.rfind("--", 0) != 0) {
+                if (!options.file.empty()) return Usage("import-osu takes one .osz or .osu file");
+                options.file = a;
+                continue;
+            }
+            if (i + 1 >= args.size()) return Usage("option '" + a + "' needs a value");
+            const std::string& v = args[++i];
+            if (a == "--world")
+                options.worldId = v;
+            else if (a == "--out")
+                options.outFolder = v;
+            else if (a == "--source")
+                source = v;
+            else
+                return Usage("unknown option '" + a + "'");
+        }
+        if (options.file.empty()) return Usage("import-osu needs an .osz or .osu file");
+        options.sourceFolder = source;
+        return content::RunOsuImport(options);
+    }
+    if (command == "import-song") {
+        content::SongImportOptions options;
+        options.outFolder = DefaultUserContent();
+        for (size_t i = 1; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            if (a.rfind("--", 0) != 0) {
+                options.folders.emplace_back(a);
+                continue;
+            }
+            if (i + 1 >= args.size()) return Usage("option '" + a + "' needs a value");
+            const std::string& v = args[++i];
+            if (a == "--world")
+                options.worldId = v;
+            else if (a == "--out")
+                options.outFolder = v;
+            else if (a == "--source")
+                source = v;
+            else
+                return Usage("unknown option '" + a + "'");
+        }
+        if (options.folders.empty()) return Usage("import-song needs at least one song folder");
+        options.sourceFolder = source;
+        return content::RunSongImport(options);
     }
     return Usage("unknown command '" + command + "'");
 }
