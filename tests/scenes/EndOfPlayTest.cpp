@@ -4,7 +4,6 @@
 // leaving early and restarting.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 
 #include "backend/DebugSignIn.h"
@@ -81,7 +80,6 @@ protected:
 };
 
 TEST_F(EndOfPlayTest, AnAnsweredResultShowsTheVictoryAndOpensTheMenuEightAndAHalfSecondsLater) {
-    std::mutex mutex;
     TestHttpServer server([&](const httplib::Request& req, httplib::Response& res) {
         if (req.path == "/Client/LoginWithCustomID") {
             TestHttpServer::SuccessEnvelope(res, R"({"PlayFabId":"P1","SessionTicket":"T","NewlyCreated":true})");
