@@ -44,9 +44,11 @@ std::filesystem::path GameSession::DefaultContentFolder() {
     return RIFFLINE_CONTENT_DIR;
 }
 
-bool GameSession::Start(const Options& options, std::string& error) {
+engine::Result<void> GameSession::Start(const Options& options) {
     std::string why;
-    if (options.useBackend && !StartBackend(options, error)) return false;
+    if (options.useBackend) {
+        if (auto started = StartBackend(options); !started) return started;
+    }
     if (!options.useBackend) {
         engine::Log::Info("Playing offline: results are not submitted");
         signInFinished_ = true;
@@ -60,45 +62,42 @@ bool GameSession::Start(const Options& options, std::string& error) {
     std::string location = (options.contentFolder.empty() ? DefaultContentFolder() : options.contentFolder).string();
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
     if (embedded_ && signedIn_ && options.contentFolder.empty()) {
-        if (auto published = EmbeddedContent::Publish(*embedded_, DefaultContentFolder(), why)) {
+        if (auto published = EmbeddedContent::Publish(*embedded_, DefaultContentFolder())) {
             storage_ = PlayFabStorageProviders::Register(*catalog_);
             location = published->catalogLocation;
         } else {
-            engine::Log::Warning("The content is read from the build, not the title service: " + why);
+            engine::Log::Warning("The content is read from the build, not the title service: " +
+                                 published.error().message);
         }
     }
 #endif
     if (!catalog_->Initialize(location, &why)) {
-        error = "the content catalog at " + location + " cannot be read (" + why +
-                "); build it with scripts/build, or name another with --content DIR";
-        return false;
+        return engine::Error{engine::ErrorCode::Unreadable,
+                             "the content catalog at " + location + " cannot be read (" + why +
+                                 "); build it with scripts/build, or name another with --content DIR"};
     }
     if (!options.userContentFolder.empty() && std::filesystem::exists(options.userContentFolder / "catalog.json")) {
         if (!catalog_->AddCatalog(options.userContentFolder.string(), &why))
             engine::Log::Warning("Your own tracks in " + options.userContentFolder.string() + " are left out: " + why);
     }
     engine::AssetResolver::SetCurrent(catalog_.get());
-    return true;
+    return {};
 }
 
-bool GameSession::StartBackend(const Options& options, std::string& error) {
-    std::string why;
-    auto config = BackendConfig::Load(options.backendArgs, options.backendConfigFile, why);
-    if (!config) {
-        error = why;
-        return false;
-    }
+engine::Result<void> GameSession::StartBackend(const Options& options) {
+    auto config = BackendConfig::Load(options.backendArgs, options.backendConfigFile);
+    if (!config) return config.error();
     if (config->UsesEmbeddedServer()) {
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
         embedded_ = std::make_unique<EmbeddedBackend>();
-        if (!embedded_->Start(EmbeddedBackend::DefaultOptions(), why)) {
-            error = "the title service inside the game could not start: " + why;
-            return false;
+        if (auto started = embedded_->Start(EmbeddedBackend::DefaultOptions()); !started) {
+            return engine::Error{started.error().code, "the title service inside the game could not start: " +
+                                                           started.error().message};
         }
         PlayFabClient::Configure(embedded_->ClientSettings());
 #else
-        error = "this build has no title service of its own; name one with --server URL";
-        return false;
+        return engine::Error{engine::ErrorCode::Unavailable,
+                             "this build has no title service of its own; name one with --server URL"};
 #endif
     } else {
         PlayFabClient::Configure(config->ToSettings());
@@ -114,7 +113,7 @@ bool GameSession::StartBackend(const Options& options, std::string& error) {
             engine::Log::Error("PlayFab Error: Login (" + e.ErrorName + ") " + e.GenerateErrorReport());
             signInFinished_ = true;
         });
-    return true;
+    return {};
 }
 
 bool GameSession::WaitForSignIn(double timeoutSeconds) {
@@ -123,8 +122,8 @@ bool GameSession::WaitForSignIn(double timeoutSeconds) {
     return signedIn_;
 }
 
-std::shared_ptr<const Track> GameSession::FindTrack(const std::string& identifier, std::string& error,
-                                                    double timeoutSeconds) {
+engine::Result<std::shared_ptr<const Track>> GameSession::FindTrack(const std::string& identifier,
+                                                                    double timeoutSeconds) {
     bool done = false;
     std::shared_ptr<const Track> found;
     engine::CatalogHandle handle = ContentRecords::FindTrack(*catalog_, identifier, [&](std::shared_ptr<const Track> t) {
@@ -132,10 +131,10 @@ std::shared_ptr<const Track> GameSession::FindTrack(const std::string& identifie
         done = true;
     });
     if (!PumpUntil([&] { return done; }, timeoutSeconds)) {
-        error = "the track " + identifier + " did not load in time";
-        return nullptr;
+        return engine::Error{engine::ErrorCode::Unavailable,
+                             "the track " + identifier + " did not load in time"};
     }
-    if (!found) error = "the catalog has no track " + identifier;
+    if (!found) return engine::Error{engine::ErrorCode::NotFound, "the catalog has no track " + identifier};
     return found;
 }
 

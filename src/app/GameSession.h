@@ -4,8 +4,8 @@
 // With the service inside the game, the built packs are published into its content storage and the
 // catalog reads them from there ("playfab://"), downloading into the cache as they are needed.
 //   GameSession session;
-//   if (!session.Start(options, error)) { … }        // error: a message for the user
-//   auto track = session.FindTrack("through_the_mist", error);
+//   if (auto started = session.Start(options); !started) { … }   // started.error().message: for the user
+//   auto track = session.FindTrack("through_the_mist");          // a Result too
 #pragma once
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/catalog/ContentCatalog.h"
+#include "engine/runtime/Result.h"
 
 class Track;
 class EmbeddedBackend;
@@ -38,13 +39,14 @@ public:
     static std::filesystem::path DefaultContentFolder();
 
     // Starts or configures the backend and signs in (waiting up to 15 s), then opens the catalog and
-    // makes it the asset resolver. False with a message a user can act on.
-    bool Start(const Options& options, std::string& error);
+    // makes it the asset resolver. An error with a message a user can act on.
+    engine::Result<void> Start(const Options& options);
     // Runs main-thread completions until sign-in has finished or `timeoutSeconds` of wall time passed.
     bool WaitForSignIn(double timeoutSeconds);
-    // Loads a catalog track's record (chart, world, artwork); null with a message when there is none.
-    std::shared_ptr<const Track> FindTrack(const std::string& identifier, std::string& error,
-                                           double timeoutSeconds = 20);
+    // Loads a catalog track's record (chart, world, artwork); an error when there is none or it did not
+    // load in time.
+    engine::Result<std::shared_ptr<const Track>> FindTrack(const std::string& identifier,
+                                                           double timeoutSeconds = 20);
     // Stops the backend client and the embedded service and forgets the resolver.
     void Stop();
 
@@ -53,7 +55,7 @@ public:
     bool signedIn() const { return signedIn_; }
 
 private:
-    bool StartBackend(const Options& options, std::string& error);
+    engine::Result<void> StartBackend(const Options& options);
 
     std::unique_ptr<engine::ContentCatalog> catalog_;
     std::shared_ptr<PlayFabStorageProviders> storage_;

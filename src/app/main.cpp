@@ -63,16 +63,16 @@ int RunAutoplay(const CommandLine& cl) {
     Autoplay::Options options;
     GameSession session;
     if (!cl.trackId.empty()) {
-        std::string error;
-        if (!session.Start(SessionOptions(cl, !cl.offline), error)) {
-            std::cerr << "riffline: " << error << "\n";
+        if (auto started = session.Start(SessionOptions(cl, !cl.offline)); !started) {
+            std::cerr << "riffline: " << started.error().message << "\n";
             return 1;
         }
-        options.track = session.FindTrack(cl.trackId, error);
-        if (!options.track) {
-            std::cerr << "riffline: " << error << "\n";
+        auto track = session.FindTrack(cl.trackId);
+        if (!track) {
+            std::cerr << "riffline: " << track.error().message << "\n";
             return 1;
         }
+        options.track = *track;
         if (session.signedIn()) options.backendWaitSeconds = 15;
     } else {
         std::ifstream in(cl.chartFile, std::ios::binary);
@@ -132,26 +132,24 @@ bool LoadFirstScene(engine::Runtime& runtime, GameSession& session, const Comman
         runtime.LoadSceneNow("Intro");
         return true;
     }
-    std::string error;
-    auto track = session.FindTrack(cl.trackId, error);
+    auto track = session.FindTrack(cl.trackId);
     if (!track) {
-        std::cerr << "riffline: " << error << "\n";
+        std::cerr << "riffline: " << track.error().message << "\n";
         return false;
     }
     {
         engine::AuthoringScope scope;
         scenes::CreateGameManager();
     }
-    GameManager::Instance()->selectedTrack = track;
+    GameManager::Instance()->selectedTrack = *track;
     runtime.LoadSceneNow("Game");
     return true;
 }
 
 int RunGame(const CommandLine& cl) {
     GameSession session;
-    std::string error;
-    if (!session.Start(SessionOptions(cl, !cl.offline), error)) {
-        std::cerr << "riffline: " << error << "\n";
+    if (auto started = session.Start(SessionOptions(cl, !cl.offline)); !started) {
+        std::cerr << "riffline: " << started.error().message << "\n";
         return 1;
     }
     if (cl.downloadContent) return RunContentDownload(session.catalog(), {"content"}, std::cout);
