@@ -1,7 +1,10 @@
 // One frame of a menu-like screen: 200 controls (buttons with labels over a background) and 10 popups
 // stacked over them through the real spawner and templates. BM_UiFrameUpdate measures the frame's
 // updates, layout and hit test alone (headless); BM_UiFrameDrawn adds drawing with SDL's software
-// renderer at 1920x1080 (dummy video driver). Both report "allocs_per_frame" once warmed up.
+// renderer at 1920x1080 (dummy video driver). BM_UiScrollList is a list of 500 rows (a button and a
+// label each) in a clipped scroll view, idle (argument 0) or scrolled by the wheel every frame from end
+// to end (argument 1), headless and drawn. All report "allocs_per_frame" once warmed up; the drawn list
+// reports its draw commands (only the rows in view are drawn).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,7 +21,12 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Scene.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiLayout.h"
 #include "scenes/Scenes.h"
+#include "scenes/templates/ControlKit.h"
 #include "scenes/templates/UiKit.h"
 #include "ui/Localization.h"
 #include "ui/PopupSpawner.h"
@@ -132,8 +140,126 @@ void BM_UiFrameDrawn(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
+constexpr int LIST_ROWS = 500;
+
+void BuildScrollListScreen() {
+    engine::SceneManager::Register("UiScrollBench", [](engine::Scene&) {
+        scenes::UiKit::SceneServices();
+        engine::GameObject* canvas = scenes::UiKit::Canvas("Canvas", 0);
+        scenes::UiKit::Panel("Background", canvas, {0, 0}, {1920, 1080}, {0.05f, 0.03f, 0.05f, 1});
+        const scenes::ControlKit::List list = scenes::ControlKit::ScrollList("List", canvas, {0, 0}, {900, 900});
+        for (int i = 0; i < LIST_ROWS; ++i) scenes::ControlKit::ListRow(list.content, "Track " + std::to_string(i + 1));
+    });
+}
+
+// Drives the list: every frame a few wheel notches over it, turning round at either end.
+struct Scroller {
+    engine::ScrollRect* scroll = nullptr;
+    float direction = -3;
+    void Find() {
+        for (const auto& root : engine::Runtime::Current().activeScene().rootObjects())
+            if (!scroll) scroll = root->GetComponentInChildren<engine::ScrollRect>();
+        engine::DrawRect r;
+        engine::UiLayout::ScreenRectOf(scroll->gameObject(), engine::Camera::screenSize(), r);
+        engine::InputSystem::Get().QueueMouseMove(
+            {r.x + r.w / 2, engine::Camera::screenSize().y - (r.y + r.h / 2)}, 0);
+    }
+    void Wheel() {
+        const float y = scroll->normalizedPosition().y;
+        if (y <= 0.0001f) direction = 3;
+        if (y >= 0.9999f) direction = -3;
+        engine::InputSystem::Get().QueueWheel({0, direction}, 0);
+    }
+};
+
+struct ScrollScreen {
+    explicit ScrollScreen(const std::filesystem::path& saveFolder) {
+        engine::Log::SetEchoToStderr(false);
+        SaveData::Open(saveFolder);
+        scenes::RegisterAll();
+        BuildScrollListScreen();
+        runtime.LoadSceneNow("UiScrollBench");
+    }
+    ~ScrollScreen() { SaveData::Close(); }
+    engine::Runtime runtime;
+};
+
+void BM_UiScrollList(benchmark::State& state) {
+    const bool scrolling = state.range(0) != 0;
+    const auto folder = TempFolder();
+    {
+        engine::HeadlessPlatform platform(FRAME_SECONDS);
+        ScrollScreen screen(folder);
+        Scroller scroller;
+        screen.runtime.Step(platform.BeginFrame());
+        scroller.Find();
+        // Warm up over a whole pass, so every buffer has grown.
+        for (int i = 0; i < 1000; ++i) {
+            if (scrolling) scroller.Wheel();
+            screen.runtime.Step(platform.BeginFrame());
+        }
+        riffline::bench::AllocationWindow window;
+        int64_t frames = 0;
+        for (auto _ : state) {
+            if (scrolling) scroller.Wheel();
+            screen.runtime.Step(platform.BeginFrame());
+            ++frames;
+        }
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+void BM_UiScrollListDrawn(benchmark::State& state) {
+    const bool scrolling = state.range(0) != 0;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const auto folder = TempFolder();
+    {
+        ScrollScreen screen(folder);
+        engine::SdlPlatformOptions options;
+        options.widthPixels = 1920;
+        options.heightPixels = 1080;
+        options.vsync = false;
+        options.softwareRenderer = true;
+        options.openAudio = false;
+        engine::SdlPlatform platform(options);
+        if (!platform.Initialise()) {
+            state.SkipWithError("the SDL platform did not start");
+            return;
+        }
+        Scroller scroller;
+        auto oneFrame = [&] {
+            if (scrolling) scroller.Wheel();
+            screen.runtime.Step(FRAME_SECONDS);
+            platform.Render();
+            SDL_RenderPresent(SDL_GetRenderer(platform.window()));
+        };
+        screen.runtime.Step(FRAME_SECONDS);
+        scroller.Find();
+        // A whole pass first: every row's label has been drawn once and is in the text cache.
+        for (int i = 0; i < 1000; ++i) oneFrame();
+        if (const char* shot = std::getenv("RIFFLINE_BENCH_SCROLL_SCREENSHOT")) platform.SaveScreenshot(shot);
+        riffline::bench::AllocationWindow window;
+        int64_t frames = 0;
+        for (auto _ : state) {
+            oneFrame();
+            ++frames;
+        }
+        state.counters["allocs_per_frame"] =
+            static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
+        state.counters["draw_commands"] = static_cast<double>(platform.drawList().size());
+        platform.Shutdown();
+    }
+    std::filesystem::remove_all(folder);
+}
+
 BENCHMARK(BM_UiFrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_UiFrameDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UiScrollList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_UiScrollListDrawn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

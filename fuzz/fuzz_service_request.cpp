@@ -61,6 +61,12 @@ Service& Open() {
 
 }  // namespace
 
+// The database, the title and the session are made before the first input, outside its time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)Open();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Service& service = Open();
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -9,8 +9,23 @@
 
 using namespace riffline::server;
 
+namespace {
+
+// Made before the first input: generating the key takes longer than one input may.
+std::shared_ptr<const RsaKey>& Key() {
+    static std::shared_ptr<const RsaKey> key = RsaKey::Generate(2048);
+    return key;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    (void)Key();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::shared_ptr<const RsaKey> key = RsaKey::Generate(2048);
+    static const std::shared_ptr<const RsaKey> key = Key();
     jwt::Expectations expected;
     expected.issuers = {"https://accounts.example"};
     expected.audience = "riffline";

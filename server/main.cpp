@@ -1,14 +1,15 @@
 // riffline-server: the command line of the title service (serve, seed, admin, track-entry).
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,6 +20,7 @@
 #include "server/admin/TitleSeeder.h"
 #include "server/api/ServiceContext.h"
 #include "server/api/TitleService.h"
+#include "server/auth/PlayerProfiles.h"
 #include "server/cloud/Grading.h"
 #include "server/core/Clock.h"
 #include "server/data/TitleStore.h"
@@ -36,7 +38,7 @@ Usage:
   riffline-server seed --title DIR [options]
                                            load a title definition folder into the database
   riffline-server admin [options] COMMAND  manage the title (see below)
-  riffline-server track-entry --notes N [--hold-seconds S] [--holds K]
+  riffline-server track-entry --notes N [--hold-seconds S] [--holds K] [--length-seconds S] [--window-notes W]
                                            print the title-data entry of a chart (thresholds, maximum)
   riffline-server --help
 
@@ -50,11 +52,26 @@ Options (serve):
   --tls-cert FILE       PEM certificate chain; with --tls-key serves HTTPS
   --tls-key FILE        PEM private key
   --threads N           worker threads and database connections (default 8)
+  --io-threads N        threads moving bytes for all connections (default 2)
+  --queue-limit N       requests waiting for a worker before 503 + Retry-After (default 512)
+  --header-timeout S    seconds for a TLS handshake and a request header (default 10)
+  --body-timeout S      seconds for a request body (default 30)
+  --idle-timeout S      seconds a keep-alive connection may wait for its next request (default 30)
+  --max-connections-per-address N   open connections per client address (default 256; 0: unlimited)
+  --trusted-proxy ADDRS comma-separated load balancer addresses whose X-Forwarded-For names the client
+  --tls-min-version V   lowest TLS version, 1.2 (default) or 1.3
+  --tls-ciphers LIST    OpenSSL list of TLS 1.2 suites (default: forward-secret AEAD suites)
+  --remote-admin        answer /Admin/* from other machines over plain HTTP (default: loopback or HTTPS only)
   --seed DIR            seed this title definition on start when the database has none
-  --public-url URL      base of content download addresses (default: the address the client used)
+  --public-url URL      base of content download addresses (default: the address the connection reached)
   --player-rate N       requests per minute per player (default 1200; 0: unlimited)
   --address-rate N      requests per minute per client address (default 6000; 0: unlimited)
   --session-hours H     session ticket lifetime (default 24)
+  --result-interval F   a player's results of one track no faster than F x the track's length (default 1; 0: off)
+  --public-profile-fields LIST  profile fields other players see besides the display name, comma-separated
+                        (e.g. Origination,Locations; default none)
+  --user-data-keys N    player data keys per player and kind (default 200)
+  --user-data-bytes N   bytes of player data keys and values per player and kind (default 262144)
   --quiet               no access log
   --identity-config FILE  social sign-in providers (default: DATA_DIR/identity-providers.json if present)
   --local-identity      run the local identity provider (/dev/identity/...): anyone can sign in as anyone;
@@ -84,7 +101,8 @@ struct Arguments {
 };
 
 bool IsFlag(const std::string& name) {
-    return name == "--quiet" || name == "--help" || name == "--local-identity" || name == "--dev-receipt-key";
+    return name == "--quiet" || name == "--help" || name == "--local-identity" ||
+           name == "--dev-receipt-key" || name == "--remote-admin";
 }
 
 Arguments Parse(int argc, char** argv, int from) {
@@ -117,9 +135,33 @@ int ToInt(const std::string& text, const std::string& name) {
     }
 }
 
+double ToDouble(const std::string& text, const std::string& name) {
+    try {
+        std::size_t used = 0;
+        const double v = std::stod(text, &used);
+        if (used != text.size() || v < 0) throw std::invalid_argument(text);
+        return v;
+    } catch (...) {
+        throw std::runtime_error(name + " needs a number of at least 0, not '" + text + "'");
+    }
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        if (comma > from) out.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    return out;
+}
+
 std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/riffline-server";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/riffline-server";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/riffline-server";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/riffline-server";
     return "riffline-server-data";
 }
 
@@ -138,25 +180,63 @@ ServerOptions OptionsFrom(const Arguments& args) {
     if (auto v = get("--tls-cert")) o.tlsCertFile = *v;
     if (auto v = get("--tls-key")) o.tlsKeyFile = *v;
     if (auto v = get("--threads")) o.threads = std::max(1, ToInt(*v, "--threads"));
+    if (auto v = get("--io-threads")) o.ioThreads = std::max(1, ToInt(*v, "--io-threads"));
+    if (auto v = get("--queue-limit"))
+        o.queueLimit = static_cast<std::size_t>(std::max(1, ToInt(*v, "--queue-limit")));
+    if (auto v = get("--header-timeout")) o.headerTimeoutSeconds = std::max(1, ToInt(*v, "--header-timeout"));
+    if (auto v = get("--body-timeout")) o.bodyTimeoutSeconds = std::max(1, ToInt(*v, "--body-timeout"));
+    if (auto v = get("--idle-timeout")) o.idleTimeoutSeconds = std::max(1, ToInt(*v, "--idle-timeout"));
+    if (auto v = get("--max-connections-per-address")) {
+        o.maxConnectionsPerAddress = std::max(0, ToInt(*v, "--max-connections-per-address"));
+    }
+    if (auto v = get("--trusted-proxy")) o.trustedProxies = *v;
+    if (auto v = get("--tls-min-version")) o.tlsMinimumVersion = *v;
+    if (auto v = get("--tls-ciphers")) o.tlsCiphers = *v;
     if (auto v = get("--seed")) o.seedTitleDir = *v;
     if (auto v = get("--public-url")) o.publicUrl = *v;
     if (auto v = get("--player-rate")) o.playerRequestsPerMinute = ToInt(*v, "--player-rate");
     if (auto v = get("--address-rate")) o.addressRequestsPerMinute = ToInt(*v, "--address-rate");
     if (auto v = get("--session-hours")) o.sessionLifetimeSeconds = ToInt(*v, "--session-hours") * 3600;
+    if (auto v = get("--result-interval")) o.resultIntervalFactor = ToDouble(*v, "--result-interval");
+    if (auto v = get("--public-profile-fields")) {
+        o.publicProfileFields = SplitList(*v);
+        for (const std::string& field : o.publicProfileFields) {
+            if (!IsPublicProfileFieldName(field)) {
+                throw std::runtime_error("--public-profile-fields: unknown field '" + field +
+                                         "' (Created, LastLogin, Locations, Origination, Tags, TotalValueToDateInUSD)");
+            }
+        }
+    }
+    if (auto v = get("--user-data-keys")) o.userDataMaxKeys = std::max(0, ToInt(*v, "--user-data-keys"));
+    if (auto v = get("--user-data-bytes")) o.userDataMaxBytes = static_cast<std::size_t>(std::max(0, ToInt(*v, "--user-data-bytes")));
     if (auto v = get("--identity-config")) o.identityConfigFile = *v;
     if (auto v = get("--google-play-key")) o.googlePlayPublicKey = *v;
     if (auto v = get("--google-play-key-file")) {
         std::ifstream in(*v);
         if (!in) throw std::runtime_error("cannot read " + *v);
         std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }), key.end());
+        key.erase(std::remove_if(key.begin(), key.end(),
+                                 [](char c) { return std::isspace(static_cast<unsigned char>(c)); }),
+                  key.end());
         o.googlePlayPublicKey = key;
     }
     if (auto v = get("--google-play-package")) o.googlePlayPackageName = *v;
-    auto flag = [&](const char* name) { return std::find(args.flags.begin(), args.flags.end(), name) != args.flags.end(); };
+    auto flag = [&](const char* name) {
+        return std::find(args.flags.begin(), args.flags.end(), name) != args.flags.end();
+    };
     o.localIdentityProvider = flag("--local-identity");
     o.developmentReceiptKey = flag("--dev-receipt-key");
+    o.remoteAdmin = flag("--remote-admin");
     return o;
+}
+
+// Every open connection is a descriptor: allow as many as the system lets this process have.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 int Serve(const Arguments& args) {
@@ -167,6 +247,7 @@ int Serve(const Arguments& args) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    RaiseDescriptorLimit();
 
     ServerOptions options = OptionsFrom(args);
     const bool quiet = std::find(args.flags.begin(), args.flags.end(), "--quiet") != args.flags.end();
@@ -187,7 +268,8 @@ int Serve(const Arguments& args) {
     std::thread stopper([&service, stopSignals] {
         int received = 0;
         sigwait(&stopSignals, &received);
-        std::fprintf(stdout, "riffline-server: stopping (signal %d); finishing requests in flight\n", received);
+        std::fprintf(stdout, "riffline-server: stopping (signal %d); finishing requests in flight\n",
+                     received);
         std::fflush(stdout);
         service.Stop();
     });
@@ -203,10 +285,11 @@ int Seed(const Arguments& args) {
     if (title == args.options.end()) throw std::runtime_error("seed needs --title DIR");
     auto context = OpenServiceContext(OptionsFrom(args));
     const auto report = admin::SeedTitle(*context, title->second);
-    std::printf("seeded %s: %d title data entries, %d tracks, %d news items, %d banned words, %d content files,"
-                " %d currencies, %d catalog items, %d stores\n",
-                title->second.c_str(), report.titleDataEntries, report.tracks, report.newsItems, report.bannedWords,
-                report.contentFiles, report.currencies, report.catalogItems, report.stores);
+    std::printf(
+        "seeded %s: %d title data entries, %d tracks, %d news items, %d banned words, %d content files,"
+        " %d currencies, %d catalog items, %d stores\n",
+        title->second.c_str(), report.titleDataEntries, report.tracks, report.newsItems, report.bannedWords,
+        report.contentFiles, report.currencies, report.catalogItems, report.stores);
     for (const auto& note : report.notes) std::printf("note: %s\n", note.c_str());
     return 0;
 }
@@ -227,7 +310,8 @@ int Admin(const Arguments& args) {
     const std::string action = p.size() > 1 ? p[1] : "";
     if (group == "title-data" && action == "list") {
         db.Read([](storage::Session& s) {
-            for (const auto& [key, value] : title::GetData(s, std::nullopt)) std::printf("%s\t%s\n", key.c_str(), value.c_str());
+            for (const auto& [key, value] : title::GetData(s, std::nullopt))
+                std::printf("%s\t%s\n", key.c_str(), value.c_str());
         });
     } else if (group == "title-data" && action == "get") {
         need(3);
@@ -244,7 +328,8 @@ int Admin(const Arguments& args) {
     } else if (group == "news" && action == "list") {
         db.Read([](storage::Session& s) {
             for (const auto& n : title::LatestNews(s, 100)) {
-                std::printf("%s\t%s\t%s\n", n.id.c_str(), FormatIsoTime(n.publishedAtMs).c_str(), n.title.c_str());
+                std::printf("%s\t%s\t%s\n", n.id.c_str(), FormatIsoTime(n.publishedAtMs).c_str(),
+                            n.title.c_str());
             }
         });
     } else if (group == "news" && action == "add") {
@@ -252,8 +337,10 @@ int Admin(const Arguments& args) {
         std::printf("%s\n", admin::AddNews(db, p[2], p[3]).c_str());
     } else if (group == "content" && action == "upload") {
         need(4);
-        const auto file = context->content->Upload(db, p[2], p[3], option("--type", "application/octet-stream"));
-        std::printf("%s\t%lld bytes\tsha256 %s\n", file.key.c_str(), static_cast<long long>(file.size), file.sha256.c_str());
+        const auto file =
+            context->content->Upload(db, p[2], p[3], option("--type", "application/octet-stream"));
+        std::printf("%s\t%lld bytes\tsha256 %s\n", file.key.c_str(), static_cast<long long>(file.size),
+                    file.sha256.c_str());
     } else if (group == "tag" && action == "add") {
         need(4);
         admin::AddPlayerTag(db, p[2], p[3]);
@@ -286,16 +373,21 @@ int Admin(const Arguments& args) {
         need(2);
         db.Read([&](storage::Session& s) {
             for (const auto& entry : economy::Balances(s, p[1], NowMs())) {
-                std::printf("%s\t%lld\n", entry.currency.code.c_str(), static_cast<long long>(entry.state.balance));
+                std::printf("%s\t%lld\n", entry.currency.code.c_str(),
+                            static_cast<long long>(entry.state.balance));
             }
             for (const auto& item : economy::List(s, p[1])) {
-                std::printf("%s\t%s\t%s\n", item.instanceId.c_str(), item.itemId.c_str(), FormatIsoTime(item.purchasedAtMs).c_str());
+                std::printf("%s\t%s\t%s\n", item.instanceId.c_str(), item.itemId.c_str(),
+                            FormatIsoTime(item.purchasedAtMs).c_str());
             }
         });
     } else if (group == "receipt-key-file") {
-        std::printf("%s\n", (std::filesystem::path(context->options.dataDir) / "google-play-dev.pem").string().c_str());
+        std::printf(
+            "%s\n",
+            (std::filesystem::path(context->options.dataDir) / "google-play-dev.pem").string().c_str());
     } else if (group == "secret-key-file") {
-        std::printf("%s\n", (std::filesystem::path(context->options.dataDir) / "admin-secret.key").string().c_str());
+        std::printf("%s\n",
+                    (std::filesystem::path(context->options.dataDir) / "admin-secret.key").string().c_str());
     } else {
         throw std::runtime_error("unknown admin command '" + group + (action.empty() ? "" : " " + action) +
                                  "'; see riffline-server --help");
@@ -310,7 +402,8 @@ int TrackEntry(const Arguments& args) {
     };
     if (!args.options.count("--notes")) throw std::runtime_error("track-entry needs --notes N");
     grading::ChartSummary chart{ToInt(get("--notes", "0"), "--notes"), std::stod(get("--hold-seconds", "0")),
-                                ToInt(get("--holds", "0"), "--holds")};
+                                ToInt(get("--holds", "0"), "--holds"), std::stod(get("--length-seconds", "0")),
+                                ToInt(get("--window-notes", "0"), "--window-notes")};
     std::printf("%s\n", grading::TrackEntry(chart).dump().c_str());
     return 0;
 }

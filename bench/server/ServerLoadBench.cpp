@@ -125,6 +125,7 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
     options.threads = std::max(4, settings.clients * 2);
     options.playerRequestsPerMinute = 0;
     options.addressRequestsPerMinute = 0;
+    options.resultIntervalFactor = 0;  // every client submits the same track as fast as it can
     EmbeddedServer server;
     const int port = server.Start(options);
     storage::Database& db = *server.Context().db;
@@ -148,7 +149,7 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
     auto submit = [&](int c, long i) {
         json body = {{"FunctionName", "submitTrackResult"},
                      {"FunctionParameter",
-                      {{"trackIdentifier", "test_track_1"}, {"score", 1 + (i % 50000)}, {"maxStreak", 1}, {"perfect", 1},
+                      {{"trackIdentifier", "test_track_1"}, {"score", 1 + (i % 28000)}, {"maxStreak", 52}, {"perfect", 52},
                        {"good", 0}, {"fair", 0}, {"missed", 0}}}};
         auto r = clients[c]->Post("/Client/ExecuteCloudScript", {{"X-Authorization", tickets[c]}}, body.dump(), "application/json");
         return r && r->status == 200;

@@ -1,9 +1,8 @@
 #include "server/admin/TitleSeeder.h"
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "server/admin/EconomySeeder.h"
@@ -23,7 +22,8 @@ std::optional<json> ReadJson(const fs::path& path) {
     if (!fs::exists(path)) return std::nullopt;
     std::ifstream in(path);
     json parsed = json::parse(in, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) throw std::runtime_error(path.string() + ": not a JSON object");
+    if (parsed.is_discarded() || !parsed.is_object())
+        throw std::runtime_error(path.string() + ": not a JSON object");
     return parsed;
 }
 
@@ -63,13 +63,18 @@ SeedReport SeedTitle(ServiceContext& context, const std::string& directory) {
         const json& list = (*tracks)["tracks"];
         if (!list.is_array()) throw std::runtime_error("tracks.json: \"tracks\" must be a list");
         for (const json& track : list) {
-            if (!track.is_object() || !track.value("id", json()).is_string() || !track.value("noteCount", json()).is_number_integer()) {
-                throw std::runtime_error("tracks.json: every track needs a text \"id\" and an integer \"noteCount\"");
+            if (!track.is_object() || !track.value("id", json()).is_string() ||
+                !track.value("noteCount", json()).is_number_integer()) {
+                throw std::runtime_error(
+                    "tracks.json: every track needs a text \"id\" and an integer \"noteCount\"");
             }
-            grading::ChartSummary chart{track["noteCount"].get<std::int64_t>(), track.value("totalHoldSeconds", 0.0),
-                                        track.value("holdCount", std::int64_t{0})};
+            grading::ChartSummary chart{
+                track["noteCount"].get<std::int64_t>(), track.value("totalHoldSeconds", 0.0),
+                track.value("holdCount", std::int64_t{0}), track.value("lengthSeconds", 0.0),
+                track.value("specialWindowNotes", std::int64_t{0})};
             json entry = grading::TrackEntry(chart);
-            for (const char* key : {"gradeC", "gradeB", "gradeA", "gradeS", "gradeSS", "maxScore", "scoreCeiling"}) {
+            for (const char* key : {"gradeC", "gradeB", "gradeA", "gradeS", "gradeSS", "maxScore",
+                                    "scoreCeiling", "holdAllowance"}) {
                 if (track.contains(key) && track[key].is_number_integer()) entry[key] = track[key];
             }
             data["track_" + track["id"].get<std::string>()] = entry.dump();
@@ -81,14 +86,18 @@ SeedReport SeedTitle(ServiceContext& context, const std::string& directory) {
         const json& list = (*newsFile)["news"];
         if (!list.is_array()) throw std::runtime_error("news.json: \"news\" must be a list");
         for (const json& item : list) {
-            if (!item.is_object() || !item.value("id", json()).is_string() || !item.value("title", json()).is_string() ||
-                !item.value("body", json()).is_string()) {
+            if (!item.is_object() || !item.value("id", json()).is_string() ||
+                !item.value("title", json()).is_string() || !item.value("body", json()).is_string()) {
                 throw std::runtime_error("news.json: every item needs text \"id\", \"title\" and \"body\"");
             }
             std::int64_t at = NowMs();
             if (item.contains("timestamp")) {
-                auto parsed = item["timestamp"].is_string() ? ParseIsoTime(item["timestamp"].get<std::string>()) : std::nullopt;
-                if (!parsed) throw std::runtime_error("news.json: bad timestamp of item " + item["id"].get<std::string>());
+                auto parsed = item["timestamp"].is_string()
+                                  ? ParseIsoTime(item["timestamp"].get<std::string>())
+                                  : std::nullopt;
+                if (!parsed)
+                    throw std::runtime_error("news.json: bad timestamp of item " +
+                                             item["id"].get<std::string>());
                 at = *parsed;
             }
             news.push_back({item["id"], at, item["title"], item["body"]});

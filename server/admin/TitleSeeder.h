@@ -1,6 +1,7 @@
 // Loads a title definition folder (assets/title/ for the demo title) into the database:
 //   title-data.json    {"KEY": value, ...}; strings are kept as they are, anything else as compact JSON
-//   tracks.json        {"tracks": [{"id", "noteCount", "totalHoldSeconds", "holdCount"}, ...]}; each becomes
+//   tracks.json        {"tracks": [{"id", "noteCount", "totalHoldSeconds", "holdCount", "lengthSeconds"?,
+//                      "specialWindowNotes"?}, ...]}; each becomes
 //                      title data "track_" + id with its grade thresholds, note count and maximum score
 //                      (derived with grading::TrackEntry; explicitly given numbers are kept)
 //   news.json          {"news": [{"id", "title", "body", "timestamp"}, ...]}

@@ -1,4 +1,4 @@
-// One instance of the title service: storage, keys, operations and the HTTP(S) front end.
+// One instance of the title service: storage, keys, operations and the HTTP(S) server carrying them.
 // Construct, Bind, then Run (blocking) on one thread; Stop from any thread lets in-flight requests
 // finish and makes Run return.
 #pragma once
@@ -8,13 +8,13 @@
 
 #include "server/ServerOptions.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace riffline::server {
 
 struct ServiceContext;
+class ServiceFrontEnd;
+namespace http {
+class HttpServer;
+}
 
 class TitleService {
 public:
@@ -35,11 +35,9 @@ public:
     ServiceContext& Context() { return *context; }
 
 private:
-    void InstallRoutes();
-
     std::unique_ptr<ServiceContext> context;
-    std::unique_ptr<httplib::Server> http;
-    bool tls = false;
+    std::unique_ptr<ServiceFrontEnd> frontEnd;
+    std::unique_ptr<http::HttpServer> server;
 };
 
 // Builds the service context alone (database, keys, registries), without HTTP: what the command-line

@@ -5,6 +5,7 @@
 #include "server/api/Fields.h"
 #include "server/api/OperationRegistry.h"
 #include "server/api/ServiceContext.h"
+#include "server/auth/DisplayNames.h"
 #include "server/auth/PlayerProfiles.h"
 #include "server/auth/SignIn.h"
 #include "server/core/Clock.h"
@@ -30,8 +31,8 @@ std::string NewPlayerId() {
 
 // The whole sign-in is one transaction: find or create the account, refuse a banned one, record the
 // sign-in time and issue the session.
-json SignIn(RequestContext& ctx, const std::string& provider, const std::string& providerKey, bool createAccount,
-            const std::string& origination) {
+json SignIn(RequestContext& ctx, const std::string& provider, const std::string& providerKey,
+            bool createAccount, const std::string& origination) {
     if (providerKey.empty() || providerKey.size() > maxIdentifierLength) {
         fields::Invalid(provider, "The identifier must be 1 to 100 characters long.");
     }
@@ -45,9 +46,12 @@ json SignIn(RequestContext& ctx, const std::string& provider, const std::string&
         if (found.empty()) {
             if (!createAccount) throw ApiError(ErrorCode::ACCOUNT_NOT_FOUND, "User not found");
             playerId = NewPlayerId();
-            s.Execute("INSERT INTO players (id, created_at, origination) VALUES ($1, $2, $3)", {playerId, now, origination});
-            s.Execute("INSERT INTO identities (provider, provider_key, player_id, created_at) VALUES ($1, $2, $3, $4)",
-                      {provider, providerKey, playerId, now});
+            s.Execute("INSERT INTO players (id, created_at, origination) VALUES ($1, $2, $3)",
+                      {playerId, now, origination});
+            s.Execute(
+                "INSERT INTO identities (provider, provider_key, player_id, created_at) VALUES ($1, $2, $3, "
+                "$4)",
+                {provider, providerKey, playerId, now});
             newlyCreated = true;
         } else {
             playerId = found[0].Text(0);
@@ -89,7 +93,9 @@ json LoginWithAndroidDeviceId(RequestContext& ctx) {
 
 json GetPlayerProfile(RequestContext& ctx) {
     const std::string playerId = fields::OptionalString(ctx.body, "PlayFabId").value_or(ctx.playerId);
-    const ProfileConstraints constraints = ParseProfileConstraints(ctx.body);
+    const ProfileConstraints constraints =
+        VisibleConstraints(ParseProfileConstraints(ctx.body), playerId == ctx.playerId,
+                           ctx.services.options.publicProfileFields);
     std::optional<json> profile;
     ctx.services.db->Read([&](storage::Session& s) {
         profile = BuildProfile(s, playerId, constraints, ctx.services.options.titleId);
@@ -99,30 +105,30 @@ json GetPlayerProfile(RequestContext& ctx) {
 }
 
 json UpdateUserTitleDisplayName(RequestContext& ctx) {
-    const std::string name = fields::RequireString(ctx.body, "DisplayName");
-    const auto length = CountCodePoints(name);
-    if (!length) fields::Invalid("DisplayName", "The display name is not valid UTF-8.");
-    if (*length < 3 || *length > 25) fields::Invalid("DisplayName", "The display name must be 3 to 25 characters long.");
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) fields::Invalid("DisplayName", "The display name holds control characters.");
-    }
-    const std::string key = AsciiLower(name);
+    std::string problem;
+    const auto name = names::Check(fields::RequireString(ctx.body, "DisplayName"), problem);
+    if (!name) fields::Invalid("DisplayName", problem);
     ctx.services.db->Write([&](storage::Session& s) {
-        for (const std::string& word : title::BannedWords(s)) {
-            if (ContainsWholeWord(name, word)) throw ApiError(ErrorCode::PROFANE_DISPLAY_NAME, "The display name is not allowed.");
+        if (names::HoldsBannedWord(*name, title::BannedWords(s))) {
+            throw ApiError(ErrorCode::PROFANE_DISPLAY_NAME, "The display name is not allowed.");
         }
-        auto holder = s.Query("SELECT id FROM players WHERE display_name_key = $1", {key});
-        if (!holder.empty() && holder[0].Text(0) != ctx.playerId) {
-            throw ApiError(ErrorCode::NAME_NOT_AVAILABLE, "Name not available");
-        }
-        s.Execute("UPDATE players SET display_name = $2, display_name_key = $3 WHERE id = $1", {ctx.playerId, name, key});
+        // The same name in another letter case or form, or one that merely looks the same, is taken.
+        auto holders = s.Query(
+            "SELECT id FROM players WHERE (display_name_key = $1 OR display_name_skeleton = $2) AND id <> $3",
+            {name->key, name->skeleton, ctx.playerId});
+        if (!holders.empty()) throw ApiError(ErrorCode::NAME_NOT_AVAILABLE, "Name not available");
+        s.Execute(
+            "UPDATE players SET display_name = $2, display_name_key = $3, display_name_skeleton = $4 WHERE "
+            "id = $1",
+            {ctx.playerId, name->text, name->key, name->skeleton});
     });
-    return {{"DisplayName", name}};
+    return {{"DisplayName", name->text}};
 }
 
 json AddOrUpdateContactEmail(RequestContext& ctx) {
     const std::string address = fields::RequireString(ctx.body, "EmailAddress");
-    if (!IsValidEmailAddress(address)) throw ApiError(ErrorCode::INVALID_EMAIL_ADDRESS, "Invalid email address");
+    if (!IsValidEmailAddress(address))
+        throw ApiError(ErrorCode::INVALID_EMAIL_ADDRESS, "Invalid email address");
     ctx.services.db->Write([&](storage::Session& s) {
         s.Execute("UPDATE players SET contact_email = $2 WHERE id = $1", {ctx.playerId, address});
     });

@@ -20,16 +20,24 @@ json ExecuteCloudScript(RequestContext& ctx) {
     fields::OptionalBool(ctx.body, "GeneratePlayStreamEvent");
     fields::OptionalString(ctx.body, "RevisionSelection");
     fields::OptionalInt(ctx.body, "SpecificRevision", 0, INT32_MAX);
-    const json& args = ctx.body.contains("FunctionParameter") ? ctx.body["FunctionParameter"] : json(nullptr);
+    // A reference into the request, never a copy: a conditional between a member and a temporary would
+    // copy the whole (client-made) parameter tree.
+    static const json none(nullptr);
+    const auto parameter = ctx.body.find("FunctionParameter");
+    const json& args = parameter != ctx.body.end() ? *parameter : none;
     if (args.dump().size() > maxArgumentBytes) {
-        throw ApiError(ErrorCode::CLOUD_SCRIPT_ARGUMENT_SIZE_EXCEEDED, "FunctionParameter is larger than 10 KB");
+        throw ApiError(ErrorCode::CLOUD_SCRIPT_ARGUMENT_SIZE_EXCEEDED,
+                       "FunctionParameter is larger than 10 KB");
     }
     const CloudFunction* function = ctx.services.cloudFunctions.Find(name);
-    if (!function) throw ApiError(ErrorCode::CLOUD_SCRIPT_NOT_FOUND, "No function named " + name + " was found to execute");
+    if (!function)
+        throw ApiError(ErrorCode::CLOUD_SCRIPT_NOT_FOUND,
+                       "No function named " + name + " was found to execute");
 
     CloudCall call{ctx.services, ctx.playerId, args};
     const auto started = std::chrono::steady_clock::now();
-    json result = {{"FunctionName", name}, {"Revision", 1}, {"HttpRequestsIssued", 0}, {"MemoryConsumedBytes", 0}};
+    json result = {
+        {"FunctionName", name}, {"Revision", 1}, {"HttpRequestsIssued", 0}, {"MemoryConsumedBytes", 0}};
     try {
         result["FunctionResult"] = (*function)(call);
     } catch (const CloudScriptException& e) {

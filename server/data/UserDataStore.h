@@ -23,10 +23,18 @@ enum class Kind { USER, READ_ONLY };
 
 std::map<std::string, Record> Load(storage::Session& s, const std::string& playerId, Kind kind,
                                    const std::optional<std::vector<std::string>>& keys, bool publicOnly);
-std::optional<Record> Get(storage::Session& s, const std::string& playerId, Kind kind, const std::string& key);
-void Put(storage::Session& s, const std::string& playerId, Kind kind, const std::string& key, const std::string& value,
-         const std::string& permission);
+std::optional<Record> Get(storage::Session& s, const std::string& playerId, Kind kind,
+                          const std::string& key);
+void Put(storage::Session& s, const std::string& playerId, Kind kind, const std::string& key,
+         const std::string& value, const std::string& permission);
 void Remove(storage::Session& s, const std::string& playerId, Kind kind, const std::string& key);
 std::int64_t DataVersion(storage::Session& s, const std::string& playerId);
+
+// How much a player keeps of one kind: records, and bytes of their keys and values.
+struct Usage {
+    std::int64_t keys = 0;
+    std::int64_t bytes = 0;
+};
+Usage UsageOf(storage::Session& s, const std::string& playerId, Kind kind);
 
 }  // namespace riffline::server::userdata

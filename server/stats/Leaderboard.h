@@ -1,8 +1,10 @@
 // Statistics and their leaderboards. A statistic keeps each player's best value; ranks go by value
 // (highest first), then by who reached the value first, then by player id, so ties are stable.
 // A rank is a sum of per-bucket player counts (kept in the same transaction as the values) plus a short
-// range count inside the player's bucket; pages are read over the (name, value DESC, achieved_at,
-// player_id) index.
+// range count inside the player's bucket. A page starts where the bucket counts place its first position
+// and is read over the (name, value DESC, achieved_at, player_id) index from there, with the players'
+// profile facts joined in the same statement, so neither its cost nor its statement count grows with the
+// position or the page size.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "server/auth/PlayerProfiles.h"
 #include "server/storage/Database.h"
 
 namespace riffline::server::leaderboard {
@@ -19,7 +22,11 @@ struct Entry {
     std::int64_t value;
     std::int64_t achievedAtMs;
     std::int64_t position;  // 0-based
+    ProfileRecord player;   // filled by Page and AroundPlayer (Find leaves it empty)
 };
+
+// The highest StartPosition a page may begin at.
+constexpr std::int64_t MaxStartPosition = 10'000'000;
 
 // Raises the player's statistic to `value` when it is higher than the kept one (or absent).
 // Returns true when it changed. The only writer of statistics: it keeps the rank counts in step.
@@ -31,7 +38,8 @@ std::optional<Entry> Find(storage::Session& s, const std::string& name, const st
 std::vector<Entry> Page(storage::Session& s, const std::string& name, std::int64_t start, int count);
 // Up to `count` entries around the player's (the player's own entry in the middle where possible).
 // A player without a value appears after the last ranked player, with value 0.
-std::vector<Entry> AroundPlayer(storage::Session& s, const std::string& name, const std::string& playerId, int count);
+std::vector<Entry> AroundPlayer(storage::Session& s, const std::string& name, const std::string& playerId,
+                                int count);
 // Players with a value, from the bucket counts.
 std::int64_t CountPlayers(storage::Session& s, const std::string& name);
 

@@ -15,20 +15,24 @@ namespace {
 
 std::string StatisticName(const json& body) {
     std::string name = fields::RequireString(body, "StatisticName");
-    if (name.empty() || name.size() > 128) fields::Invalid("StatisticName", "The statistic name must be 1 to 128 characters long.");
+    if (name.empty() || name.size() > 128)
+        fields::Invalid("StatisticName", "The statistic name must be 1 to 128 characters long.");
     return name;
 }
 
-json Render(storage::Session& s, const std::vector<leaderboard::Entry>& entries, const ProfileConstraints& constraints,
-            const std::string& titleId) {
+// The rows of a page. Every profile fact comes with the entries; only tags, where the viewer may see
+// them, cost a statement of their own.
+json Render(RequestContext& ctx, storage::Session& s, const std::vector<leaderboard::Entry>& entries) {
+    const ProfileConstraints asked = ParseProfileConstraints(ctx.body);
+    const auto& options = ctx.services.options;
     json list = json::array();
     for (const auto& entry : entries) {
         json row = {{"PlayFabId", entry.playerId}, {"StatValue", entry.value}, {"Position", entry.position}};
-        auto profile = BuildProfile(s, entry.playerId, constraints, titleId);
-        if (profile) {
-            auto name = s.Query("SELECT display_name FROM players WHERE id = $1", {entry.playerId});
-            if (!name.empty() && !name[0].IsNull(0)) row["DisplayName"] = name[0].Text(0);
-            row["Profile"] = *profile;
+        if (!entry.player.playerId.empty()) {
+            if (entry.player.displayName) row["DisplayName"] = *entry.player.displayName;
+            const auto visible =
+                VisibleConstraints(asked, entry.playerId == ctx.playerId, options.publicProfileFields);
+            row["Profile"] = RenderProfile(s, entry.player, visible, options.titleId);
         }
         list.push_back(std::move(row));
     }
@@ -37,14 +41,13 @@ json Render(storage::Session& s, const std::vector<leaderboard::Entry>& entries,
 
 json GetLeaderboard(RequestContext& ctx) {
     const std::string name = StatisticName(ctx.body);
-    const std::int64_t start = fields::RequireInt(ctx.body, "StartPosition", 0, INT32_MAX);
+    const std::int64_t start =
+        fields::RequireInt(ctx.body, "StartPosition", 0, leaderboard::MaxStartPosition);
     const int count = static_cast<int>(fields::OptionalInt(ctx.body, "MaxResultsCount", 0, 100).value_or(10));
     fields::OptionalInt(ctx.body, "Version", 0, INT32_MAX);
-    const ProfileConstraints constraints = ParseProfileConstraints(ctx.body);
     json list;
-    ctx.services.db->Read([&](storage::Session& s) {
-        list = Render(s, leaderboard::Page(s, name, start, count), constraints, ctx.services.options.titleId);
-    });
+    ctx.services.db->Read(
+        [&](storage::Session& s) { list = Render(ctx, s, leaderboard::Page(s, name, start, count)); });
     return {{"Leaderboard", list}, {"Version", 0}};
 }
 
@@ -53,11 +56,10 @@ json GetLeaderboardAroundPlayer(RequestContext& ctx) {
     const std::string playerId = fields::OptionalString(ctx.body, "PlayFabId").value_or(ctx.playerId);
     const int count = static_cast<int>(fields::OptionalInt(ctx.body, "MaxResultsCount", 0, 100).value_or(10));
     fields::OptionalInt(ctx.body, "Version", 0, INT32_MAX);
-    const ProfileConstraints constraints = ParseProfileConstraints(ctx.body);
     json list;
     ctx.services.db->Read([&](storage::Session& s) {
         if (!players::Exists(s, playerId)) throw ApiError(ErrorCode::ACCOUNT_NOT_FOUND, "User not found");
-        list = Render(s, leaderboard::AroundPlayer(s, name, playerId, count), constraints, ctx.services.options.titleId);
+        list = Render(ctx, s, leaderboard::AroundPlayer(s, name, playerId, count));
     });
     return {{"Leaderboard", list}, {"Version", 0}};
 }

@@ -35,7 +35,8 @@ const std::vector<Migration>& AllMigrations() {
              " created_at BIGINT NOT NULL,"
              " expires_at BIGINT NOT NULL)",
              "CREATE INDEX sessions_player ON sessions (player_id)",
-             "CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at BIGINT NOT NULL)",
+             "CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at BIGINT NOT "
+             "NULL)",
              "CREATE TABLE title_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
              "CREATE TABLE title_news ("
              " id TEXT PRIMARY KEY,"
@@ -79,7 +80,7 @@ const std::vector<Migration>& AllMigrations() {
              " code TEXT PRIMARY KEY,"
              " display_name TEXT NOT NULL,"
              " initial_balance BIGINT NOT NULL,"
-             " recharge_max BIGINT NOT NULL DEFAULT 0,"      // 0: no recharge
+             " recharge_max BIGINT NOT NULL DEFAULT 0,"  // 0: no recharge
              " recharge_seconds BIGINT NOT NULL DEFAULT 0)",
              // One row per item; prices and bundle contents as JSON text, read whole with the item.
              "CREATE TABLE catalog_items ("
@@ -110,7 +111,7 @@ const std::vector<Migration>& AllMigrations() {
              " player_id TEXT NOT NULL REFERENCES players(id),"
              " code TEXT NOT NULL,"
              " balance BIGINT NOT NULL CHECK (balance >= 0),"
-             " recharge_from BIGINT NOT NULL,"               // ms: the recharge period counting now began here
+             " recharge_from BIGINT NOT NULL,"  // ms: the recharge period counting now began here
              " PRIMARY KEY (player_id, code))",
              "CREATE TABLE inventory_items ("
              " instance_id TEXT PRIMARY KEY,"
@@ -127,7 +128,8 @@ const std::vector<Migration>& AllMigrations() {
              " annotation TEXT)",
              "CREATE INDEX inventory_items_player ON inventory_items (player_id, purchased_at, instance_id)",
              // A unique item exists at most once per player, whatever races the checks above it.
-             "CREATE UNIQUE INDEX inventory_items_unique ON inventory_items (player_id, item_id) WHERE is_unique = 1",
+             "CREATE UNIQUE INDEX inventory_items_unique ON inventory_items (player_id, item_id) WHERE "
+             "is_unique = 1",
              "CREATE TABLE receipts ("
              " store TEXT NOT NULL,"
              " order_id TEXT NOT NULL,"
@@ -153,6 +155,18 @@ const std::vector<Migration>& AllMigrations() {
              " SELECT name, 0, value >> 4, COUNT(*) FROM statistics GROUP BY name, value >> 4",
              "INSERT INTO statistic_rank_counts (name, level, bucket, count)"
              " SELECT name, 1, value >> 10, COUNT(*) FROM statistics GROUP BY name, value >> 10",
+         }},
+        {4,
+         "results paced per track, display names compared by look-alike skeletons",
+         {
+             "CREATE TABLE track_results ("
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " track TEXT NOT NULL,"
+             " submitted_at BIGINT NOT NULL,"
+             " PRIMARY KEY (player_id, track))",
+             // Display names compared by their look-alike skeletons (filled for older names on start).
+             "ALTER TABLE players ADD COLUMN display_name_skeleton TEXT",
+             "CREATE INDEX players_display_name_skeleton ON players (display_name_skeleton)",
          }},
     };
     return migrations;

@@ -1,8 +1,14 @@
 #include "server/storage/SqliteDatabase.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
-#include <thread>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <unordered_map>
 
 namespace riffline::server::storage {
@@ -27,6 +33,9 @@ public:
 
     Dialect GetDialect() const override { return Dialect::SQLITE; }
 
+    // True outside any transaction (also after the engine abandoned one on its own).
+    bool InAutocommit() const { return sqlite3_get_autocommit(db) != 0; }
+
     std::vector<Row> Query(std::string_view sql, const std::vector<SqlValue>& params) override {
         sqlite3_stmt* statement = Prepare(sql, params);
         std::vector<Row> rows;
@@ -39,9 +48,15 @@ public:
             row.values.reserve(columns);
             for (int c = 0; c < columns; ++c) {
                 switch (sqlite3_column_type(statement, c)) {
-                    case SQLITE_NULL: row.values.emplace_back(std::monostate{}); break;
-                    case SQLITE_INTEGER: row.values.emplace_back(std::int64_t{sqlite3_column_int64(statement, c)}); break;
-                    case SQLITE_FLOAT: row.values.emplace_back(sqlite3_column_double(statement, c)); break;
+                    case SQLITE_NULL:
+                        row.values.emplace_back(std::monostate{});
+                        break;
+                    case SQLITE_INTEGER:
+                        row.values.emplace_back(std::int64_t{sqlite3_column_int64(statement, c)});
+                        break;
+                    case SQLITE_FLOAT:
+                        row.values.emplace_back(sqlite3_column_double(statement, c));
+                        break;
                     default: {
                         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
                         row.values.emplace_back(std::string(text, sqlite3_column_bytes(statement, c)));
@@ -93,9 +108,10 @@ private:
             statement = found->second;
         } else {
             const std::string text = ToSqliteText(sql);
-            const int rc = sqlite3_prepare_v3(db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                              &statement, nullptr);
-            if (rc != SQLITE_OK) throw StorageError("SQLite cannot prepare a statement: " + std::string(sqlite3_errmsg(db)));
+            const int rc = sqlite3_prepare_v3(db, text.c_str(), static_cast<int>(text.size()),
+                                              SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+            if (rc != SQLITE_OK)
+                throw StorageError("SQLite cannot prepare a statement: " + std::string(sqlite3_errmsg(db)));
             statements.emplace(std::string(sql), statement);
         }
         sqlite3_reset(statement);
@@ -104,14 +120,18 @@ private:
             const int index = static_cast<int>(i + 1);
             const SqlValue& v = params[i];
             int rc = SQLITE_OK;
-            if (std::holds_alternative<std::monostate>(v)) rc = sqlite3_bind_null(statement, index);
-            else if (auto* n = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(statement, index, *n);
-            else if (auto* d = std::get_if<double>(&v)) rc = sqlite3_bind_double(statement, index, *d);
+            if (std::holds_alternative<std::monostate>(v))
+                rc = sqlite3_bind_null(statement, index);
+            else if (auto* n = std::get_if<std::int64_t>(&v))
+                rc = sqlite3_bind_int64(statement, index, *n);
+            else if (auto* d = std::get_if<double>(&v))
+                rc = sqlite3_bind_double(statement, index, *d);
             else {
                 const auto& s = std::get<std::string>(v);
                 rc = sqlite3_bind_text64(statement, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             }
-            if (rc != SQLITE_OK) throw StorageError("SQLite cannot bind a parameter: " + std::string(sqlite3_errmsg(db)));
+            if (rc != SQLITE_OK)
+                throw StorageError("SQLite cannot bind a parameter: " + std::string(sqlite3_errmsg(db)));
         }
         return statement;
     }
@@ -131,41 +151,226 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> statements;
 };
 
+namespace {
+
+// Jobs taken into one transaction at most; a larger queue is served by the next batch.
+constexpr std::size_t maxBatch = 256;
+// Runs of a job that collided (a unique key taken by an earlier job of the batch, say).
+constexpr int attempts = 4;
+
+// Set on the writer thread, so that a write started inside a write joins it instead of waiting on itself.
+thread_local bool onWriterThread = false;
+
+}  // namespace
+
 SqliteDatabase::SqliteDatabase(std::string path, int poolSize) : path(std::move(path)) {
     pool = std::make_unique<ConnectionPool<SqliteConnection>>(
         poolSize, [p = this->path] { return std::make_unique<SqliteConnection>(p); });
-    // Open one connection now so that a bad path is reported at start-up.
-    pool->Acquire();
+    // Open the writer's connection now so that a bad path is reported at start-up.
+    writer = std::make_unique<SqliteConnection>(this->path);
+    // The writer's commits land in the log unsynced; the syncer makes them durable before any answer.
+    writer->ExecuteScript("PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=NORMAL;");
+    checkpointer = std::make_unique<SqliteConnection>(this->path);
+    writerThread = std::thread([this] { WriterLoop(); });
+    syncThread = std::thread([this] { SyncLoop(); });
+    checkpointThread = std::thread([this] { CheckpointLoop(); });
 }
 
-SqliteDatabase::~SqliteDatabase() = default;
+SqliteDatabase::~SqliteDatabase() {
+    {
+        std::lock_guard lock(queueMutex);
+        stopping = true;
+    }
+    queued.notify_all();
+    stopped.notify_all();
+    writerThread.join();
+    {
+        std::lock_guard lock(queueMutex);
+        writerDone = true;
+    }
+    syncWanted.notify_all();
+    syncThread.join();
+    checkpointThread.join();
+    if (logFile >= 0) ::close(logFile);
+}
 
-void SqliteDatabase::Read(const std::function<void(Session&)>& work) { Run(false, work); }
-void SqliteDatabase::Write(const std::function<void(Session&)>& work) { Run(true, work); }
-
-void SqliteDatabase::Run(bool write, const std::function<void(Session&)>& work) {
-    constexpr int attempts = 4;
-    for (int attempt = 1;; ++attempt) {
-        auto lease = pool->Acquire();
-        SqliteConnection& connection = **lease;
+void SqliteDatabase::SyncLoop() {
+    pthread_setname_np(pthread_self(), "sqlite-sync");
+    std::unique_lock lock(queueMutex);
+    for (;;) {
+        syncWanted.wait(lock, [&] { return writerDone || !committed.empty(); });
+        if (committed.empty()) return;  // the writer has stopped and everything is answered
+        std::deque<std::deque<WriteJob*>> batches;
+        batches.swap(committed);
+        lock.unlock();
+        std::exception_ptr failure;
         try {
-            connection.ExecuteScript(write ? "BEGIN IMMEDIATE" : "BEGIN");
-        } catch (const ConflictError&) {
-            if (attempt >= attempts) throw;
-            continue;
+            SyncLogFile();
+        } catch (...) {
+            failure = std::current_exception();
         }
+        for (auto& batch : batches) {
+            // A released job may be gone at once: nothing of it is touched afterwards.
+            for (WriteJob* job : batch) {
+                if (failure) job->failure = failure;
+                job->answered.release();
+            }
+        }
+        lock.lock();
+    }
+}
+
+void SqliteDatabase::SyncLogFile() {
+    if (logFile < 0) {
+        // The log exists once a batch was committed into it. Its directory entry is made durable once.
+        logFile = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+        if (logFile < 0)
+            throw StorageError("cannot open the SQLite log " + path + "-wal: " + std::strerror(errno));
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const int directory =
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (directory >= 0) {
+            ::fsync(directory);
+            ::close(directory);
+        }
+    }
+    if (::fdatasync(logFile) != 0)
+        throw StorageError(std::string("cannot sync the SQLite log: ") + std::strerror(errno));
+}
+
+void SqliteDatabase::CheckpointLoop() {
+    constexpr auto period = std::chrono::milliseconds(100);
+    std::unique_lock lock(queueMutex);
+    while (!stopped.wait_for(lock, period, [&] { return stopping; })) {
+        if (!committedSinceCheckpoint) continue;
+        committedSinceCheckpoint = false;
+        lock.unlock();
         try {
-            work(connection);
-            connection.ExecuteScript("COMMIT");
+            // Passive: copies what no reader still needs and never blocks the writer or the readers.
+            checkpointer->Query("PRAGMA wal_checkpoint(PASSIVE)", {});
+        } catch (const std::exception&) {
+            // The next round tries again; the log only grows meanwhile.
+        }
+        lock.lock();
+    }
+}
+
+void SqliteDatabase::Read(const std::function<void(Session&)>& work) {
+    auto lease = pool->Acquire();
+    SqliteConnection& connection = **lease;
+    connection.ExecuteScript("BEGIN");
+    try {
+        work(connection);
+        connection.ExecuteScript("COMMIT");
+    } catch (...) {
+        try {
+            connection.ExecuteScript("ROLLBACK");
+        } catch (...) {
+            lease->MarkBroken();
+        }
+        throw;
+    }
+}
+
+void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
+    if (onWriterThread) {
+        // Already inside the writer's transaction: the nested work becomes part of it.
+        work(*writer);
+        return;
+    }
+    WriteJob job(work);
+    {
+        std::lock_guard lock(queueMutex);
+        jobs.push_back(&job);
+    }
+    queued.notify_one();
+    // Each caller waits on its own job, so answering a batch wakes its callers and nobody else.
+    job.answered.acquire();
+    if (job.failure) std::rethrow_exception(job.failure);
+}
+
+void SqliteDatabase::WriterLoop() {
+    pthread_setname_np(pthread_self(), "sqlite-writer");
+    onWriterThread = true;
+    std::unique_lock lock(queueMutex);
+    for (;;) {
+        queued.wait(lock, [&] { return stopping || !jobs.empty(); });
+        if (jobs.empty()) return;  // stopping, and nothing left to write
+        std::deque<WriteJob*> batch;
+        while (!jobs.empty() && batch.size() < maxBatch) {
+            batch.push_back(jobs.front());
+            jobs.pop_front();
+        }
+        lock.unlock();
+        const bool kept = RunBatch(batch);
+        if (!kept) {
+            // Nothing reached the log: the callers learn it at once.
+            for (WriteJob* job : batch) job->answered.release();
+        }
+        lock.lock();
+        if (kept) {
+            committed.push_back(std::move(batch));
+            committedSinceCheckpoint = true;
+            syncWanted.notify_one();
+        }
+    }
+}
+
+bool SqliteDatabase::RunBatch(std::deque<WriteJob*>& batch) {
+    auto failAll = [&](std::exception_ptr failure) {
+        for (WriteJob* job : batch) job->failure = failure;
+    };
+    try {
+        // Waits (busy timeout) only for another process's write, such as an admin command's.
+        writer->ExecuteScript("BEGIN IMMEDIATE");
+    } catch (...) {
+        failAll(std::current_exception());
+        return false;
+    }
+    for (WriteJob* job : batch) {
+        RunInSavepoint(*job);
+        if (writer->InAutocommit()) {
+            // The engine gave up the whole transaction (disk full, I/O error): nothing of the batch stays.
+            failAll(std::make_exception_ptr(StorageError("SQLite rolled back the write transaction")));
+            return false;
+        }
+    }
+    try {
+        writer->ExecuteScript("COMMIT");
+        return true;
+    } catch (...) {
+        failAll(std::current_exception());
+        try {
+            writer->ExecuteScript("ROLLBACK");
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+void SqliteDatabase::RunInSavepoint(WriteJob& job) {
+    for (int attempt = 1;; ++attempt) {
+        writer->Execute("SAVEPOINT job", {});
+        try {
+            (*job.work)(*writer);
+            writer->Execute("RELEASE job", {});
+            job.failure = nullptr;
             return;
         } catch (const ConflictError&) {
-            try { connection.ExecuteScript("ROLLBACK"); } catch (...) { lease->MarkBroken(); }
-            if (attempt >= attempts) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+            job.failure = std::current_exception();
         } catch (...) {
-            try { connection.ExecuteScript("ROLLBACK"); } catch (...) { lease->MarkBroken(); }
-            throw;
+            job.failure = std::current_exception();
+            attempt = attempts;
         }
+        if (writer->InAutocommit()) return;
+        // Undo this job's changes only; the jobs before it in the batch keep theirs.
+        try {
+            writer->Execute("ROLLBACK TO job", {});
+            writer->Execute("RELEASE job", {});
+        } catch (...) {
+            return;
+        }
+        if (attempt >= attempts) return;
     }
 }
 

@@ -89,6 +89,7 @@ std::string Autoplay::Result::ToJson() const {
     j["score"] = score;
     j["maxStreak"] = maxStreak;
     j["offsets"] = offsets;
+    j["timingOffsetsMs"] = timingOffsetsMs;
     if (!backendAnswer.empty()) j["backend"] = nlohmann::json::parse(backendAnswer, nullptr, false);
     return j.dump();
 }
@@ -137,7 +138,9 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         // The platform outlives the runtime: the audio device listens to its frames until it goes.
         engine::HeadlessPlatform platform(1.0 / options.fps);
         engine::Runtime runtime;
-        auto device = std::make_unique<engine::HeadlessAudioDevice>();
+        engine::HeadlessAudioSettings audio;
+        audio.uptimeSeconds = options.uptimeSeconds;
+        auto device = std::make_unique<engine::HeadlessAudioDevice>(audio);
         device->FollowPlatform(platform);
         engine::AudioSystem::Get().SetDevice(std::move(device));
 
@@ -228,7 +231,10 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             result.healthPoint = SharedAssets::Int("healthPoint")->value;
             if (ScoreManager* score = ScoreManager::Instance()) result.maxStreak = score->maxStreak();
             result.offsets = botRef->offsets;
-            if (auto* conductor = Vellum::Music::Conductor::Instance()) result.startDsp = conductor->startDsp;
+            if (auto* conductor = Vellum::Music::Conductor::Instance()) {
+                result.startDsp = conductor->startDsp;
+                for (const auto& hit : conductor->HitTimings()) result.timingOffsetsMs.push_back(hit.offsetSeconds * 1000.0);
+            }
         }
     }
     if (ownSave) SaveData::Close();

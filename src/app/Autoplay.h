@@ -28,6 +28,8 @@ public:
         double pressOffsetSeconds = 0;
         std::optional<float> noteSpeedSeconds;  // default: the game's default (3 s shown in advance)
         double fps = 60;
+        // The audio device has been open this long when the play starts (its clock counts from there).
+        double uptimeSeconds = 0;
         int difficulty = 7;  // 7 and up play with the normal tiles
         // A catalog track to play instead of chartText: its chart and the current resolver's audio.
         std::shared_ptr<const Track> track;
@@ -46,11 +48,14 @@ public:
         int32_t healthPoint = 0;
         std::vector<float> offsets;  // precision offset of every hit, in world units
         int64_t frames = 0;
-        float startDsp = 0;  // the audio clock when the track started
+        // Signed timing of every hit in milliseconds (press track time − note time; early < 0).
+        std::vector<double> timingOffsetsMs;
+        double startDsp = 0;  // the audio clock when the track's first sample was heard
         // The backend's graded answer, when one was awaited: {"isNewHighestScore":…, "stats":{…}}, or
         // {"error":"…"} when none came.
         std::string backendAnswer;
-        // {"perfect":…, "good":…, "fair":…, "missed":…, "score":…, "maxStreak":…, "offsets":[…]}
+        // {"perfect":…, "good":…, "fair":…, "missed":…, "score":…, "maxStreak":…, "offsets":[…],
+        //  "timingOffsetsMs":[…]}
         std::string ToJson() const;
     };
 

@@ -74,12 +74,10 @@ void AutoplayBot::Update() {
     const double horizon = now + platform->frameSeconds();
     // The audio clock runs with the platform clock; this is their distance at this instant.
     const double clockOffset = now - engine::AudioSettings::dspTime();
-    const double trackZero =
-        static_cast<double>(conductor->startDsp) + static_cast<double>(conductor->pauseDSPTimeComplement) + clockOffset;
     engine::InputSystem& input = engine::InputSystem::Get();
     while (next_ < events_.size()) {
         const KeyEvent& e = events_[next_];
-        const double at = trackZero + e.trackSeconds;
+        const double at = conductor->DspTimeOfTrackSeconds(e.trackSeconds) + clockOffset;
         if (at > horizon) break;
         input.QueueKey(laneKeys_[e.lane], e.down, std::max(at, 0.0));
         ++next_;

@@ -47,12 +47,17 @@ std::string CommandLine::Usage() {
            "  --offline           no backend: results are not submitted\n"
            "\n"
            "Window:\n"
-           "  --window WxH        window size in pixels (default 1280x720)\n"
+           "  --window WxH        window size in pixels (default 1280x720; headless: the screen drawn for\n"
+           "                      screenshots, default 1920x1080)\n"
            "  --fullscreen        borderless fullscreen on the desktop\n"
            "  --software-renderer draw with SDL's software renderer\n"
-           "  --screenshot FILE   save a PNG of the window, at the time --screenshot-at gives\n"
+           "  --frame-rate R      vsync (the display's refresh), unlimited, or frames per second\n"
+           "                      such as 30, 60, 144, 240 (default: the frame-rate setting)\n"
+           "  --screenshot FILE   save a PNG of the window (headless: drawn offscreen by the software\n"
+           "                      renderer), at the time --screenshot-at gives\n"
            "  --screenshot-at S   seconds after start at which the screenshot is taken (default 5)\n"
            "  --quit-after S      quit after S seconds\n"
+           "  --input-script FILE play the timed key, text, click and wheel events of FILE (see docs)\n"
            "\n"
            "Autoplay (with --headless): a perfect bot plays a chart and the result is printed as JSON\n"
            "  --autoplay          play the chart given with --chart, or the track given with --track\n"
@@ -100,6 +105,21 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (!v) return std::nullopt;
             if (!ParseDouble(*v, cl.fps) || cl.fps <= 0 || cl.fps > 10000) {
                 error = "--fps needs a frame rate between 0 and 10000, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--frame-rate") {
+            const std::string* v = value("a frame rate");
+            if (!v) return std::nullopt;
+            double fps = 0;
+            if (*v == "vsync") {
+                cl.frameRate = -1;
+            } else if (*v == "unlimited") {
+                cl.frameRate = 0;
+            } else if (ParseDouble(*v, fps) && fps >= 1 && fps <= 1000 && fps == std::floor(fps)) {
+                cl.frameRate = static_cast<int>(fps);
+            } else {
+                error = "--frame-rate needs vsync, unlimited or a whole number of frames per second up to 1000, not '" +
+                        *v + "'";
                 return std::nullopt;
             }
         } else if (a == "--autoplay") {
@@ -172,6 +192,11 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             }
             cl.windowWidth = static_cast<int>(w);
             cl.windowHeight = static_cast<int>(h);
+            cl.windowGiven = true;
+        } else if (a == "--input-script") {
+            const std::string* v = value("a script file");
+            if (!v) return std::nullopt;
+            cl.inputScript = *v;
         } else if (a == "--fullscreen") {
             cl.fullscreen = true;
         } else if (a == "--software-renderer") {

@@ -35,11 +35,16 @@ struct CommandLine {
     // Desktop window.
     int windowWidth = 1280;
     int windowHeight = 720;
+    bool windowGiven = false;  // --window was given (headless runs draw 1920x1080 otherwise)
     bool fullscreen = false;
     bool softwareRenderer = false;
+    // The window's frame rate for this run (Application's values: −1 display refresh, 0 unlimited);
+    // nothing: the frame-rate setting.
+    std::optional<int> frameRate;
     std::string screenshotFile;          // save a PNG of the window…
     std::optional<double> screenshotAt;  // …this many seconds of game time after start
     std::optional<double> quitAfter;     // quit after this many seconds of game time
+    std::string inputScript;             // timed input events to play (InputScript)
 
     // Parses argv; on a bad option returns nothing and sets `error` to a message for the user.
     static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

@@ -1,6 +1,8 @@
 // riffline: prepares the save store, the content catalog and the backend, then runs the scenes on the
 // desktop (SDL) or the headless platform; or plays one track by the bot and prints the result.
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -10,6 +12,8 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
+#include "app/InputScript.h"
+#include "app/InputScriptPlayer.h"
 #include "content/DownloadCommand.h"
 #include "core/GameManager.h"
 #include "core/SaveData.h"
@@ -17,10 +21,12 @@
 #include "engine/app/Log.h"
 #include "engine/net/Analytics.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
+#include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
 #include "records/Track.h"
 #include "scenes/Scenes.h"
 #ifdef RIFFLINE_HAS_SDL
+#include "engine/platform/sdl/SdlOffscreenRenderer.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #endif
 
@@ -103,22 +109,26 @@ int RunAutoplay(const CommandLine& cl) {
 // Steps frames until the application quits, the frame budget is spent or --quit-after passes; takes
 // the screenshot on the way.
 template <class PlatformT>
-void RunScenes(PlatformT& platform, engine::Runtime& runtime, const CommandLine& cl) {
+void RunScenes(PlatformT& platform, engine::Runtime& runtime, const CommandLine& cl,
+               const InputScriptPlayer::ScreenshotFn& screenshot, std::vector<InputScriptStep> script) {
     const double screenshotAt = cl.screenshotAt.value_or(5.0);
     bool screenshotTaken = cl.screenshotFile.empty();
+    std::optional<InputScriptPlayer> player;
+    if (!cl.inputScript.empty()) {
+        player.emplace(std::move(script), screenshot);
+        player->paceToRealTime = cl.headless;
+    }
     int64_t frames = 0;
     while (!engine::Application::quitRequested() && (cl.frames <= 0 || frames < cl.frames)) {
         const double dt = platform.BeginFrame();
+        if (engine::Application::quitRequested()) break;
+        if (player) player->Update(runtime.time(), platform.Now());
         if (engine::Application::quitRequested()) break;
         runtime.Step(dt);
         ++frames;
         if (!screenshotTaken && runtime.time() >= screenshotAt) {
             screenshotTaken = true;
-#ifdef RIFFLINE_HAS_SDL
-            if constexpr (std::is_same_v<PlatformT, engine::SdlPlatform>) {
-                platform.SaveScreenshot(cl.screenshotFile);  // logs where it went, or why not
-            }
-#endif
+            if (screenshot) screenshot(cl.screenshotFile);  // logs where it went, or why not
         }
         platform.EndFrame();
         if (cl.quitAfter && runtime.time() >= *cl.quitAfter) engine::Application::Quit();
@@ -154,13 +164,36 @@ int RunGame(const CommandLine& cl) {
     }
     if (cl.downloadContent) return RunContentDownload(session.catalog(), {"content"}, std::cout);
 
+    std::vector<InputScriptStep> script;
+    if (!cl.inputScript.empty()) {
+        auto steps = InputScript::Load(cl.inputScript, error);
+        if (!steps) {
+            std::cerr << "riffline: " << error << "\n";
+            return 2;
+        }
+        script = std::move(*steps);
+    }
+
     engine::Runtime runtime;
     if (cl.headless) {
         engine::Application::SetPlatformName("Headless");
         engine::HeadlessPlatform platform(1.0 / cl.fps);
         if (!platform.Initialise()) return 1;
+        const int width = cl.windowGiven ? cl.windowWidth : 1920, height = cl.windowGiven ? cl.windowHeight : 1080;
+        engine::Camera::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
+        InputScriptPlayer::ScreenshotFn screenshot;
+#ifdef RIFFLINE_HAS_SDL
+        // Screenshots of a headless run are drawn offscreen by the software renderer.
+        engine::SdlOffscreenRenderer offscreen;
+        const bool wantsPictures = !cl.screenshotFile.empty() ||
+                                   std::any_of(script.begin(), script.end(), [](const InputScriptStep& s) {
+                                       return s.kind == InputScriptStep::Kind::Screenshot;
+                                   });
+        if (wantsPictures && offscreen.Initialise(width, height))
+            screenshot = [&offscreen](const std::string& file) { return offscreen.SaveScreenshot(file); };
+#endif
         if (!LoadFirstScene(runtime, session, cl)) return 1;
-        RunScenes(platform, runtime, cl);
+        RunScenes(platform, runtime, cl, screenshot, std::move(script));
         return 0;
     }
 #ifdef RIFFLINE_HAS_SDL
@@ -177,7 +210,10 @@ int RunGame(const CommandLine& cl) {
         return 1;
     }
     if (!LoadFirstScene(runtime, session, cl)) return 1;
-    RunScenes(platform, runtime, cl);
+    // After the first scene, whose shell has applied the stored setting.
+    if (cl.frameRate) engine::Application::SetTargetFrameRate(*cl.frameRate);
+    RunScenes(platform, runtime, cl,
+              [&platform](const std::string& file) { return platform.SaveScreenshot(file); }, std::move(script));
     platform.Shutdown();
     return 0;
 #else

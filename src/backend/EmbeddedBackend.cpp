@@ -57,6 +57,8 @@ engine::Result<void> EmbeddedBackend::Start(const Options& options) {
     // through its local identity provider, and the development store's receipts through its own key.
     serverOptions.localIdentityProvider = true;
     serverOptions.developmentReceiptKey = true;
+    // Its one player's results need no pacing, and headless runs play tracks on a simulated clock.
+    serverOptions.resultIntervalFactor = 0;
     try {
         const int port = impl_->server.Start(serverOptions);
         impl_->titleId = options.titleId;

@@ -54,6 +54,7 @@ void Conductor::Awake() {
     tiles.clear();
     // Room for every tile that can be on screen at once, so spawning never grows the list mid-play.
     tiles.reserve(256);
+    hitTimings_.reserve(4096);
     audioSource = GetComponent<engine::AudioSource>();
 }
 
@@ -82,10 +83,34 @@ float Conductor::trackTotalDuration() const {
 
 bool Conductor::UseBiggerTile() const { return selectedTrack && selectedTrack->difficulty < 7; }
 
-float Conductor::TrackTimeAt(double platformSeconds) const {
-    if (!isStartedTrack || isPaused) return trackPlayBackTimer;
-    const float dsp = static_cast<float>(engine::AudioSettings::DspTimeAt(platformSeconds));
-    return (dsp - pauseDSPTimeComplement) - startDsp;
+double Conductor::PausedSecondsAt(double dsp) const {
+    double paused = pausedBeforeSeconds_;
+    if (pauseFromDsp_ >= 0) {
+        const double until = resumeAtDsp_ >= 0 ? std::min(dsp, resumeAtDsp_) : dsp;
+        paused += std::max(0.0, until - pauseFromDsp_);
+    }
+    return paused;
+}
+
+double Conductor::TrackSecondsAtDsp(double dsp) const {
+    // Inside a pause the time is that of the pause's first silent frame, the same bits on every read.
+    const bool silent = pauseFromDsp_ >= 0 && dsp >= pauseFromDsp_ && (resumeAtDsp_ < 0 || dsp < resumeAtDsp_);
+    if (silent) dsp = pauseFromDsp_;
+    return (dsp - PausedSecondsAt(dsp)) - startDsp;
+}
+
+double Conductor::TrackTimeAt(double platformSeconds) const {
+    if (!isStartedTrack) return trackPlayBackTimer;
+    return TrackSecondsAtDsp(engine::AudioSettings::DspTimeAt(platformSeconds));
+}
+
+double Conductor::DspTimeOfTrackSeconds(double trackSeconds) const {
+    double paused = pausedBeforeSeconds_;
+    if (pauseFromDsp_ >= 0) {
+        const double until = resumeAtDsp_ >= 0 ? resumeAtDsp_ : engine::AudioSettings::dspTime();
+        paused += std::max(0.0, until - pauseFromDsp_);
+    }
+    return startDsp + paused + trackSeconds;
 }
 
 void Conductor::LowerPlayfield(engine::GameObject* obj) const {
@@ -180,8 +205,10 @@ void Conductor::HandleGateOpenedEvent() {
 
 void Conductor::StartTrack() {
     isStartedTrack = true;
-    startDsp = static_cast<float>(engine::AudioSettings::dspTime());
-    if (audioSource) audioSource->Play();
+    const double now = engine::AudioSettings::dspTime();
+    // The clock's zero is the instant the first sample is heard (the next buffer the mixer fills).
+    const double heard = audioSource && audioSource->clip() ? audioSource->PlayScheduled(now) : -1;
+    startDsp = heard >= 0 ? heard : now;
 }
 
 engine::Routine Conductor::OnTrackFinished(float duration) {
@@ -192,15 +219,35 @@ engine::Routine Conductor::OnTrackFinished(float duration) {
 void Conductor::Pause() {
     // Nothing before the start, and nothing once the scene is on its way out behind the closing gate.
     if (!isStartedTrack || isLeaving_) return;
+    const double now = engine::AudioSettings::dspTime();
     if (isPaused) {
         isPaused = false;
         if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
-        if (audioSource) audioSource->UnPause();
+        ResumeAudio(now);
     } else {
         isPaused = true;
         if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(true);
-        if (audioSource) audioSource->Pause();
+        PauseAudio(now);
     }
+}
+
+void Conductor::PauseAudio(double dsp) {
+    const double heard = audioSource ? audioSource->PauseScheduled(dsp) : -1;
+    if (pauseFromDsp_ >= 0 && resumeAtDsp_ >= 0) {
+        if (heard >= 0 && heard == pauseFromDsp_) {
+            resumeAtDsp_ = -1;  // the resume was not heard yet: the standing pause goes on
+            return;
+        }
+        pausedBeforeSeconds_ += std::max(0.0, resumeAtDsp_ - pauseFromDsp_);
+        resumeAtDsp_ = -1;
+    }
+    // Without music playing (none, or it has ended) the pause is the clock's own.
+    pauseFromDsp_ = heard >= 0 ? heard : dsp;
+}
+
+void Conductor::ResumeAudio(double dsp) {
+    const double heard = audioSource ? audioSource->UnPauseScheduled(dsp) : -1;
+    resumeAtDsp_ = std::max(heard >= 0 ? heard : dsp, pauseFromDsp_);
 }
 
 void Conductor::Update() {
@@ -211,13 +258,16 @@ void Conductor::Update() {
         if (std::abs(static_cast<double>(difference)) <= END_OF_AUDIO_SECONDS) songPlayedToTheEnd = true;
     }
 
-    // 2. The play clock, in single precision and in this order, from the audio clock only.
-    if (isStartedTrack && !isPaused) {
-        const float dsp = static_cast<float>(engine::AudioSettings::dspTime());
-        trackPlayBackTimer = (dsp - pauseDSPTimeComplement) - startDsp;
-    } else if (isPaused) {
-        const float dsp = static_cast<float>(engine::AudioSettings::dspTime());
-        pauseDSPTimeComplement = (dsp - startDsp) - trackPlayBackTimer;
+    // 2. The play clock, from the audio clock only, in double precision: the track time stands still
+    // from the frame the pause is heard at and runs again from the frame the music is heard again.
+    if (isStartedTrack) {
+        const double dsp = engine::AudioSettings::dspTime();
+        if (resumeAtDsp_ >= 0 && dsp >= resumeAtDsp_) {
+            pausedBeforeSeconds_ += std::max(0.0, resumeAtDsp_ - pauseFromDsp_);
+            pauseFromDsp_ = resumeAtDsp_ = -1;
+        }
+        pauseDSPTimeComplement = PausedSecondsAt(dsp);
+        trackPlayBackTimer = TrackSecondsAtDsp(dsp);
     }
 
     // 3. At most one note per frame; late notes still appear in place, since tiles follow the clock.
@@ -225,7 +275,8 @@ void Conductor::Update() {
         auto& notes = currentTrackData->notes;
         const int32_t count = static_cast<int32_t>(notes.size());
         int32_t& next = currentTrackData->currentNoteIndex;
-        if (next < count && notes[static_cast<size_t>(next)].offsetSeconds < trackPlayBackTimer + timeShownInAdvance) {
+        if (next < count &&
+            notes[static_cast<size_t>(next)].offsetSeconds < TrackPlayBackTimer() + timeShownInAdvance) {
             SpawnNote(notes[static_cast<size_t>(next)]);
             ++next;
         }
@@ -235,7 +286,8 @@ void Conductor::Update() {
     // 4. Progress, written every frame.
     if (trackProgress.assetReference) {
         const float total = trackTotalDuration();
-        trackProgress = total != 0 ? std::min(trackPlayBackTimer / total, 1.0f) : 0.0f;
+        // Before the first sample is heard the track time is slightly negative; progress starts at 0.
+        trackProgress = total != 0 ? std::clamp(TrackPlayBackTimer() / total, 0.0f, 1.0f) : 0.0f;
     }
 
     // 5. The end of the track.
@@ -290,6 +342,10 @@ void Conductor::SpawnNote(const Data::Note& note) {
 void Conductor::RemoveTile(engine::GameObject* tile) {
     auto it = std::find_if(tiles.begin(), tiles.end(), [tile](const engine::Ref<engine::GameObject>& t) { return t == tile; });
     if (it != tiles.end()) tiles.erase(it);
+}
+
+void Conductor::RecordHit(int32_t lane, double noteSeconds, double offsetSeconds) {
+    hitTimings_.push_back({lane, noteSeconds, offsetSeconds});
 }
 
 void Conductor::ReleaseAudioAssetFromMemory() {

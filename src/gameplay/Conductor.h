@@ -4,6 +4,10 @@
 // and leaves or restarts the play. It is the one place that knows the track time:
 //   Conductor::Instance()->TrackPlayBackTimer()      // seconds, paused time excluded
 //   Conductor::Instance()->TrackTimeAt(event.time)   // the track time at an input event's instant
+// The play clock is exact to the sample: the music starts, pauses and resumes on output frames the
+// mixer reports, and the clock is derived from those frames, so the track's sample 0 is the clock's 0
+// after any number of pauses. It is kept in double precision: the audio clock counts from the device's
+// opening, and after hours of uptime single precision would lose milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
+#include "gameplay/HitTiming.h"
 #include "gameplay/TileColor.h"
 #include "records/TrackData.h"
 
@@ -65,9 +70,9 @@ public:
     engine::AudioSource* audioSource = nullptr;
     std::shared_ptr<Data::TrackData> currentTrackData;
     std::shared_ptr<const Track> selectedTrack;
-    float startDsp = 0;                // audio clock seconds at the start of the track
-    float trackPlayBackTimer = 0;      // track seconds, paused time excluded
-    float pauseDSPTimeComplement = 0;  // total seconds spent paused
+    double startDsp = 0;                // audio clock seconds at which the track's first sample is heard
+    double trackPlayBackTimer = 0;      // track seconds, paused time excluded
+    double pauseDSPTimeComplement = 0;  // total seconds spent paused
     bool isStartedTrack = false;
     bool isPaused = false;
     bool isLastNotePlayed = false;  // every note has been spawned
@@ -79,7 +84,8 @@ public:
     // Queries.
     int32_t bpm() const;
     float secondsPerBeat() const;
-    float TrackPlayBackTimer() const { return trackPlayBackTimer; }
+    float TrackPlayBackTimer() const { return static_cast<float>(trackPlayBackTimer); }
+    double TrackSeconds() const { return trackPlayBackTimer; }
     const std::vector<engine::Ref<engine::GameObject>>& Tiles() const { return tiles; }
     const std::shared_ptr<const Track>& SelectedTrack() const { return selectedTrack; }
     // Length of the clip the audio player holds, or 0.
@@ -88,7 +94,10 @@ public:
     // The track time at platform time `platformSeconds` (an input event's stamp), computed as the play
     // clock computes it: (audio clock then − paused time) − start. While paused or before the start it is
     // the standing track time.
-    float TrackTimeAt(double platformSeconds) const;
+    double TrackTimeAt(double platformSeconds) const;
+    // The audio clock time at which the running play reaches `trackSeconds`, taking every pause heard
+    // or scheduled so far into account (while paused: as if resumed now).
+    double DspTimeOfTrackSeconds(double trackSeconds) const;
 
     // Operations.
     void LoadTrack();
@@ -114,6 +123,9 @@ public:
 
     // Called by Tile::Despawn and the judgement.
     void RemoveTile(engine::GameObject* tile);
+    // The judgement records every hit's signed timing here, in the order judged.
+    void RecordHit(int32_t lane, double noteSeconds, double offsetSeconds);
+    const std::vector<HitTiming>& HitTimings() const { return hitTimings_; }
 
     void Awake() override;
     void Start() override;
@@ -127,7 +139,19 @@ private:
     // Leaves the play early because it cannot start; logged with `reason`.
     void GiveUp(const std::string& reason);
 
+    // The paused seconds and the track time the clock gives at audio clock time `dsp`.
+    double PausedSecondsAt(double dsp) const;
+    double TrackSecondsAtDsp(double dsp) const;
+    void PauseAudio(double dsp);
+    void ResumeAudio(double dsp);
+
     bool isLeaving_ = false;
+    std::vector<HitTiming> hitTimings_;
+    // Pauses in audio clock seconds: the total of those over, and the one in progress (from when its
+    // silence is heard to when the music is heard again; −1 = none / not yet scheduled).
+    double pausedBeforeSeconds_ = 0;
+    double pauseFromDsp_ = -1;
+    double resumeAtDsp_ = -1;
 };
 
 }  // namespace Vellum::Music

@@ -17,6 +17,7 @@
 
 namespace {
 engine::Ref<ScoreManager> instance;
+constexpr double HOLD_POINTS_PER_SECOND = 100;
 
 // Reads the answer of "submitTrackResult" in the order the handling needs it. Nothing when a key is
 // missing or holds another type: the handling stops there.
@@ -143,7 +144,15 @@ void ScoreManager::AddScore(float precisionOffset) {
     if (updateScoreEvent) updateScoreEvent->Raise();
 }
 
-void ScoreManager::AddScoreContinuously() { score = score.value() + engine::Time::deltaTime() * 100.0f; }
+int32_t ScoreManager::HoldPoints(double heldSeconds) {
+    // A hair of tolerance so a hold of exactly 0.5 s counts 50 points despite binary fractions.
+    return heldSeconds > 0 ? static_cast<int32_t>(std::floor(heldSeconds * HOLD_POINTS_PER_SECOND + 1e-6)) : 0;
+}
+
+void ScoreManager::AddScoreContinuously(double fromHeldSeconds, double toHeldSeconds) {
+    const int32_t points = HoldPoints(toHeldSeconds) - HoldPoints(fromHeldSeconds);
+    if (points > 0) score = score.value() + static_cast<float>(points);
+}
 
 void ScoreManager::AddStreak() {
     streak = streak.value() + 1;

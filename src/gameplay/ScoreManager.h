@@ -42,8 +42,11 @@ public:
 
     // The score of one hit at `precisionOffset` world units from the tap point.
     void AddScore(float precisionOffset);
-    // 100 points per second of frame time; called every frame while a long note is held.
-    void AddScoreContinuously();
+    // A held long note's points for the track time held growing from `fromHeldSeconds` to
+    // `toHeldSeconds`: 100 points per second, counted in whole points (one per 10 ms held), so the
+    // score of a hold is the same at every frame rate and every addition to the score is exact.
+    void AddScoreContinuously(double fromHeldSeconds, double toHeldSeconds);
+    static int32_t HoldPoints(double heldSeconds);
     void AddStreak();
     void ResetStreak();
     void IncrementMissedNote();

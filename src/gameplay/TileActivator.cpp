@@ -1,5 +1,6 @@
 #include "gameplay/TileActivator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/PersistIdentifier.h"
@@ -44,6 +45,10 @@ void TileActivator::Start() {
 
 void TileActivator::DestroyNote() { DestroyNote(-1.0); }
 
+Conductor* TileActivator::TheConductor() {
+    return conductor.Get() ? conductor.Get() : Conductor::Instance();
+}
+
 void TileActivator::DestroyNote(double pressSeconds) {
     TileArea* area = tileArea.Get();
     if (!area || area->tiles.empty()) return;
@@ -53,15 +58,21 @@ void TileActivator::DestroyNote(double pressSeconds) {
     if (!tile) return;
     const float tapY = tapPosition ? tapPosition->transform().position().y : 0.0f;
     float tileY = tileObject->transform().position().y;
-    if (pressSeconds >= 0) {
-        if (Conductor* c = conductor.Get() ? conductor.Get() : Conductor::Instance())
-            tileY = tile->PositionAt(c->TrackTimeAt(pressSeconds)).y;
+    Conductor* c = TheConductor();
+    double pressTrack = c ? c->TrackSeconds() : 0;
+    if (pressSeconds >= 0 && c) {
+        pressTrack = c->TrackTimeAt(pressSeconds);
+        tileY = tile->PositionAt(static_cast<float>(pressTrack)).y;
     }
-    Judge(*tile, std::abs(tapY - tileY));
+    Judge(*tile, std::abs(tapY - tileY), pressTrack);
 }
 
-void TileActivator::Judge(Tile& tile, float precisionOffset) {
-    if (Conductor* c = conductor.Get() ? conductor.Get() : Conductor::Instance()) c->RemoveTile(&tile.gameObject());
+void TileActivator::Judge(Tile& tile, float precisionOffset, double pressTrackSeconds) {
+    Conductor* c = TheConductor();
+    if (c) {
+        c->RemoveTile(&tile.gameObject());
+        c->RecordHit(tile.lanePosition, static_cast<double>(tile.offsetSeconds), pressTrackSeconds - tile.offsetSeconds);
+    }
     tile.isPlayed = true;
     if (ScoreManager* score = scoreManager.Get()) score->AddScore(precisionOffset);
     if (tileActivatedEvent) tileActivatedEvent->Raise();
@@ -74,6 +85,8 @@ void TileActivator::Judge(Tile& tile, float precisionOffset) {
             tileLong->TriggerLongNote();
             longNoteTimer = 0;
             longNoteDuration = tileLong->LongNoteDuration();
+            holdStartTrackSeconds_ = pressTrackSeconds;
+            heldSeconds_ = 0;
         }
     }
     tile.Despawn();
@@ -88,10 +101,24 @@ void TileActivator::Judge(Tile& tile, float precisionOffset) {
     }
 }
 
+void TileActivator::AccrueHold(double trackSeconds) {
+    const double held =
+        std::clamp(trackSeconds - holdStartTrackSeconds_, heldSeconds_, static_cast<double>(longNoteDuration));
+    if (ScoreManager* score = scoreManager.Get()) score->AddScoreContinuously(heldSeconds_, held);
+    heldSeconds_ = held;
+    longNoteTimer = static_cast<float>(held);
+}
+
+void TileActivator::AccrueHoldUntil(double releaseSeconds) {
+    if (!incrementScoreMode) return;
+    if (Conductor* c = TheConductor()) AccrueHold(c->TrackTimeAt(releaseSeconds));
+}
+
 void TileActivator::InputCallback(const engine::InputAction::CallbackContext& context) {
     if (!context.performed()) return;
     if (isPressed) {
         isPressed = false;
+        AccrueHoldUntil(context.time);
         if (incrementScoreMode) {
             incrementScoreMode = false;
             if (updateScoreEvent) updateScoreEvent->Raise();
@@ -154,18 +181,18 @@ void TileActivator::ChooseTileEffect() {
 void TileActivator::Update() {
     if (flashRunning_) AdvanceFlash();
     if (!incrementScoreMode) return;
-    if (longNoteTimer >= longNoteDuration) {
+    // The hold scores the track time held, whatever the frame rate; it ends once the note's length is held.
+    if (heldSeconds_ >= static_cast<double>(longNoteDuration)) {
         incrementScoreMode = false;
         return;
     }
-    if (ScoreManager* score = scoreManager.Get()) score->AddScoreContinuously();
+    const double before = heldSeconds_;
+    if (Conductor* c = TheConductor()) AccrueHold(c->TrackSeconds());
     if (updateScoreEventTimer <= 0) {
         if (updateScoreEvent) updateScoreEvent->Raise();
         updateScoreEventTimer = UPDATE_SCORE_INTERVAL_SECONDS;
     }
-    const float dt = engine::Time::deltaTime();
-    updateScoreEventTimer -= dt;
-    longNoteTimer += dt;
+    updateScoreEventTimer -= static_cast<float>(heldSeconds_ - before);
 }
 
 }  // namespace Vellum::Music

@@ -43,7 +43,7 @@ public:
     engine::Ref<engine::GameObject> selectedTileEffect;
     engine::Ref<Conductor> conductor;
     float updateScoreEventTimer = 0;  // seconds until the next display update while holding; kept between holds
-    float longNoteTimer = 0;          // seconds held so far
+    float longNoteTimer = 0;          // track seconds held so far
     float longNoteDuration = 0;
     bool allowVFX = true;
     bool isPressed = false;  // the lane's key is down (key path only)
@@ -53,6 +53,9 @@ public:
     // Judges it where it stood at platform time `pressSeconds` (the input event's own stamp), so the
     // precision does not depend on the frame that happens to deliver the press.
     void DestroyNote(double pressSeconds);
+    // Scores the held long note up to platform time `releaseSeconds` (a release event's own stamp), so
+    // the hold counts the track time up to the release, not up to the frame that delivers it.
+    void AccrueHoldUntil(double releaseSeconds);
     // The lane's key action, performed once when the key goes down and once when it comes up.
     void InputCallback(const engine::InputAction::CallbackContext& context);
     void LaneEffectOn();
@@ -65,9 +68,16 @@ public:
     void Update() override;
 
 private:
-    void Judge(Tile& tile, float precisionOffset);
+    Conductor* TheConductor();
+    // `pressTrackSeconds`: the track time of the press, for the signed offset and the hold's start.
+    void Judge(Tile& tile, float precisionOffset, double pressTrackSeconds);
+    // Adds the hold's points for the track time held up to `trackSeconds` (at most the note's length).
+    void AccrueHold(double trackSeconds);
     void AdvanceFlash();
     // The flash runs here rather than as a tween so that a hit allocates nothing.
+    // The hold: the track time it began at and the track seconds already scored.
+    double holdStartTrackSeconds_ = 0;
+    double heldSeconds_ = 0;
     bool flashRunning_ = false;
     double flashStartSeconds_ = 0;
     engine::Color flashFrom_ = engine::Color::Clear();

@@ -39,6 +39,7 @@ void TouchManager::Update() {
                                    [&](const TouchRecord& r) { return r.touchId == touch.fingerId; });
             if (it == touchRecords.end()) continue;
             if (TileActivator* lane = it->tileActivator.Get()) {
+                lane->AccrueHoldUntil(touch.time);
                 lane->incrementScoreMode = false;
                 if (lane->updateScoreEvent) lane->updateScoreEvent->Raise();
                 if (engine::GameObject* marker = lane->currentTileTrailMarker.Get()) {

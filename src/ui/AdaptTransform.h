@@ -1,4 +1,5 @@
-// On a screen that is not wide, its object is moved by an authored offset in world units.
+// On a screen that is not wide, its object is moved by an authored offset: in world units, or for an
+// interface element in its canvas's units (added to its anchored position).
 #pragma once
 
 #include "engine/runtime/Component.h"

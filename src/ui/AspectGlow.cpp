@@ -6,5 +6,8 @@
 
 void AspectGlow::Start() {
     if (AspectRatio::IsWideRatio()) return;
-    if (auto* glow = GetComponent<engine::GlowEffect>()) glow->glowBrightness = correctedBrightness;
+    if (auto* glow = GetComponent<engine::GlowEffect>()) {
+        glow->glowBrightness = correctedBrightness;
+        glow->outlineWidth = correctedOutlineWidth;
+    }
 }

@@ -1,5 +1,4 @@
-// On a screen that is not wide, the glow of its object takes an authored brightness (and outline width,
-// kept for renderers that draw outlines; the glow drawn today has none).
+// On a screen that is not wide, the glow of its object takes an authored brightness and outline width.
 #pragma once
 
 #include <cstdint>

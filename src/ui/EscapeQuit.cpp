@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/runtime/GameObject.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
@@ -10,6 +11,8 @@
 
 void EscapeQuit::Update() {
     if (!engine::InputSystem::Get().GetKeyDown(engine::Key::ESCAPE)) return;
+    // An open dropdown list took this Escape.
+    if (engine::EventSystem::Get().backHandledThisFrame()) return;
     PopupSpawner* spawner = PopupSpawner::Instance();
     if (!spawner) {
         engine::Application::Quit();

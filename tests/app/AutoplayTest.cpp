@@ -11,6 +11,10 @@
 #include "core/AssetPaths.h"
 #include "core/GameRuleSetting.h"
 #include "engine/app/Log.h"
+#include "engine/audio/AudioSettings.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
@@ -30,44 +34,16 @@ std::string ReadChart(const char* name) {
 }
 
 // The score the rules give a play in which every note is hit perfectly at its time: each hit scores
-// 100 × the multiplier of the streak before it (1, 2 from 8, 3 from 16, 4 from 64); a held long note adds
-// frame time × 100 in every frame from the one that delivers its press until its held time reaches its
-// length. A press reaches the game with the first frame that starts at or after it; within a frame the
-// presses are scored first, then the holds lane by lane. Sums are kept in single precision, as the
-// shared score is.
-float ExpectedPerfectScore(const std::vector<Note>& notes, double fps, float startDsp) {
-    const double dt = 1.0 / fps;
-    const float frameSeconds = static_cast<float>(dt);
-    std::map<int64_t, std::vector<const Note*>> pressesByFrame;
-    for (const Note& n : notes) {
-        const double pressAt = static_cast<double>(startDsp) + n.offsetSeconds;
-        pressesByFrame[static_cast<int64_t>(std::ceil(pressAt / dt - 1e-6))].push_back(&n);
-    }
-    struct Hold {
-        bool active = false;
-        float held = 0, length = 0;
-    };
-    Hold holds[5];
+// 100 × the multiplier of the streak before it (1, 2 from 8, 3 from 16, 4 from 64); a long note held to
+// its end adds 100 points per second of its length in whole points. Every addition is a whole number,
+// so the sum is exact and the same at every frame rate.
+float ExpectedPerfectScore(const std::vector<Note>& notes) {
     float score = 0;
     int streak = 0;
-    const int64_t lastFrame = pressesByFrame.rbegin()->first + static_cast<int64_t>(10 * fps);
-    for (int64_t frame = pressesByFrame.begin()->first; frame <= lastFrame; ++frame) {
-        if (auto it = pressesByFrame.find(frame); it != pressesByFrame.end()) {
-            for (const Note* n : it->second) {
-                score = score + static_cast<float>(100 * ScoreManager::MultiplierForStreak(streak));
-                ++streak;
-                if (n->TileType() == TileType::Long) holds[n->lane] = {true, 0, n->longNoteDuration};
-            }
-        }
-        for (Hold& h : holds) {
-            if (!h.active) continue;
-            if (h.held >= h.length) {
-                h.active = false;
-                continue;
-            }
-            score = score + frameSeconds * 100.0f;
-            h.held += frameSeconds;
-        }
+    for (const Note& n : notes) {
+        score = score + static_cast<float>(100 * ScoreManager::MultiplierForStreak(streak));
+        ++streak;
+        if (n.TileType() == TileType::Long) score = score + static_cast<float>(ScoreManager::HoldPoints(n.longNoteDuration));
     }
     return score;
 }
@@ -77,13 +53,14 @@ protected:
     void SetUp() override { engine::Log::SetEchoToStderr(false); }
 };
 
-TEST_F(AutoplayTest, EveryNoteOfTheSampleChartIsPerfectAtAnyFrameRateWithTheScoreOfTheRules) {
+TEST_F(AutoplayTest, EveryNoteOfTheSampleChartIsPerfectWithTheSameScoreOfTheRulesAtEveryFrameRate) {
     const std::string text = ReadChart("sample_riff.json");
     auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(text);
     ASSERT_TRUE(chart);
     const int notes = static_cast<int>(chart->notes.size());
     ASSERT_GE(notes, 300);
-    for (double fps : {30.0, 60.0, 144.0}) {
+    const float expected = ExpectedPerfectScore(chart->notes);
+    for (double fps : {30.0, 60.0, 144.0, 500.0}) {
         SCOPED_TRACE(fps);
         Autoplay::Options options;
         options.chartText = text;
@@ -95,7 +72,8 @@ TEST_F(AutoplayTest, EveryNoteOfTheSampleChartIsPerfectAtAnyFrameRateWithTheScor
         EXPECT_EQ(r.maxStreak, notes);
         ASSERT_EQ(r.offsets.size(), static_cast<size_t>(notes));
         EXPECT_LT(*std::max_element(r.offsets.begin(), r.offsets.end()), 1e-3f);
-        const float expected = ExpectedPerfectScore(chart->notes, fps, r.startDsp);
+        ASSERT_EQ(r.timingOffsetsMs.size(), static_cast<size_t>(notes));
+        for (double ms : r.timingOffsetsMs) ASSERT_LT(std::abs(ms), 1e-3);
         EXPECT_EQ(r.scoreExact, expected);
         EXPECT_EQ(r.score, static_cast<int64_t>(expected));
     }
@@ -166,8 +144,13 @@ TEST_F(AutoplayTest, APauseAnywhereStopsTheTrackTimeAndEveryTileAndTheRestOfTheP
             }
             if (frame == pauseAt + 600) c->Pause();
             if (frame == pauseAt + 601) {
-                EXPECT_NEAR(c->TrackPlayBackTimer(), frozenTime + 1.0f / 60, 1e-4f);
-                EXPECT_NEAR(c->pauseDSPTimeComplement, 600.0f / 60, 2e-3f);
+                // The track time runs again from the frame at which the music is heard again, the next
+                // buffer after the resume: less than a frame of it has passed.
+                EXPECT_GT(c->TrackPlayBackTimer(), frozenTime);
+                EXPECT_LT(c->TrackPlayBackTimer(), frozenTime + 1.0f / 60);
+                EXPECT_NEAR(c->pauseDSPTimeComplement, 10.0, 0.011);
+                EXPECT_NEAR(c->startDsp + c->pauseDSPTimeComplement + c->TrackSeconds(),
+                            engine::AudioSettings::dspTime(), 1e-9);
                 checked = true;
             }
         };
@@ -177,6 +160,66 @@ TEST_F(AutoplayTest, APauseAnywhereStopsTheTrackTimeAndEveryTileAndTheRestOfTheP
         EXPECT_EQ(r.perfect, static_cast<int>(chart->notes.size()));
         EXPECT_EQ(r.missed, 0);
     }
+}
+
+TEST_F(AutoplayTest, AfterElevenHoursOfAudioUptimeSevenMsLatePressesAreStillJudgedSevenMsLate) {
+    // The audio clock counts from the device's opening: after 11 h it reads 39,600 s, where a single
+    // precision clock would be off by milliseconds.
+    const std::string text = ReadChart("debug_track.json");
+    for (double uptime : {0.0, 11 * 3600.0}) {
+        SCOPED_TRACE(uptime);
+        Autoplay::Options options;
+        options.chartText = text;
+        options.uptimeSeconds = uptime;
+        options.pressOffsetSeconds = 0.007;
+        Autoplay::Result r = Autoplay::Run(options);
+        ASSERT_EQ(r.error, "");
+        EXPECT_GT(r.startDsp, uptime);
+        ASSERT_FALSE(r.timingOffsetsMs.empty());
+        for (double ms : r.timingOffsetsMs) ASSERT_NEAR(ms, 7.0, 0.01);
+    }
+}
+
+TEST_F(AutoplayTest, TheTrackTimeIsWhereTheMusicIsHeardAfterTheStartAndAfterEachOfSixPauses) {
+    // On the headless device nothing is between the mix and the ear, so the clip position heard at the
+    // clock's present instant is the mixed position less the frames mixed ahead of the clock.
+    const std::string text = ReadChart("debug_track.json");
+    Autoplay::Options options;
+    options.chartText = text;
+    options.fps = 50;  // frames and 512-frame buffers never line up
+    int pauses = 0, checkedFrames = 0;
+    double worst = 0;
+    options.afterFrame = [&](int64_t frame, engine::Runtime&) {
+        auto* c = Vellum::Music::Conductor::Instance();
+        if (!c || !c->isStartedTrack || !c->audioSource || !c->audioSource->isPlaying()) return;
+        if (frame % 97 == 0 && pauses < 12) {  // six pauses of 37 frames
+            c->Pause();
+            ++pauses;
+            return;
+        }
+        const auto& device = engine::AudioSystem::Get().device();
+        const double dsp = engine::AudioSettings::dspTime();
+        const double mixedAhead = static_cast<double>(device.clock().framesHanded()) / device.sampleRate() - dsp;
+        const double heard = c->audioSource->time() - mixedAhead;
+        if (c->audioSource->time() <= mixedAhead || c->isPaused) return;  // before the first sample / paused
+        worst = std::max(worst, std::abs(c->TrackTimeAt(device.Now()) - heard));
+        ++checkedFrames;
+    };
+    options.afterFrame = [&, check = options.afterFrame](int64_t frame, engine::Runtime& runtime) {
+        auto* c = Vellum::Music::Conductor::Instance();
+        if (c && c->isPaused && frame % 97 == 37) {
+            c->Pause();
+            ++pauses;
+            return;
+        }
+        check(frame, runtime);
+    };
+    Autoplay::Result r = Autoplay::Run(options);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(pauses, 12);
+    EXPECT_GT(checkedFrames, 100);
+    EXPECT_LT(worst, 1e-7) << "seconds between the track time and the music heard";
+    EXPECT_EQ(r.missed, 0);
 }
 
 TEST_F(AutoplayTest, AnEmptyChartEndsTwoSecondsAfterItsAudio) {
@@ -194,7 +237,7 @@ TEST_F(AutoplayTest, AnEmptyChartEndsTwoSecondsAfterItsAudio) {
     Autoplay::Result r = Autoplay::Run(options);
     ASSERT_EQ(r.error, "");
     EXPECT_NEAR(static_cast<double>(r.frames - startFrame) / 60, 3.0 + 2.0, 3.0 / 60);
-    EXPECT_EQ(r.ToJson(), R"({"fair":0,"good":0,"maxStreak":0,"missed":0,"offsets":[],"perfect":0,"score":0})");
+    EXPECT_EQ(r.ToJson(), R"({"fair":0,"good":0,"maxStreak":0,"missed":0,"offsets":[],"perfect":0,"score":0,"timingOffsetsMs":[]})");
 }
 
 TEST_F(AutoplayTest, AChartThatCannotBeReadIsAnErrorNotAPlay) {

@@ -30,12 +30,21 @@ TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnesWithAMessage) {
     EXPECT_EQ(cl->fps, 144);
     EXPECT_EQ(cl->dataDir, "/d");
     EXPECT_EQ(cl->cacheDir, "/c");
+    EXPECT_FALSE(cl->frameRate) << "the setting decides";
+    for (const auto& [given, rate] : {std::pair{"vsync", -1}, {"unlimited", 0}, {"144", 144}, {"240", 240}}) {
+        auto desktop = CommandLine::Parse({"--frame-rate", given}, error);
+        ASSERT_TRUE(desktop) << error;
+        EXPECT_EQ(desktop->frameRate, rate) << given;
+    }
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--frames"}, "--frames needs"},
         {{"--frames", "ten"}, "whole number"},
         {{"--fps", "0"}, "frame rate"},
         {{"--fps", "nan"}, "frame rate"},
+        {{"--frame-rate", "fast"}, "--frame-rate needs vsync, unlimited"},
+        {{"--frame-rate", "0"}, "--frame-rate needs"},
+        {{"--frame-rate", "59.94"}, "whole number"},
         {{"--bogus"}, "unknown option '--bogus'"},
     };
     for (const auto& [args, message] : bad) {

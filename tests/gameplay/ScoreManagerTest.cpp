@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "core/GameEvent.h"
@@ -154,18 +156,24 @@ TEST_F(ScoreManagerTest, SpecialModeScoresEightfoldKeepsTheStreakAndEndsAfterTen
     EXPECT_EQ(sm->addedScore, 200);
 }
 
-TEST_F(ScoreManagerTest, HoldingAddsAHundredPointsPerSecondOfFrameTime) {
+TEST_F(ScoreManagerTest, HoldingAddsAHundredWholePointsPerSecondHeldHoweverTheTimeIsSliced) {
     runtime.Step(1.0 / 60);  // the component starts; the rules stay as authored without a shell
+    // Half a second held in frames of 30, 144 and 500 per second, and in uneven slices: always 50 points.
+    for (double slice : {1.0 / 30, 1.0 / 144, 1.0 / 500, 0.0123}) {
+        SCOPED_TRACE(slice);
+        const float before = score->value;
+        double held = 0;
+        while (held < 0.5) {
+            const double next = std::min(0.5, held + slice);
+            sm->AddScoreContinuously(held, next);
+            held = next;
+        }
+        EXPECT_EQ(score->value - before, 50.0f);
+    }
     const float before = score->value;
-    struct Holder : engine::Component {
-        ScoreManager* sm;
-        void Update() override { sm->AddScoreContinuously(); }
-    };
-    auto* holder = engine::GameObject::Create("holder")->AddComponent<Holder>();
-    holder->sm = sm;
-    runtime.Step(1.0 / 60);  // the holder starts holding on this frame
-    for (int i = 0; i < 29; ++i) runtime.Step(1.0 / 60);
-    EXPECT_NEAR(score->value - before, 50.0f, 0.01f);
+    sm->AddScoreContinuously(0, 0.2049);  // let go 0.2049 s in: whole points only
+    EXPECT_EQ(score->value - before, 20.0f);
+    EXPECT_EQ(ScoreManager::HoldPoints(1.5), 150);
 }
 
 }  // namespace

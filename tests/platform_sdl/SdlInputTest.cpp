@@ -2,9 +2,11 @@
 // event, window positions turned into screen pixels with the origin at the bottom left.
 #include "SdlTestSupport.h"
 #include "engine/app/Application.h"
+#include "engine/app/Log.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/sdl/SdlClock.h"
 #include "engine/platform/sdl/SdlKeyMap.h"
+#include "engine/platform/sdl/X11EventTime.h"
 
 using namespace engine;
 using namespace riffline::test;
@@ -160,6 +162,49 @@ TEST(SdlClockTest, EventStampsConvertOntoTheClockAndNeverIntoTheFuture) {
         SDL_Delay(3);
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(SdlInputTest, WithoutAnX11WindowPressesKeepSdlsTimeAndTheLogSaysSo) {
+    Log::ClearCaptured();
+    Open(320, 240);
+    EXPECT_FALSE(platform->pressTimesFromXServer());
+    EXPECT_TRUE(Log::Contains("Input timestamps: SDL's event time when polled (no X11 window)"));
+}
+
+TEST_F(SdlInputTest, ANumberedFrameRateTurnsVsyncOffAndTheDisplayRefreshTurnsItBack) {
+    SdlPlatformOptions options = TestWindow(320, 240);
+    options.vsync = true;
+    platform = std::make_unique<SdlPlatform>(options);
+    ASSERT_TRUE(platform->Initialise());
+    const bool hadVsync = platform->vsyncActive();
+    Application::SetTargetFrameRate(Application::UNLIMITED);
+    platform->EndFrame();
+    EXPECT_FALSE(platform->vsyncActive());
+    Application::SetTargetFrameRate(Application::DISPLAY_REFRESH);
+    platform->EndFrame();
+    EXPECT_EQ(platform->vsyncActive(), hadVsync);
+    Application::SetTargetFrameRate(Application::DISPLAY_REFRESH);
+}
+
+TEST(X11EventTimeTest, ServerMillisecondsWidenOntoTheMonotonicClockAcrossTheirWrap) {
+    struct Case {
+        const char* what;
+        uint32_t serverMs;
+        double monotonicNow;
+        double expected;
+    };
+    const double wrap = 4294967.296;  // 2^32 ms
+    const Case cases[] = {
+        {"a press 7 ms ago", 1'000'005, 1000.0123, 1000.0055},
+        {"this very millisecond", 1'000'012, 1000.0123, 1000.0125},
+        {"before the wrap, seen after it", 4'294'967'290u, wrap + 0.005, wrap - 0.0055},
+        {"after the wrap", 3, wrap + 0.005, wrap + 0.0035},
+        {"days of uptime", 0x1234'5678u, 0x1234'5678u / 1000.0 + 2 * wrap + 0.0009,
+         0x1234'5678u / 1000.0 + 2 * wrap + 0.0005},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(X11EventTime::ServerTimeToMonotonic(c.serverMs, c.monotonicNow), c.expected, 1e-7)
+            << c.what;
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // GetLeaderboard and GetLeaderboardAroundPlayer: order, stable ties, paging, the caller's window.
-#include "ServerTestSupport.h"
-
 #include <thread>
 
+#include "ServerTestSupport.h"
 #include "server/api/ServiceContext.h"
 #include "server/stats/Leaderboard.h"
 
@@ -11,15 +10,23 @@ namespace {
 
 class LeaderboardTest : public ServerTest {
 protected:
+    // The title shows other players' origination (the row's device icon), nothing else of their profiles.
+    void Configure(ServerOptions& o) override { o.publicProfileFields = {"Origination"}; }
     // Players p0..p6 with these best scores on test_track_1, submitted in this order.
     void Fill() {
         const int scores[] = {500, 900, 700, 900, 100, 700, 300};
         for (int i = 0; i < 7; ++i) {
             players.push_back(Login("board-" + std::to_string(i)));
-            Ok("UpdateUserTitleDisplayName", {{"DisplayName", "Player" + std::to_string(i)}}, players[i].ticket);
+            Ok("UpdateUserTitleDisplayName", {{"DisplayName", "Player" + std::to_string(i)}},
+               players[i].ticket);
             json r = Cloud(players[i], "submitTrackResult",
-                           {{"trackIdentifier", "test_track_1"}, {"score", scores[i]}, {"maxStreak", 1}, {"perfect", 1},
-                            {"good", 0}, {"fair", 0}, {"missed", 0}});
+                           {{"trackIdentifier", "test_track_1"},
+                            {"score", scores[i]},
+                            {"maxStreak", 10},
+                            {"perfect", 10},
+                            {"good", 0},
+                            {"fair", 0},
+                            {"missed", 0}});
             ASSERT_FALSE(r.contains("Error")) << r.dump();
         }
     }
@@ -33,10 +40,13 @@ protected:
 
 TEST_P(LeaderboardTest, TopListIsOrderedWithStableTiesAndZeroBasedPositions) {
     Fill();
-    json board = Ok("GetLeaderboard",
-                    {{"StatisticName", "score_test_track_1"}, {"StartPosition", 0}, {"MaxResultsCount", 100},
-                     {"ProfileConstraints", {{"ShowDisplayName", true}, {"ShowTags", true}, {"ShowOrigination", true}}}},
-                    players[0].ticket);
+    json board = Ok(
+        "GetLeaderboard",
+        {{"StatisticName", "score_test_track_1"},
+         {"StartPosition", 0},
+         {"MaxResultsCount", 100},
+         {"ProfileConstraints", {{"ShowDisplayName", true}, {"ShowTags", true}, {"ShowOrigination", true}}}},
+        players[0].ticket);
     ASSERT_EQ(board["Leaderboard"].size(), 7u);
     EXPECT_EQ(board["Version"], 0);
     // Equal scores: whoever reached the score first ranks first.
@@ -48,16 +58,23 @@ TEST_P(LeaderboardTest, TopListIsOrderedWithStableTiesAndZeroBasedPositions) {
         EXPECT_EQ(e["DisplayName"], "Player" + std::to_string(order[position]));
         EXPECT_EQ(e["Profile"]["PlayerId"], players[order[position]].id);
         EXPECT_EQ(e["Profile"]["Origination"], "Custom");
-        EXPECT_TRUE(e["Profile"]["Tags"].is_array());
+        // Tags are not public: the caller sees only their own.
+        EXPECT_EQ(e["Profile"].contains("Tags"), order[position] == 0) << position;
     }
     EXPECT_EQ(board["Leaderboard"][0]["StatValue"], 900);
 
-    json page = Ok("GetLeaderboard", {{"StatisticName", "score_test_track_1"}, {"StartPosition", 5}, {"MaxResultsCount", 10}},
+    json page = Ok("GetLeaderboard",
+                   {{"StatisticName", "score_test_track_1"}, {"StartPosition", 5}, {"MaxResultsCount", 10}},
                    players[0].ticket)["Leaderboard"];
     EXPECT_EQ(Ids(page), (std::vector<std::string>{players[6].id, players[4].id}));
     EXPECT_EQ(page[0]["Position"], 5);
-    EXPECT_EQ(Ok("GetLeaderboard", {{"StatisticName", "score_test_track_1"}, {"StartPosition", 0}}, players[0].ticket)["Leaderboard"].size(), 7u);
-    EXPECT_TRUE(Ok("GetLeaderboard", {{"StatisticName", "score_nobody_played"}, {"StartPosition", 0}}, players[0].ticket)["Leaderboard"].empty());
+    EXPECT_EQ(Ok("GetLeaderboard", {{"StatisticName", "score_test_track_1"}, {"StartPosition", 0}},
+                 players[0].ticket)["Leaderboard"]
+                  .size(),
+              7u);
+    EXPECT_TRUE(Ok("GetLeaderboard", {{"StatisticName", "score_nobody_played"}, {"StartPosition", 0}},
+                   players[0].ticket)["Leaderboard"]
+                    .empty());
 }
 
 TEST_P(LeaderboardTest, AroundPlayerCentresOnTheCallerOrTheGivenPlayer) {
@@ -68,54 +85,87 @@ TEST_P(LeaderboardTest, AroundPlayerCentresOnTheCallerOrTheGivenPlayer) {
         std::vector<int> expected;
         int firstPosition;
     } cases[] = {
-        {0, 1, {0}, 4},
-        {0, 3, {5, 0, 6}, 3},
-        {1, 3, {1, 3, 2}, 0},           // at the top: the window fills below
-        {4, 3, {0, 6, 4}, 4},           // at the bottom: the window fills above
-        {2, 4, {3, 2, 5, 0}, 1},
-        {5, 100, {1, 3, 2, 5, 0, 6, 4}, 0},
+        {0, 1, {0}, 4},          {0, 3, {5, 0, 6}, 3},
+        {1, 3, {1, 3, 2}, 0},  // at the top: the window fills below
+        {4, 3, {0, 6, 4}, 4},  // at the bottom: the window fills above
+        {2, 4, {3, 2, 5, 0}, 1}, {5, 100, {1, 3, 2, 5, 0, 6, 4}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.who) + "/" + std::to_string(c.count));
         json board = Ok("GetLeaderboardAroundPlayer",
-                        {{"StatisticName", "score_test_track_1"}, {"MaxResultsCount", c.count}}, players[c.who].ticket)["Leaderboard"];
+                        {{"StatisticName", "score_test_track_1"}, {"MaxResultsCount", c.count}},
+                        players[c.who].ticket)["Leaderboard"];
         std::vector<std::string> expected;
         for (int i : c.expected) expected.push_back(players[i].id);
         EXPECT_EQ(Ids(board), expected);
         ASSERT_FALSE(board.empty());
-        for (std::size_t i = 0; i < board.size(); ++i) EXPECT_EQ(board[i]["Position"], c.firstPosition + static_cast<int>(i));
+        for (std::size_t i = 0; i < board.size(); ++i)
+            EXPECT_EQ(board[i]["Position"], c.firstPosition + static_cast<int>(i));
     }
-    json other = Ok("GetLeaderboardAroundPlayer",
-                    {{"StatisticName", "score_test_track_1"}, {"MaxResultsCount", 1}, {"PlayFabId", players[1].id}},
-                    players[0].ticket)["Leaderboard"];
+    json other =
+        Ok("GetLeaderboardAroundPlayer",
+           {{"StatisticName", "score_test_track_1"}, {"MaxResultsCount", 1}, {"PlayFabId", players[1].id}},
+           players[0].ticket)["Leaderboard"];
     EXPECT_EQ(Ids(other), std::vector<std::string>{players[1].id});
 }
 
 TEST_P(LeaderboardTest, AnUnrankedPlayerStandsAfterEveryoneWithZero) {
     Fill();
     Player newcomer = Login("board-newcomer");
-    json board = Ok("GetLeaderboardAroundPlayer", {{"StatisticName", "score_test_track_1"}, {"MaxResultsCount", 1}},
-                    newcomer.ticket)["Leaderboard"];
+    json board =
+        Ok("GetLeaderboardAroundPlayer", {{"StatisticName", "score_test_track_1"}, {"MaxResultsCount", 1}},
+           newcomer.ticket)["Leaderboard"];
     ASSERT_EQ(board.size(), 1u);
     EXPECT_EQ(board[0]["PlayFabId"], newcomer.id);
     EXPECT_EQ(board[0]["StatValue"], 0);
     EXPECT_EQ(board[0]["Position"], 7);
-    json wider = Ok("GetLeaderboardAroundPlayer", {{"StatisticName", "score_test_track_1"}, {"MaxResultsCount", 3}},
-                    newcomer.ticket)["Leaderboard"];
+    json wider =
+        Ok("GetLeaderboardAroundPlayer", {{"StatisticName", "score_test_track_1"}, {"MaxResultsCount", 3}},
+           newcomer.ticket)["Leaderboard"];
     EXPECT_EQ(Ids(wider), (std::vector<std::string>{players[6].id, players[4].id, newcomer.id}));
 }
 
-TEST_P(LeaderboardTest, ACheatersRowCarriesTheNamespacedTag) {
+TEST_P(LeaderboardTest, ACheatersOwnRowCarriesTheNamespacedTagWhichOthersDoNotSee) {
     Fill();
     Cloud(players[4], "submitTrackResult",
-          {{"trackIdentifier", "test_track_1"}, {"score", 999999}, {"maxStreak", 1}, {"perfect", 1}, {"good", 0},
-           {"fair", 0}, {"missed", 0}});
-    json board = Ok("GetLeaderboard",
-                    {{"StatisticName", "score_test_track_1"}, {"StartPosition", 6}, {"ProfileConstraints", {{"ShowTags", true}}}},
-                    players[0].ticket)["Leaderboard"];
-    ASSERT_EQ(board.size(), 1u);
-    EXPECT_EQ(board[0]["StatValue"], 100);  // the refused result did not count
-    EXPECT_EQ(board[0]["Profile"]["Tags"], json::array({{{"TagValue", "title.RIFF.cheater"}}}));
+          {{"trackIdentifier", "test_track_1"},
+           {"score", 999999},
+           {"maxStreak", 1},
+           {"perfect", 1},
+           {"good", 0},
+           {"fair", 0},
+           {"missed", 0}});
+    const json everything = {{"ShowTags", true},
+                             {"ShowTotalValueToDateInUsd", true},
+                             {"ShowLastLogin", true},
+                             {"ShowCreated", true},
+                             {"ShowDisplayName", true}};
+    const json request = {
+        {"StatisticName", "score_test_track_1"}, {"StartPosition", 6}, {"ProfileConstraints", everything}};
+    json own = Ok("GetLeaderboard", request, players[4].ticket)["Leaderboard"];
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0]["StatValue"], 100);  // the refused result did not count
+    EXPECT_EQ(own[0]["Profile"]["Tags"], json::array({{{"TagValue", "title.RIFF.cheater"}}}));
+    EXPECT_EQ(own[0]["Profile"]["TotalValueToDateInUSD"], 0);
+
+    json seen = Ok("GetLeaderboard", request, players[0].ticket)["Leaderboard"];
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["Profile"],
+              json({{"PlayerId", players[4].id}, {"TitleId", "RIFF"}, {"DisplayName", "Player4"}}));
+}
+
+TEST_P(LeaderboardTest, StartPositionIsBounded) {
+    Player player = Login("board-bounds");
+    for (std::int64_t start :
+         {std::int64_t{-1}, leaderboard::MaxStartPosition + 1, std::int64_t{INT32_MAX}}) {
+        Fails("GetLeaderboard", {{"StatisticName", "score_test_track_1"}, {"StartPosition", start}},
+              player.ticket, "InvalidParams");
+    }
+    EXPECT_TRUE(
+        Ok("GetLeaderboard",
+           {{"StatisticName", "score_test_track_1"}, {"StartPosition", leaderboard::MaxStartPosition}},
+           player.ticket)["Leaderboard"]
+            .empty());
 }
 
 // Ranks come from bucket counts kept beside the values: they must equal the plain ordering, also for
@@ -125,7 +175,8 @@ TEST_P(LeaderboardTest, RanksFromBucketCountsMatchTheFullOrderingAfterConcurrent
     constexpr int playerCount = 120;
     db.Write([&](storage::Session& s) {
         for (int i = 0; i < playerCount; ++i) {
-            s.Execute("INSERT INTO players (id, created_at, origination) VALUES ($1, 0, 'Custom')", {"R" + std::to_string(1000 + i)});
+            s.Execute("INSERT INTO players (id, created_at, origination) VALUES ($1, 0, 'Custom')",
+                      {"R" + std::to_string(1000 + i)});
         }
     });
     const std::int64_t values[] = {-17, -1, 0, 15, 16, 1023, 1024, 1025, 5000, 5000, 65536, 70000};
@@ -136,7 +187,8 @@ TEST_P(LeaderboardTest, RanksFromBucketCountsMatchTheFullOrderingAfterConcurrent
                 for (int i = w; i < playerCount; i += 4) {
                     const std::int64_t value = values[(i * 7 + round * 5) % 12] + round * (i % 3);
                     db.Write([&](storage::Session& s) {
-                        leaderboard::UpdateBest(s, "score_rank_check", "R" + std::to_string(1000 + i), value, 1000 + i % 5);
+                        leaderboard::UpdateBest(s, "score_rank_check", "R" + std::to_string(1000 + i), value,
+                                                1000 + i % 5);
                     });
                 }
             }
@@ -151,6 +203,18 @@ TEST_P(LeaderboardTest, RanksFromBucketCountsMatchTheFullOrderingAfterConcurrent
             const auto found = leaderboard::Find(s, "score_rank_check", entry.playerId);
             ASSERT_TRUE(found);
             EXPECT_EQ(found->position, entry.position) << entry.playerId << " value " << entry.value;
+        }
+        // Pages found through the bucket counts are slices of the full ordering, wherever they start.
+        for (std::int64_t start = 1; start <= playerCount; ++start) {
+            const auto page = leaderboard::Page(s, "score_rank_check", start, 7);
+            const std::size_t expected =
+                std::min<std::size_t>(7, all.size() - static_cast<std::size_t>(start));
+            ASSERT_EQ(page.size(), expected) << start;
+            for (std::size_t i = 0; i < page.size(); ++i) {
+                EXPECT_EQ(page[i].playerId, all[start + i].playerId) << start << "+" << i;
+                EXPECT_EQ(page[i].position, start + static_cast<std::int64_t>(i));
+                EXPECT_EQ(page[i].player.playerId, page[i].playerId);
+            }
         }
     });
 }

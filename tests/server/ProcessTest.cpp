@@ -147,7 +147,7 @@ TEST_P(ProcessTest, KilledMidLoopLosesNoAcknowledgedResult) {
             auto r = Post(client, "ExecuteCloudScript",
                           {{"FunctionName", "submitTrackResult"},
                            {"FunctionParameter",
-                            {{"trackIdentifier", "test_track_1"}, {"score", score}, {"maxStreak", 1}, {"perfect", 1},
+                            {{"trackIdentifier", "test_track_1"}, {"score", score}, {"maxStreak", 64}, {"perfect", 64},
                              {"good", 0}, {"fair", 0}, {"missed", 0}}}},
                           player.ticket);
             if (!r || r->status != 200) break;
@@ -176,10 +176,11 @@ TEST_P(ProcessTest, KilledMidLoopLosesNoAcknowledgedResult) {
                       player.ticket);
     ASSERT_TRUE(board);
     EXPECT_EQ(json::parse(board->body)["data"]["Leaderboard"][0]["StatValue"], stats["score"]);
-    // Experience and the result were written in one transaction: exactly one grant of 13 per kept result.
+    // Experience and the result were written in one transaction: exactly one grant of 202 (64 perfect
+    // hits) per kept result.
     auto level = Post(client, "GetUserReadOnlyData", json::object(), player.ticket);
     json record = json::parse(json::parse(level->body)["data"]["Data"]["level"]["Value"].get<std::string>());
-    EXPECT_EQ(record["currentExp"].get<int>(), stats["score"].get<int>() / 10 * 13);
+    EXPECT_EQ(record["currentExp"].get<int>(), stats["score"].get<int>() / 10 * 202);
 }
 
 TEST_P(ProcessTest, KilledMidPurchaseLoopGrantsNothingTwiceAndLosesNothingAcknowledged) {
@@ -267,7 +268,7 @@ TEST_F(CommandLineTest, HelpSeedAndAdminCommands) {
 
     const std::string data = dir.Path() + "/data";
     EXPECT_EQ(RunServer({"seed", "--title", RIFFLINE_TITLE_DIR, "--data-dir", data}, &out), 0);
-    EXPECT_NE(out.find("2 tracks"), std::string::npos) << out;
+    EXPECT_NE(out.find("3 tracks"), std::string::npos) << out;
     EXPECT_EQ(RunServer({"admin", "--data-dir", data, "title-data", "get", "track_test_track_1"}, &out), 0);
     EXPECT_NE(out.find("\"gradeSS\":15960"), std::string::npos) << out;
     EXPECT_EQ(RunServer({"admin", "--data-dir", data, "title-data", "set", "MOTD", "Rock on"}), 0);

@@ -34,7 +34,7 @@ TEST_P(ProtocolTest, BadRequestsGetTheErrorEnvelopeAndTheServerKeepsAnswering) {
         {"form content type", "/Client/LoginWithCustomID", "application/x-www-form-urlencoded", "CustomId=a", 400,
          "InvalidContentType"},
         {"oversized body", "/Client/GetTitleData", "application/json",
-         "{\"Keys\":[\"" + std::string(300 * 1024, 'x') + "\"]}", 400, "InvalidRequest"},
+         "{\"Keys\":[\"" + std::string(300 * 1024, 'x') + "\"]}", 413, "InvalidRequest"},
         {"wrong title id", "/Client/GetTitleData", "application/json", "{\"TitleId\":\"OTHER\"}", 400, "InvalidTitleId"},
         {"invalid UTF-8 in a string", "/Client/GetTitleData", "application/json", "{\"Keys\":[\"\xff\xfe\"]}", 400,
          "InvalidJSONContent"},

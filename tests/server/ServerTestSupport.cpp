@@ -1,11 +1,16 @@
 #include "ServerTestSupport.h"
 
-#include <pqxx/pqxx>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pqxx/pqxx>
 
 #include "server/core/Crypto.h"
 
@@ -76,6 +81,58 @@ void ServerTest::TearDown() {
     dir.reset();
 }
 
+RawConnection::RawConnection(int port, const std::string& sourceAddress) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return;
+    if (!sourceAddress.empty()) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    }
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &target.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+RawConnection::~RawConnection() {
+    if (fd >= 0) ::close(fd);
+}
+
+bool RawConnection::Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (fd >= 0 && sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return fd >= 0;
+}
+
+std::string RawConnection::ReadUntilClosed(int deadlineSeconds) {
+    std::string received;
+    char buffer[16384];
+    pollfd waiting{fd, POLLIN, 0};
+    while (fd >= 0 && ::poll(&waiting, 1, deadlineSeconds * 1000) > 0) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    return received;
+}
+
+bool RawConnection::ClosedWithoutAnswer(int deadlineSeconds) {
+    pollfd waiting{fd, POLLIN, 0};
+    if (fd < 0 || ::poll(&waiting, 1, deadlineSeconds * 1000) <= 0) return false;
+    char byte = 0;
+    return ::recv(fd, &byte, 1, 0) <= 0;
+}
+
 std::unique_ptr<httplib::Client> ServerTest::Client() {
     auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
     client->set_tcp_nodelay(true);
@@ -102,7 +159,8 @@ json ServerTest::Ok(const std::string& operation, const json& body, const std::s
     return reply.body.value("data", json::object());
 }
 
-json ServerTest::Fails(const std::string& operation, const json& body, const std::string& ticket, const std::string& error) {
+json ServerTest::Fails(const std::string& operation, const json& body, const std::string& ticket,
+                       const std::string& error) {
     Reply reply = Call(operation, body, ticket);
     EXPECT_EQ(reply.body.value("error", ""), error) << operation << ": " << reply.body.dump();
     EXPECT_EQ(reply.body.value("code", 0), reply.httpStatus);
@@ -116,7 +174,8 @@ Player ServerTest::Login(const std::string& customId) {
 }
 
 std::int64_t ServerTest::Balance(const Player& player, const std::string& currency) {
-    return Ok("GetUserInventory", json::object(), player.ticket)["VirtualCurrency"].value(currency, std::int64_t{-1});
+    return Ok("GetUserInventory", json::object(), player.ticket)["VirtualCurrency"].value(currency,
+                                                                                          std::int64_t{-1});
 }
 
 std::vector<std::string> ServerTest::ItemIds(const Player& player) {
@@ -135,7 +194,9 @@ json ServerTest::Identity(const std::string& path, const httplib::Params& params
 std::string WriteTitleWithPaidTracks(const std::string& directory, int count, int price) {
     fs::create_directories(directory);
     for (const auto& file : fs::directory_iterator(RIFFLINE_TITLE_DIR)) {
-        if (file.is_regular_file()) fs::copy_file(file.path(), fs::path(directory) / file.path().filename(), fs::copy_options::overwrite_existing);
+        if (file.is_regular_file())
+            fs::copy_file(file.path(), fs::path(directory) / file.path().filename(),
+                          fs::copy_options::overwrite_existing);
     }
     json tracks = json::array();
     for (int i = 0; i < count; ++i) {
@@ -145,8 +206,12 @@ std::string WriteTitleWithPaidTracks(const std::string& directory, int count, in
     }
     json lists = {{"powerMetalList", tracks}};
     std::ofstream(fs::path(directory) / "paid-tracks.json") << lists.dump();
-    json worlds = {{"worlds", json::array({{{"worldId", "power_metal"}, {"trackList", "powerMetalList"}, {"trackPrice", price},
-                                            {"trackListPrice", price + 10}, {"bundlePrice", price * 2}, {"bundleListPrice", price * 3}}})}};
+    json worlds = {{"worlds", json::array({{{"worldId", "power_metal"},
+                                            {"trackList", "powerMetalList"},
+                                            {"trackPrice", price},
+                                            {"trackListPrice", price + 10},
+                                            {"bundlePrice", price * 2},
+                                            {"bundleListPrice", price * 3}}})}};
     std::ofstream(fs::path(directory) / "worlds.json") << worlds.dump();
     return directory;
 }

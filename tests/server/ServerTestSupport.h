@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -49,6 +49,27 @@ private:
 // ... priced `price` gems each (list price price + 10); the other paid worlds have none.
 std::string WriteTitleWithPaidTracks(const std::string& directory, int count, int price);
 
+// A bare TCP connection to the server, for requests no well-behaved client would send. Reads wait at
+// most `deadline` (generous: it only turns a hang into a failure).
+class RawConnection {
+public:
+    explicit RawConnection(int port, const std::string& sourceAddress = {});
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool IsOpen() const { return fd >= 0; }
+    // Sends everything; false when the peer stopped taking it.
+    bool Send(const std::string& bytes);
+    // Reads until the peer closes the connection (or the deadline passes); returns what arrived.
+    std::string ReadUntilClosed(int deadlineSeconds = 30);
+    // True when the peer closes the connection without sending anything.
+    bool ClosedWithoutAnswer(int deadlineSeconds = 30);
+
+private:
+    int fd = -1;
+};
+
 struct Reply {
     int httpStatus = 0;
     json body;
@@ -73,7 +94,8 @@ protected:
     // Calls and expects success; returns "data".
     json Ok(const std::string& operation, const json& body, const std::string& ticket);
     // Calls and expects the named error; returns the envelope.
-    json Fails(const std::string& operation, const json& body, const std::string& ticket, const std::string& error);
+    json Fails(const std::string& operation, const json& body, const std::string& ticket,
+               const std::string& error);
     Player Login(const std::string& customId);
     // The player's balance of a currency and the item ids of its inventory, read through GetUserInventory.
     std::int64_t Balance(const Player& player, const std::string& currency);
@@ -91,9 +113,10 @@ protected:
     int port = 0;
 };
 
-#define RIFFLINE_ENGINES(Suite) \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite, \
-                             testing::Values(riffline::server::test::Engine::SQLITE, riffline::server::test::Engine::POSTGRES), \
-                             riffline::server::test::EngineName)
+#define RIFFLINE_ENGINES(Suite)                                                                            \
+    INSTANTIATE_TEST_SUITE_P(                                                                              \
+        Engines, Suite,                                                                                    \
+        testing::Values(riffline::server::test::Engine::SQLITE, riffline::server::test::Engine::POSTGRES), \
+        riffline::server::test::EngineName)
 
 }  // namespace riffline::server::test

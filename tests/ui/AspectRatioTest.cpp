@@ -8,6 +8,12 @@
 #include "ui/AspectCamera.h"
 #include "ui/AspectChange.h"
 #include "ui/AspectImageSize.h"
+#include "ui/AspectGlow.h"
+#include "ui/AspectLayoutElement.h"
+#include "ui/AspectSpacing.h"
+#include "engine/render/GlowEffect.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "ui/AspectRatio.h"
 #include "ui/AspectTransform.h"
 
@@ -77,6 +83,9 @@ TEST(AspectRatioTest, CorrectionsRunOnceAtStartForTheShapeTheyHandle) {
         AspectImageSize* size = nullptr;
         engine::Camera* camera = nullptr;
         AspectTransform* move = nullptr;
+        engine::LayoutElement* element = nullptr;
+        engine::VerticalLayoutGroup* column = nullptr;
+        engine::GlowEffect* glow = nullptr;
         {
             engine::AuthoringScope scope;
             change = engine::GameObject::Create("change")->AddComponent<RecordingChange>();
@@ -90,6 +99,26 @@ TEST(AspectRatioTest, CorrectionsRunOnceAtStartForTheShapeTheyHandle) {
             cam->AddComponent<AspectCamera>();
             move = engine::GameObject::Create("moved")->AddComponent<AspectTransform>();
             move->correctedPosition = {1, 2, 0};
+            // A column whose spacing and one row's preferred size change with the shape.
+            engine::GameObject* columnObj = engine::GameObject::Create("column");
+            columnObj->ReplaceTransform<engine::RectTransform>();
+            column = columnObj->AddComponent<engine::VerticalLayoutGroup>();
+            column->spacing = 10;
+            auto* spacing = columnObj->AddComponent<AspectSpacing>();
+            spacing->spacing43 = 4;
+            spacing->spacingForIphoneNotch = 20;
+            engine::GameObject* row = engine::GameObject::Create("row", columnObj);
+            row->ReplaceTransform<engine::RectTransform>();
+            element = row->AddComponent<engine::LayoutElement>();
+            element->preferredHeight = 50;
+            auto* rowSize = row->AddComponent<AspectLayoutElement>();
+            rowSize->size43 = {300, 43};
+            rowSize->sizeForIphoneNotch = {500, 21};
+            engine::GameObject* glowing = engine::GameObject::Create("glowing");
+            glow = glowing->AddComponent<engine::GlowEffect>();
+            auto* aspectGlow = glowing->AddComponent<AspectGlow>();
+            aspectGlow->correctedBrightness = 1;
+            aspectGlow->correctedOutlineWidth = 3;
         }
         runtime.Step(0.01);
         runtime.Step(0.01);
@@ -99,6 +128,11 @@ TEST(AspectRatioTest, CorrectionsRunOnceAtStartForTheShapeTheyHandle) {
         EXPECT_EQ(dynamic_cast<engine::RectTransform&>(size->transform()).sizeDelta.x, expectedSize);
         EXPECT_FLOAT_EQ(camera->orthographicSize, c.cameraSize);
         EXPECT_EQ(move->transform().position().y, c.moved ? 2.0f : 0.0f);
+        EXPECT_EQ(element->preferredHeight, c.resolved43 ? 43.0f : c.resolvedNotch ? 21.0f : 50.0f);
+        EXPECT_EQ(column->spacing, c.resolved43 ? 4.0f : c.resolvedNotch ? 20.0f : 10.0f);
+        // The wide-only glow correction follows the camera's.
+        EXPECT_EQ(glow->outlineWidth, c.moved ? 3 : 0);
+        EXPECT_EQ(glow->glowBrightness, c.moved ? 1.0f : 2.0f);
     }
     engine::Camera::SetScreenSize({1920, 1080});
 }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "ChartMaker.h"
 #include "Files.h"
@@ -434,21 +435,37 @@ int RunBuild(const BuildOptions& options) {
         plans.push_back(std::move(user));
     }
     if (!WriteCatalog(options.outFolder, plans, &error)) return fail(error);
-    // What the title service needs to grade each track: note count, long notes and their hold time.
+    // What the title service needs to grade each track: note count, long notes and their hold time, where
+    // the last note ends (no play is shorter) and the most notes in any 13 s (what one 10 s special period
+    // can cover, with 1.5 s of hit window on either side).
     json entries = json::array();
     for (const Job& job : jobs) {
         json chart = json::parse(job.built.chart, nullptr, false);
         int notes = 0, holds = 0;
-        double holdSeconds = 0;
+        double holdSeconds = 0, lengthSeconds = 0;
+        std::vector<double> times;
         for (const json& n : chart.value("notes", json::array())) {
             ++notes;
+            const double at = n.value("offsetSeconds", 0.0);
+            double end = at;
+            times.push_back(at);
             if (n.value("noteType", "") == "long") {
                 ++holds;
                 holdSeconds += n.value("longNoteDuration", 0.0);
+                end += n.value("longNoteDuration", 0.0);
             }
+            lengthSeconds = std::max(lengthSeconds, end);
+        }
+        std::sort(times.begin(), times.end());
+        std::size_t windowNotes = 0;
+        for (std::size_t first = 0, last = 0; first < times.size(); ++first) {
+            while (last < times.size() && times[last] <= times[first] + 13.0) ++last;
+            windowNotes = std::max(windowNotes, last - first);
         }
         entries.push_back({{"id", job.score.identifier}, {"noteCount", notes}, {"holdCount", holds},
-                           {"totalHoldSeconds", std::round(holdSeconds * 1000) / 1000}});
+                           {"totalHoldSeconds", std::round(holdSeconds * 1000) / 1000},
+                           {"lengthSeconds", std::floor(lengthSeconds * 1000) / 1000},
+                           {"specialWindowNotes", windowNotes}});
     }
     if (!WriteFile(options.outFolder / "title-tracks.json", json{{"tracks", entries}}.dump(1)))
         return fail("cannot write title-tracks.json into " + options.outFolder.string());

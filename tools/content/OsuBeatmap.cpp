@@ -107,7 +107,8 @@ std::optional<OsuBeatmap> ReadOsuBeatmap(const std::string& source, std::string*
                 std::clamp(static_cast<int>(std::floor(*x * map.keyCount / 512.0)), 0, map.keyCount - 1);
             object.hold = (static_cast<long long>(*type) & 128) != 0;
             if (object.hold) {
-                auto end = fields.size() >= 6 ? Number(Split(fields[5], ':').front()) : std::nullopt;
+                const auto extras = fields.size() >= 6 ? Split(fields[5], ':') : std::vector<std::string>();
+                auto end = extras.empty() ? std::nullopt : Number(extras.front());
                 if (!end || *end < *time) return fail("a hold needs an end time after its start");
                 object.endTimeMs = *end;
             }

@@ -10,7 +10,10 @@ namespace engine {
 
 class Application {
 public:
-    // Frames per second the platform paces to; -1 = the platform's default (vsync or 60).
+    // Frames per second the platform paces to; DISPLAY_REFRESH (-1) = the display's refresh (vsync; 60
+    // where there is none); UNLIMITED (0) = as fast as frames are made.
+    static constexpr int DISPLAY_REFRESH = -1;
+    static constexpr int UNLIMITED = 0;
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
 

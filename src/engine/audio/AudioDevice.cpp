@@ -14,9 +14,10 @@ void AudioDevice::SetFormat(int sampleRate, int bufferFrames, int numBuffers) {
 }
 
 void AudioDevice::Render(float* out, int frames, double platformTime) {
+    const int64_t first = clock_.framesHanded();
     clock_.OnCallback(platformTime, frames);
     if (mixer_) {
-        mixer_->Mix(out, frames);
+        mixer_->Mix(out, frames, first);
     } else {
         std::fill(out, out + 2 * frames, 0.0f);
     }

@@ -15,12 +15,19 @@ constexpr int MAX_CLIP_CHANNELS = 8;
 constexpr int SCRATCH_FRAMES = AudioMixer::BLOCK_FRAMES * MAX_RATE_RATIO + 2;
 }  // namespace
 
-AudioMixer::AudioMixer(int outputSampleRate) : outputSampleRate_(outputSampleRate) {
+AudioMixer::AudioMixer(int outputSampleRate)
+    : outputSampleRate_(outputSampleRate), limiter_(outputSampleRate) {
     groups_.reserve(MAX_GROUPS);
     groups_.push_back({"Master", -1, "MasterVolume", 0});
     groups_.push_back({"Music", MASTER, "MusicVolume", 0});
     groups_.push_back({"SFX", MASTER, "SFXVolume", 0});
     scratch_.resize(static_cast<size_t>(SCRATCH_FRAMES) * MAX_CLIP_CHANNELS);
+}
+
+void AudioMixer::SetOutputSampleRate(int hz) {
+    std::lock_guard lock(mutex_);
+    outputSampleRate_ = hz;
+    limiter_.SetSampleRate(hz);
 }
 
 int AudioMixer::AddGroup(std::string name, int parent, std::string exposedParameter) {
@@ -71,12 +78,52 @@ float AudioMixer::EffectiveGain(int group) const {
 }
 
 void AudioMixer::Mix(float* out, int frames) {
+    Mix(out, frames, nextFrame());
+}
+
+void AudioMixer::Mix(float* out, int frames, int64_t firstFrame) {
     std::fill(out, out + 2 * frames, 0.0f);
     std::lock_guard lock(mutex_);
+    if (firstFrame != nextFrame_) Renumber(firstFrame - nextFrame_);
     for (size_t g = 0; g < groups_.size(); ++g) gainScratch_[g] = EffectiveGain(static_cast<int>(g));
     for (auto& v : voices_) {
-        if (!v.used || !v.playing || v.paused || !v.clip) continue;
-        MixVoice(v, out, frames, v.volume * gainScratch_[static_cast<size_t>(v.group)]);
+        if (!v.used || !v.playing || !v.clip) continue;
+        MixScheduled(v, out, frames, firstFrame, v.volume * gainScratch_[static_cast<size_t>(v.group)]);
+    }
+    limiter_.Process(out, frames);
+    nextFrame_ = firstFrame + frames;
+}
+
+void AudioMixer::Renumber(int64_t shift) {
+    // Another device (or the same one reopened) counts from elsewhere: schedules keep their distance
+    // from the next frame.
+    for (auto& v : voices_) {
+        v.startAt += shift;
+        if (v.pauseAt != NEVER) v.pauseAt += shift;
+        if (v.resumeAt != NEVER) v.resumeAt += shift;
+    }
+}
+
+int64_t AudioMixer::nextFrame() const {
+    std::lock_guard lock(mutex_);
+    return nextFrame_;
+}
+
+void AudioMixer::MixScheduled(Voice& v, float* out, int frames, int64_t first, float gain) {
+    const int64_t end = first + frames;
+    // The voice sounds over [startAt, pauseAt) and again from resumeAt on.
+    const auto mixRange = [&](int64_t from, int64_t to) {
+        from = std::max(from, first);
+        to = std::min(to, end);
+        if (from < to && v.playing) MixVoice(v, out + 2 * (from - first), static_cast<int>(to - from), gain);
+    };
+    mixRange(v.startAt, v.pauseAt);
+    if (v.resumeAt != NEVER) {
+        mixRange(v.resumeAt, NEVER);
+        if (v.resumeAt <= end) {
+            v.pauseAt = NEVER;  // the pause is over: one running span again
+            v.resumeAt = NEVER;
+        }
     }
 }
 
@@ -149,9 +196,9 @@ void AudioMixer::ReleaseVoice(int voice) {
     voices_[static_cast<size_t>(voice)] = Voice{};
 }
 
-void AudioMixer::Play(int voice, const AudioClip* clip, double startFrame, float volume, bool loop,
-                      int group) {
-    if (voice < 0) return;
+int64_t AudioMixer::Play(int voice, const AudioClip* clip, double startFrame, float volume, bool loop,
+                         int group, int64_t atOutputFrame) {
+    if (voice < 0) return -1;
     std::lock_guard lock(mutex_);
     Voice& v = voices_[static_cast<size_t>(voice)];
     v.clip = clip;
@@ -160,15 +207,34 @@ void AudioMixer::Play(int voice, const AudioClip* clip, double startFrame, float
     v.loop = loop;
     v.group = group >= 0 && group < static_cast<int>(groups_.size()) ? group : MASTER;
     v.paused = false;
+    v.startAt = std::max(atOutputFrame, nextFrame_);
+    v.pauseAt = NEVER;
+    v.resumeAt = NEVER;
     v.finished = clip == nullptr || v.position >= static_cast<double>(clip->samples());
     v.playing = !v.finished;
     if (v.finished && clip) v.position = static_cast<double>(clip->samples());
+    return v.startAt;
 }
 
-void AudioMixer::SetPaused(int voice, bool paused) {
-    if (voice < 0) return;
+int64_t AudioMixer::SetPaused(int voice, bool paused, int64_t atOutputFrame) {
+    if (voice < 0) return -1;
     std::lock_guard lock(mutex_);
-    voices_[static_cast<size_t>(voice)].paused = paused;
+    Voice& v = voices_[static_cast<size_t>(voice)];
+    if (v.paused == paused) return -1;
+    v.paused = paused;
+    const int64_t at = std::max(atOutputFrame, nextFrame_);
+    if (paused) {
+        // Paused again before the resume was mixed: the resume is called off and the pause goes on.
+        if (v.resumeAt != NEVER && v.resumeAt >= nextFrame_) {
+            v.resumeAt = NEVER;
+            return v.pauseAt;
+        }
+        v.pauseAt = std::max(at, v.startAt);
+        v.resumeAt = NEVER;
+        return v.pauseAt;
+    }
+    v.resumeAt = std::max(at, v.pauseAt);
+    return v.resumeAt;
 }
 
 void AudioMixer::Stop(int voice) {
@@ -178,6 +244,8 @@ void AudioMixer::Stop(int voice) {
     v.clip = nullptr;  // its owner may now let it go
     v.playing = false;
     v.paused = false;
+    v.pauseAt = NEVER;
+    v.resumeAt = NEVER;
     v.finished = false;
     v.position = 0;
 }
@@ -213,7 +281,7 @@ AudioMixer::VoiceState AudioMixer::GetVoiceState(int voice) const {
     if (voice < 0) return {};
     std::lock_guard lock(mutex_);
     const Voice& v = voices_[static_cast<size_t>(voice)];
-    return {v.playing && !v.paused, v.paused, v.finished, v.position};
+    return {v.playing && !v.paused, v.paused, v.finished, v.position, v.startAt};
 }
 
 }  // namespace engine

@@ -1,6 +1,12 @@
 // The mixer that runs inside the audio device's callback: a fixed set of voices (one per playing
-// AudioSource) summed into float stereo frames through groups Master <- Music, SFX. Each group's volume
-// is an exposed parameter in dB ("MasterVolume", "MusicVolume", "SFXVolume"). Mix never allocates.
+// AudioSource) summed into float stereo frames through groups Master <- Music, SFX, then through the
+// master bus's limiter, so the output never clips. Each group's volume is an exposed parameter in dB
+// ("MasterVolume", "MusicVolume", "SFXVolume"). Mix never allocates.
+//
+// Output frames are numbered as the device's clock numbers them (frames handed since the device opened),
+// so a voice can start, pause and resume on an exact output frame: Play, SetPaused and the scheduled
+// forms return the frame at which the change is heard, never earlier than the next frame to be mixed.
+// The clock reads frame F at dspTime F / rate, so a caller knows exactly when sample 0 sounds.
 // Voices are controlled from the main thread; a short lock guards the shared voice table.
 #pragma once
 
@@ -10,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/audio/Limiter.h"
 
 namespace engine {
 
@@ -27,7 +35,7 @@ public:
     explicit AudioMixer(int outputSampleRate = 48000);
 
     int outputSampleRate() const { return outputSampleRate_; }
-    void SetOutputSampleRate(int hz) { outputSampleRate_ = hz; }
+    void SetOutputSampleRate(int hz);
 
     // Groups. "Master", "Music", "SFX" exist from the start; names compare exactly.
     int AddGroup(std::string name, int parent, std::string exposedParameter);
@@ -40,8 +48,13 @@ public:
     float EffectiveGain(int group) const;
     static float DbToGain(float dB);
 
-    // Adds `frames` stereo frames of every playing voice into `out` (2 × frames floats, overwritten).
+    // Mixes output frames [firstFrame, firstFrame + frames) of every playing voice into `out`
+    // (2 × frames floats, overwritten). The device passes its clock's frames handed before the buffer.
+    void Mix(float* out, int frames, int64_t firstFrame);
+    // The same, continuing right after the previous buffer.
     void Mix(float* out, int frames);
+    // The first output frame of the next buffer to be mixed: the earliest a change can be heard.
+    int64_t nextFrame() const;
 
     // Voices, main thread. A voice plays `clip` (kept alive by its caller) from `startFrame` of the clip.
     struct VoiceState {
@@ -49,11 +62,21 @@ public:
         bool paused = false;
         bool finished = false;      // reached the clip's end without loop
         double positionFrames = 0;  // in clip frames
+        int64_t startFrame = -1;    // output frame at which the last Play is (or will be) heard
     };
+    static constexpr int64_t AS_SOON_AS_POSSIBLE = -1;
     int AcquireVoice();
     void ReleaseVoice(int voice);
-    void Play(int voice, const AudioClip* clip, double startFrame, float volume, bool loop, int group);
-    void SetPaused(int voice, bool paused);
+    // Plays from clip frame `startFrame`, heard from output frame `atOutputFrame` on (or the next frame
+    // mixed, if that is later). Returns the output frame at which `startFrame` is heard.
+    int64_t Play(int voice, const AudioClip* clip, double startFrame, float volume, bool loop, int group,
+                 int64_t atOutputFrame = AS_SOON_AS_POSSIBLE);
+    // Pauses (the voice falls silent and keeps its place) or resumes at output frame `atOutputFrame`, or the
+    // next frame mixed if that is later; never before the voice has started or its pause began. Returns
+    // the output frame at which the change is heard; −1 when nothing changes (already in that state).
+    // A pause asked for before a scheduled resume has been mixed calls the resume off and returns the
+    // frame the standing pause began at.
+    int64_t SetPaused(int voice, bool paused, int64_t atOutputFrame = AS_SOON_AS_POSSIBLE);
     void Stop(int voice);
     void SetPosition(int voice, double clipFrame);
     void SetVolume(int voice, float volume);
@@ -68,11 +91,15 @@ private:
         std::string parameter;
         float dB = 0;
     };
+    static constexpr int64_t NEVER = INT64_MAX;
     struct Voice {
         bool used = false;
         const AudioClip* clip = nullptr;
         bool playing = false;
-        bool paused = false;
+        bool paused = false;  // as asked; takes effect at pauseAt
+        int64_t startAt = 0;  // output frames: first one heard, pause begins, play resumes
+        int64_t pauseAt = NEVER;
+        int64_t resumeAt = NEVER;
         bool finished = false;
         bool loop = false;
         float volume = 1;
@@ -80,6 +107,9 @@ private:
         double position = 0;
     };
     void MixVoice(Voice& v, float* out, int frames, float gain);
+    // Mixes the parts of [first, first + frames) in which the voice sounds.
+    void Renumber(int64_t shift);
+    void MixScheduled(Voice& v, float* out, int frames, int64_t first, float gain);
 
     int outputSampleRate_;
     mutable std::mutex mutex_;
@@ -87,6 +117,8 @@ private:
     std::array<Voice, MAX_VOICES> voices_{};
     std::array<float, MAX_GROUPS> gainScratch_{};
     std::vector<float> scratch_;  // clip frames of one block, sized at construction
+    int64_t nextFrame_ = 0;
+    Limiter limiter_;
 };
 
 }  // namespace engine

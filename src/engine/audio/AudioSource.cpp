@@ -1,6 +1,7 @@
 #include "engine/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/app/Log.h"
 #include "engine/audio/AudioClip.h"
@@ -54,36 +55,61 @@ void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
     startSeconds_ = 0;
 }
 
+int64_t AudioSource::FrameAt(double dspTime) {
+    if (dspTime < 0) return AudioMixer::AS_SOON_AS_POSSIBLE;
+    // The first frame heard at or after the instant (a hair of rounding is forgiven).
+    const double frames = dspTime * AudioSystem::Get().mixer().outputSampleRate();
+    return static_cast<int64_t>(std::ceil(frames - 1e-6));
+}
+
+double AudioSource::DspTimeOf(int64_t frame) {
+    if (frame < 0) return -1;
+    return static_cast<double>(frame) / AudioSystem::Get().mixer().outputSampleRate();
+}
+
 void AudioSource::Play() {
+    PlayScheduled(-1);
+}
+
+double AudioSource::PlayScheduled(double dspTime) {
     if (!clip_) {
         Log::Warning("'" + gameObject().name() + "' was asked to play without a clip");
-        return;
+        return -1;
     }
     AudioSystem& audio = AudioSystem::Get();
     audio.Sync();
-    if (EnsureVoice() < 0) return;
+    if (EnsureVoice() < 0) return -1;
     AudioMixer& mixer = audio.mixer();
-    mixer.Play(voice_, clip_.get(), startSeconds_ * clip_->frequency(), volume_, loop_,
-               mixer.FindGroup(outputGroup_));
+    const int64_t frame = mixer.Play(voice_, clip_.get(), startSeconds_ * clip_->frequency(), volume_, loop_,
+                                     mixer.FindGroup(outputGroup_), FrameAt(dspTime));
     paused_ = false;
     startSeconds_ = 0;
+    return DspTimeOf(frame);
 }
 
 void AudioSource::Pause() {
-    if (voice_ < 0) return;
+    PauseScheduled(-1);
+}
+
+double AudioSource::PauseScheduled(double dspTime) {
+    if (voice_ < 0) return -1;
     AudioSystem& audio = AudioSystem::Get();
     audio.Sync();
-    if (!audio.mixer().GetVoiceState(voice_).playing) return;
-    audio.mixer().SetPaused(voice_, true);
+    if (!audio.mixer().GetVoiceState(voice_).playing) return -1;
     paused_ = true;
+    return DspTimeOf(audio.mixer().SetPaused(voice_, true, FrameAt(dspTime)));
 }
 
 void AudioSource::UnPause() {
-    if (voice_ < 0 || !paused_) return;
+    UnPauseScheduled(-1);
+}
+
+double AudioSource::UnPauseScheduled(double dspTime) {
+    if (voice_ < 0 || !paused_) return -1;
     AudioSystem& audio = AudioSystem::Get();
     audio.Sync();
-    audio.mixer().SetPaused(voice_, false);
     paused_ = false;
+    return DspTimeOf(audio.mixer().SetPaused(voice_, false, FrameAt(dspTime)));
 }
 
 void AudioSource::Stop() {

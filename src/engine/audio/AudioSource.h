@@ -1,6 +1,11 @@
 // A player of one clip on a scene object. Play starts from `time` as set while stopped (0 by default);
 // Pause keeps the position and UnPause resumes it; Stop returns to 0. Position and isPlaying follow the
 // frames the device has consumed: a clip that reaches its end stops, and its time stays at its length.
+//
+// Every start, pause and resume lands on an output sample frame. The scheduled forms take an audio clock
+// time (AudioSettings::dspTime seconds) and return the clock time at which the change is heard, exact to
+// the frame: the next buffer's first frame when the time asked for has already been mixed.
+//   const double zero = source->PlayScheduled(AudioSettings::dspTime());  // clip start heard at `zero`
 #pragma once
 
 #include <memory>
@@ -24,6 +29,11 @@ public:
     void Play();
     void Pause();
     void UnPause();
+    // Returns the audio clock time at which the clip's start position is heard (−1 without a clip/voice).
+    double PlayScheduled(double dspTime);
+    // Return the audio clock time at which the voice falls silent / sounds again; −1 when nothing changes.
+    double PauseScheduled(double dspTime);
+    double UnPauseScheduled(double dspTime);
     void Stop();
 
     // Playing and not paused, and the clip has not reached its end.
@@ -50,6 +60,8 @@ public:
 
 private:
     int EnsureVoice();
+    static int64_t FrameAt(double dspTime);
+    static double DspTimeOf(int64_t frame);
     std::shared_ptr<const AudioClip> clip_;
     float volume_ = 1;
     bool loop_ = false;

@@ -12,6 +12,7 @@ HeadlessAudioDevice::HeadlessAudioDevice(HeadlessAudioSettings settings)
       alive_(std::make_shared<HeadlessAudioDevice*>(this)),
       rng_(settings.seed ? settings.seed : 1) {
     SetFormat(settings_.sampleRate, settings_.bufferFrames, settings_.numBuffers);
+    clock().Reset(static_cast<int64_t>(settings_.uptimeSeconds * settings_.sampleRate));
     buffer_.resize(static_cast<size_t>(settings_.bufferFrames) * 2);
     nextCallback_ = NominalTime(0);
 }

@@ -24,6 +24,9 @@ struct HeadlessAudioSettings {
     // Each callback comes up to this much later than its nominal time (deterministic, from `seed`).
     double jitterSeconds = 0;
     uint32_t seed = 1;
+    // The device has been open this long already: its clock starts at this many seconds of frames (for
+    // checking that precision holds after hours of uptime).
+    double uptimeSeconds = 0;
 };
 
 class HeadlessAudioDevice : public AudioDevice {

@@ -66,6 +66,16 @@ private:
     const std::map<std::string, LoadedAssetRef>& done_;
 };
 
+// A catalog comes from outside: a field of an unexpected JSON type (a "format" that is a list, a size
+// that is text) refuses the catalog like any other fault, and never escapes as an exception.
+bool RefuseMistypedCatalog(const std::string& location, const json::exception& e, std::string* error) {
+    const std::string why =
+        "Content catalog '" + location + "' refused: a field has the wrong type (" + e.what() + ")";
+    Log::Error(why);
+    if (error) *error = why;
+    return false;
+}
+
 }  // namespace
 
 ContentCatalog::ContentCatalog(fs::path cacheFolder)
@@ -127,11 +137,19 @@ void ContentCatalog::RegisterFactory(const std::string& type, std::type_index ob
 }
 
 bool ContentCatalog::Initialize(const std::string& location, std::string* error) {
-    return ReadCatalog(location, true, error);
+    try {
+        return ReadCatalog(location, true, error);
+    } catch (const json::exception& e) {
+        return RefuseMistypedCatalog(location, e, error);
+    }
 }
 
 bool ContentCatalog::AddCatalog(const std::string& location, std::string* error) {
-    return ReadCatalog(location, false, error);
+    try {
+        return ReadCatalog(location, false, error);
+    } catch (const json::exception& e) {
+        return RefuseMistypedCatalog(location, e, error);
+    }
 }
 
 bool ContentCatalog::isInitialized() const { return index() != nullptr; }

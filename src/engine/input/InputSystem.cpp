@@ -1,6 +1,7 @@
 #include "engine/input/InputSystem.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/input/InputAction.h"
 #include "engine/input/InputControlPath.h"
@@ -13,6 +14,26 @@ namespace {
 constexpr size_t RESERVED_EVENTS = 256;
 }
 
+Key InputSystem::NavigationKeyOf(GamepadButton b) {
+    switch (b) {
+        case GamepadButton::DPAD_UP:
+            return Key::UP_ARROW;
+        case GamepadButton::DPAD_DOWN:
+            return Key::DOWN_ARROW;
+        case GamepadButton::DPAD_LEFT:
+            return Key::LEFT_ARROW;
+        case GamepadButton::DPAD_RIGHT:
+            return Key::RIGHT_ARROW;
+        case GamepadButton::SOUTH:
+            return Key::ENTER;
+        case GamepadButton::EAST:
+        case GamepadButton::START:
+            return Key::ESCAPE;
+        default:
+            return Key::NONE;
+    }
+}
+
 InputSystem::InputSystem() {
     queue_.reserve(RESERVED_EVENTS);
     frame_.reserve(RESERVED_EVENTS);
@@ -22,6 +43,10 @@ InputSystem::InputSystem() {
     actions_.reserve(64);
     rebinds_.reserve(4);
     keyPath_.reserve(64);
+    keyPresses_.reserve(32);
+    editEvents_.reserve(64);
+    text_.reserve(256);
+    composition_.reserve(64);
 }
 
 InputSystem::~InputSystem() {
@@ -82,6 +107,61 @@ void InputSystem::QueueAcceleration(Vector3 acceleration, double time) {
     e.acceleration = acceleration;
     e.time = time;
     QueueEvent(e);
+}
+
+void InputSystem::QueueKeyRepeat(Key key, double time) {
+    InputEvent e;
+    e.type = InputEventType::KEY;
+    e.key = key;
+    e.pressed = true;
+    e.repeat = true;
+    e.time = time;
+    QueueEvent(e);
+}
+
+void InputSystem::QueueText(std::string_view utf8, double time) {
+    while (!utf8.empty()) {
+        InputEvent e;
+        e.type = InputEventType::TEXT;
+        e.time = time;
+        e.SetText(utf8);
+        const size_t n = std::strlen(e.text);
+        if (n == 0) return;  // a malformed sequence longer than an event: dropped
+        QueueEvent(e);
+        utf8.remove_prefix(n);
+    }
+}
+
+void InputSystem::QueueComposition(std::string_view utf8, int cursor, double time) {
+    InputEvent e;
+    e.type = InputEventType::COMPOSITION;
+    e.time = time;
+    e.SetText(utf8);
+    e.compositionCursor = cursor;
+    QueueEvent(e);
+}
+
+void InputSystem::QueueWheel(Vector2 notches, double time) {
+    InputEvent e;
+    e.type = InputEventType::WHEEL;
+    e.wheel = notches;
+    e.time = time;
+    QueueEvent(e);
+}
+
+void InputSystem::QueueGamepadButton(GamepadButton button, bool pressed, double time) {
+    InputEvent e;
+    e.type = InputEventType::GAMEPAD_BUTTON;
+    e.button = button;
+    e.pressed = pressed;
+    e.time = time;
+    QueueEvent(e);
+}
+
+void InputSystem::SetTextInputWanted(bool wanted, float x, float y, float w, float h) {
+    textInputWanted_ = wanted;
+    textArea_[0] = x, textArea_[1] = y, textArea_[2] = w, textArea_[3] = h;
+    if (!wanted) composition_.clear();
 }
 
 void InputSystem::Register(InputAction* action) {
@@ -184,9 +264,14 @@ void InputSystem::DispatchControl(std::string_view path, bool pressed, double ti
 void InputSystem::ApplyKey(const InputEvent& e) {
     const size_t k = Index(e.key);
     if (e.key == Key::NONE || k >= held_.size()) return;
+    if (e.repeat) {
+        if (held_[k]) keyPresses_.push_back(e.key);
+        return;
+    }
     if (e.pressed == held_[k]) return;  // key repeat, or a release of a key never seen down
     held_[k] = e.pressed;
     (e.pressed ? down_ : up_)[k] = true;
+    if (e.pressed) keyPresses_.push_back(e.key);
     keyPath_ = "<Keyboard>/";
     keyPath_ += KeyControlName(e.key);
     DispatchControl(keyPath_, e.pressed, e.time);
@@ -228,6 +313,32 @@ void InputSystem::Apply(const InputEvent& e) {
         case InputEventType::ACCELERATION:
             acceleration_ = e.acceleration;
             break;
+        case InputEventType::TEXT:
+            text_ += e.Text();
+            composition_.clear();
+            compositionCursor_ = 0;
+            break;
+        case InputEventType::COMPOSITION:
+            composition_.assign(e.Text());
+            compositionCursor_ = e.compositionCursor;
+            break;
+        case InputEventType::WHEEL:
+            wheel_ = wheel_ + e.wheel;
+            break;
+        case InputEventType::GAMEPAD_BUTTON: {
+            const size_t b = PadIndex(e.button);
+            if (b >= padHeld_.size() || padHeld_[b] == e.pressed) break;
+            padHeld_[b] = e.pressed;
+            if (e.pressed) padDown_[b] = true;
+            // The pad works every screen as the keyboard's navigation keys do.
+            if (const Key k = NavigationKeyOf(e.button); k != Key::NONE) {
+                InputEvent key = e;
+                key.type = InputEventType::KEY;
+                key.key = k;
+                ApplyKey(key);
+            }
+            break;
+        }
     }
 }
 
@@ -239,12 +350,22 @@ void InputSystem::BeforeUpdate() {
     }
     down_.reset();
     up_.reset();
+    padDown_.reset();
+    keyPresses_.clear();
+    text_.clear();
+    wheel_ = {};
     PrepareTouchesForFrame();
     // Touch phases held back from the last frame come first: they happened before anything queued since.
     carriedNow_.clear();
     carriedNow_.swap(carried_);
     for (const InputEvent& e : carriedNow_) ApplyTouch(e);
     for (const InputEvent& e : frame_) Apply(e);
+    // Text editing sees presses, auto-repeats and text in order; everyone else sees no repeats.
+    editEvents_.clear();
+    for (const InputEvent& e : frame_)
+        if ((e.type == InputEventType::KEY && e.pressed) || e.type == InputEventType::TEXT)
+            editEvents_.push_back(e);
+    std::erase_if(frame_, [](const InputEvent& e) { return e.type == InputEventType::KEY && e.repeat; });
     const double now = Runtime::HasCurrent() ? Runtime::Current().time() : 0;
     ++dispatching_;
     const size_t ops = rebinds_.size();

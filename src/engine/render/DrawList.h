@@ -17,6 +17,8 @@ enum class DrawKind : uint8_t {
     Texture,  // a picture (asset address or file), part `source` of it
     Glow,     // the soft halo picture of the backend, usually additive
     Text,     // a text label laid out inside `rect`
+    ClipPush,  // from here on, draw only inside `rect` (within any clip already pushed)
+    ClipPop,   // back to the clip before the matching ClipPush
 };
 
 enum class DrawBlend : uint8_t { Alpha, Additive };

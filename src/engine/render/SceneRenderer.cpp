@@ -133,6 +133,9 @@ void SceneRenderer::BuildWorld(DrawList& out, const Camera& camera) {
                 g.color = item.glow->glowColor.WithAlpha(item.glow->glowColor.a * opacity * r.color.a);
             }
         }
+        if (item.glow && item.glow->outlineWidth > 0)
+            AddOutline(out, rect, item.glow->glowColor.WithAlpha(item.glow->glowColor.a * r.color.a),
+                       static_cast<float>(item.glow->outlineWidth));
         DrawCommand& cmd = out.Add();
         cmd.rect = rect;
         cmd.color = r.color;
@@ -165,21 +168,59 @@ void SceneRenderer::BuildWorld(DrawList& out, const Camera& camera) {
     }
 }
 
+void SceneRenderer::AddOutline(DrawList& out, const DrawRect& r, Color color, float width) {
+    // Four bars just outside the rectangle: the keyboard's selection.
+    const DrawRect bars[4] = {{r.x - width, r.y - width, r.w + 2 * width, width},
+                              {r.x - width, r.y + r.h, r.w + 2 * width, width},
+                              {r.x - width, r.y, width, r.h},
+                              {r.x + r.w, r.y, width, r.h}};
+    for (const DrawRect& b : bars) {
+        DrawCommand& cmd = out.Add();
+        cmd.rect = b;
+        cmd.color = color;
+    }
+}
+
 void SceneRenderer::BuildInterface(DrawList& out, Vector2 screenPixels) {
     tints_.clear();
+    const Graphic* selectedGraphic = nullptr;
+    Color outline;
+    float outlineWidth = 0;
     if (EventSystem* events = Runtime::Current().FindService<EventSystem>()) {
         for (Selectable* s : events->selectables())
             if (const Graphic* g = s->ResolvedTarget()) tints_.push_back({g, s->CurrentTint()});
+        if (events->showSelection()) {
+            selectedGraphic = events->selected()->ResolvedTarget();
+            outline = events->selectionColor;
+            outlineWidth = events->selectionWidth;
+        }
     }
     UiLayout::SortCanvases(canvases_);
     for (Canvas* canvas : canvases_) UiLayout::Collect(*canvas, screenPixels, elements_);
 
+    // Clipped elements are drawn between a ClipPush and a ClipPop of their clip; the ones entirely
+    // outside it (the rows of a long list scrolled away) are not drawn at all.
+    bool clipOpen = false;
+    DrawRect openClip;
     for (const UiElement& e : elements_) {
         Color color = e.graphic->color;
         color.a *= e.alpha;
         for (const Tint& t : tints_)
             if (t.graphic == e.graphic) color = Multiply(color, t.tint);
-        if (color.a <= 0 || e.rect.w <= 0 || e.rect.h <= 0) continue;
+        if (color.a <= 0 || e.rect.w <= 0 || e.rect.h <= 0 || !e.Visible()) continue;
+        const bool sameClip = clipOpen && e.clipped && e.clip.x == openClip.x && e.clip.y == openClip.y &&
+                              e.clip.w == openClip.w && e.clip.h == openClip.h;
+        if (clipOpen && !sameClip) {
+            out.Add().kind = DrawKind::ClipPop;
+            clipOpen = false;
+        }
+        if (e.clipped && !clipOpen) {
+            DrawCommand& push = out.Add();
+            push.kind = DrawKind::ClipPush;
+            push.rect = e.clip;
+            openClip = e.clip;
+            clipOpen = true;
+        }
 
         if (const auto* image = dynamic_cast<const Image*>(e.graphic)) {
             DrawRect rect = e.rect;
@@ -209,7 +250,9 @@ void SceneRenderer::BuildInterface(DrawList& out, Vector2 screenPixels) {
             cmd.fontPixels = text->fontSize * e.pixelsPerUnit;
             cmd.alignment = text->alignment;
         }
+        if (e.graphic == selectedGraphic) AddOutline(out, e.rect, outline.WithAlpha(outline.a * e.alpha), outlineWidth);
     }
+    if (clipOpen) out.Add().kind = DrawKind::ClipPop;
 }
 
 }  // namespace engine

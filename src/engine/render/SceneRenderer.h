@@ -49,6 +49,7 @@ private:
     void Walk(GameObject& obj);
     void BuildWorld(DrawList& out, const Camera& camera);
     void BuildInterface(DrawList& out, Vector2 screenPixels);
+    static void AddOutline(DrawList& out, const DrawRect& r, Color color, float width);
 
     std::vector<SpriteItem> sprites_;
     std::vector<BurstEffect*> bursts_;

@@ -11,12 +11,17 @@ Color Selectable::CurrentTint() const {
     if (!interactable) return disabledColor;
     if (pressed_) return pressedColor;
     if (hovered_) return highlightedColor;
+    if (selected_) return selectedColor;
     return normalColor;
 }
 
 Graphic* Selectable::ResolvedTarget() const {
     if (Graphic* g = targetGraphic.Get()) return g;
     return GetComponent<Graphic>();
+}
+
+bool Selectable::IsInteractable() const {
+    return interactable && isActiveAndEnabled();
 }
 
 void Selectable::OnEnable() {
@@ -28,6 +33,7 @@ void Selectable::OnDisable() {
     pressed_ = false;
     if (!Runtime::HasCurrent()) return;
     if (EventSystem* events = Runtime::Current().FindService<EventSystem>()) events->Unregister(this);
+    selected_ = false;
 }
 
 }  // namespace engine

@@ -1,5 +1,5 @@
-// An on/off interface control: a click flips isOn, shows or hides its check graphic and raises
-// onValueChanged with the new value.
+// An on/off interface control: a click (or Enter / the pad's south button while selected) flips isOn, shows
+// or hides its check graphic and raises onValueChanged with the new value.
 #pragma once
 
 #include "engine/runtime/Object.h"
@@ -18,6 +18,7 @@ public:
     void SetIsOn(bool on, bool notify = true);
     void Start() override;
     void OnPointerClick() override;
+    void OnSubmit() override { OnPointerClick(); }
 
 private:
     void ShowCheck();

@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -28,6 +29,8 @@ struct Frame {
     float alpha = 1;
     bool interactable = true;
     bool blocks = true;
+    bool clipped = false;
+    DrawRect clip;
 };
 
 // Places `rt` inside its parent's rect and returns its own frame (rect in the local space its children
@@ -70,11 +73,20 @@ Frame RootFrame(const Canvas& canvas, Vector2 screen, float& scale) {
     return root;
 }
 
-void ApplyGroup(const GameObject& obj, Frame& f) {
-    if (const auto* group = obj.GetComponent<CanvasGroup>(); group && group->enabled()) {
-        f.alpha *= group->alpha;
-        f.interactable = f.interactable && group->interactable;
-        f.blocks = f.blocks && group->blocksRaycasts;
+// The object's canvas group and mask, found in one pass over its components (this runs for every
+// interface object every frame).
+void ApplyGroupAndMask(const GameObject& obj, Frame& f, float scale, Vector2 screen) {
+    for (const auto& c : obj.components()) {
+        if (!c->enabled()) continue;
+        if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+            f.alpha *= group->alpha;
+            f.interactable = f.interactable && group->interactable;
+            f.blocks = f.blocks && group->blocksRaycasts;
+        } else if (dynamic_cast<const RectMask*>(c.get())) {
+            const DrawRect own = ToScreen(f, scale, screen.y);
+            f.clip = f.clipped ? Intersect(f.clip, own) : own;
+            f.clipped = true;
+        }
     }
 }
 
@@ -84,7 +96,7 @@ void Walk(const GameObject& obj, const Frame& parent, float scale, Vector2 scree
     Frame f = parent;
     if (!isCanvasRoot)
         if (const auto* rt = dynamic_cast<const RectTransform*>(&obj.transform())) f = Place(*rt, parent);
-    ApplyGroup(obj, f);
+    ApplyGroupAndMask(obj, f, scale, screen);
     for (const auto& c : obj.components()) {
         auto* g = dynamic_cast<Graphic*>(c.get());
         if (!g || !g->enabled()) continue;
@@ -95,6 +107,8 @@ void Walk(const GameObject& obj, const Frame& parent, float scale, Vector2 scree
         e.pixelsPerUnit = scale * std::abs(f.xf.sy);
         e.interactable = f.interactable;
         e.blocksRaycasts = f.blocks;
+        e.clipped = f.clipped;
+        e.clip = f.clip;
     }
     for (const auto& child : obj.children()) Walk(*child, f, scale, screen, false, out);
 }
@@ -108,7 +122,57 @@ void FindCanvases(const GameObject& obj, std::vector<Canvas*>& out) {
     for (const auto& child : obj.children()) FindCanvases(*child, out);
 }
 
+// The frame of `obj` (walked down from its canvas) and the canvas scale; false when under no canvas.
+bool FrameOf(const GameObject& obj, Vector2 screenPixels, Frame& out, float& scale) {
+    const GameObject* chain[64];
+    int n = 0;
+    const GameObject* canvasObj = nullptr;
+    for (const GameObject* o = &obj; o; o = o->parent()) {
+        if (o->GetComponent<Canvas>()) {
+            canvasObj = o;
+            break;
+        }
+        if (n == 64) return false;
+        chain[n++] = o;
+    }
+    if (!canvasObj) return false;
+    Frame f = RootFrame(*canvasObj->GetComponent<Canvas>(), screenPixels, scale);
+    for (int i = n - 1; i >= 0; --i)
+        if (const auto* rt = dynamic_cast<const RectTransform*>(&chain[i]->transform())) f = Place(*rt, f);
+    out = f;
+    return true;
+}
+
 }  // namespace
+
+DrawRect Intersect(const DrawRect& a, const DrawRect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool UiElement::Visible() const {
+    if (!clipped) return true;
+    const DrawRect r = Intersect(rect, clip);
+    return r.w > 0 && r.h > 0;
+}
+
+bool UiLayout::LocalSizeOf(const GameObject& obj, Vector2 screenPixels, Vector2& out) {
+    Frame f;
+    float scale = 1;
+    if (!FrameOf(obj, screenPixels, f, scale)) return false;
+    out = {f.rect.w, f.rect.h};
+    return true;
+}
+
+float UiLayout::CanvasScaleOf(const GameObject& obj, Vector2 screenPixels) {
+    for (const GameObject* o = &obj; o; o = o->parent())
+        if (const auto* canvas = o->GetComponent<Canvas>()) {
+            const float s = canvas->ScaleFactor(screenPixels);
+            return s > 0 ? s : 1;
+        }
+    return 1;
+}
 
 void UiLayout::CollectCanvases(std::vector<Canvas*>& out) {
     if (!Runtime::HasCurrent()) return;
@@ -145,23 +209,9 @@ void UiLayout::CollectAll(Vector2 screenPixels, std::vector<Canvas*>& canvasScra
 }
 
 bool UiLayout::ScreenRectOf(const GameObject& obj, Vector2 screenPixels, DrawRect& out) {
-    // The chain from the nearest canvas down to the object.
-    const GameObject* chain[64];
-    int n = 0;
-    const GameObject* canvasObj = nullptr;
-    for (const GameObject* o = &obj; o; o = o->parent()) {
-        if (o->GetComponent<Canvas>()) {
-            canvasObj = o;
-            break;
-        }
-        if (n == 64) return false;
-        chain[n++] = o;
-    }
-    if (!canvasObj) return false;
+    Frame f;
     float scale = 1;
-    Frame f = RootFrame(*canvasObj->GetComponent<Canvas>(), screenPixels, scale);
-    for (int i = n - 1; i >= 0; --i)
-        if (const auto* rt = dynamic_cast<const RectTransform*>(&chain[i]->transform())) f = Place(*rt, f);
+    if (!FrameOf(obj, screenPixels, f, scale)) return false;
     out = ToScreen(f, scale, screenPixels.y);
     return true;
 }

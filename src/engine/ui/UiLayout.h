@@ -22,7 +22,17 @@ struct UiElement {
     float pixelsPerUnit = 1;     // vertical screen pixels per interface unit here (canvas and rect scales)
     bool interactable = true;    // every canvas group above is interactable
     bool blocksRaycasts = true;  // every canvas group above blocks raycasts
+    // Under a RectMask: only the part inside `clip` (screen pixels) is drawn or hit.
+    bool clipped = false;
+    DrawRect clip;
+    // Whether any of it shows (always true when not clipped).
+    bool Visible() const;
+    // Whether a point (screen pixels, y down) hits it: inside its rect and its clip.
+    bool Hit(float x, float y) const { return rect.Contains(x, y) && (!clipped || clip.Contains(x, y)); }
 };
+
+// The overlap of two rectangles (zero size when they do not meet).
+DrawRect Intersect(const DrawRect& a, const DrawRect& b);
 
 class UiLayout {
 public:
@@ -37,6 +47,11 @@ public:
                            std::vector<UiElement>& out);
     // The screen rectangle of an object inside a canvas; false when it is under no canvas.
     static bool ScreenRectOf(const GameObject& obj, Vector2 screenPixels, DrawRect& out);
+    // The size of an object's rectangle in its own interface units (what a layout group divides among
+    // its children); false when it is under no canvas.
+    static bool LocalSizeOf(const GameObject& obj, Vector2 screenPixels, Vector2& out);
+    // Screen pixels per interface unit of the canvas the object is under (1 when none).
+    static float CanvasScaleOf(const GameObject& obj, Vector2 screenPixels);
 };
 
 }  // namespace engine

@@ -21,6 +21,8 @@
 #include "gameplay/StreakText.h"
 #include "gameplay/TrackAnnounceText.h"
 #include "gameplay/VictoryPanel.h"
+#include "ui/AdaptTransform.h"
+#include "ui/AspectImageSize.h"
 #include "ui/Localization.h"
 #include "ui/PausePanel.h"
 
@@ -48,6 +50,20 @@ engine::GameObject* CanvasObject(const char* name, int sortingOrder) {
     return obj;
 }
 
+// The element's authored corrections for other screen shapes: a move on screens that are not wide and
+// a size on 4:3 ones (other shapes keep the size).
+void AdaptToScreenShape(engine::GameObject* obj, const HudElement& e, float unitsPerOffset = 1) {
+    if (e.extra.contains("ratio43Offset")) {
+        const engine::Vector2 offset = e.VectorOf("ratio43Offset", {});
+        obj->AddComponent<AdaptTransform>()->ratio43Offset = {offset.x * unitsPerOffset, offset.y * unitsPerOffset, 0};
+    }
+    if (e.extra.contains("size43")) {
+        auto* size = obj->AddComponent<AspectImageSize>();
+        size->size43 = e.VectorOf("size43", e.size);
+        size->sizeForIphoneNotch = e.size;
+    }
+}
+
 engine::Image* Picture(engine::GameObject* obj, engine::Color color, bool raycast = false) {
     auto* image = obj->AddComponent<engine::Image>();
     image->color = color;
@@ -56,11 +72,14 @@ engine::Image* Picture(engine::GameObject* obj, engine::Color color, bool raycas
 }
 
 engine::Image* Block(const char* name, engine::GameObject* parent, const HudElement& e) {
-    return Picture(GameHud::UiObject(name, parent, e.pos, e.size), e.color);
+    engine::GameObject* obj = GameHud::UiObject(name, parent, e.pos, e.size);
+    AdaptToScreenShape(obj, e);
+    return Picture(obj, e.color);
 }
 
 engine::Image* Bar(const char* name, engine::GameObject* parent, const HudElement& e) {
     engine::GameObject* obj = GameHud::UiObject(name, parent, e.pos, e.size);
+    AdaptToScreenShape(obj, e);
     engine::Image* image = Picture(obj, e.color);
     image->type = engine::ImageType::Filled;
     return image;
@@ -88,6 +107,7 @@ engine::Button* ButtonWithLabel(const char* name, engine::GameObject* parent, en
 TrackAnnounceText* BuildAnnounce(const HudLayout& hud, engine::GameObject* canvas) {
     const HudElement& card = hud.Element("announce");
     engine::GameObject* obj = GameHud::UiObject("TrackAnnounceText", canvas, card.pos, card.size);
+    AdaptToScreenShape(obj, card);
     Picture(obj, card.color);
     obj->AddComponent<engine::CanvasGroup>();
     Picture(GameHud::UiObject("Edge", obj, {0, -card.size.y / 2 + 3}, {card.size.x, 6}),
@@ -173,6 +193,7 @@ engine::GameObject* GameHud::UiObject(const char* name, engine::GameObject* pare
 
 engine::Text* GameHud::Label(const char* name, engine::GameObject* parent, const HudElement& element, const std::string& text) {
     engine::GameObject* obj = UiObject(name, parent, element.pos, element.size);
+    AdaptToScreenShape(obj, element);
     auto* label = obj->AddComponent<engine::Text>();
     label->text = text;
     label->font = element.font;
@@ -227,6 +248,7 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
     const engine::Vector2 burstAt = hud.Element("multiplierBurst").pos;
     engine::GameObject* burstObject = engine::GameObject::Create("MultiplierBurst");
     burstObject->transform().SetPosition({burstAt.x * WORLD_PER_UI, burstAt.y * WORLD_PER_UI, 0});
+    AdaptToScreenShape(burstObject, hud.Element("multiplierBurst"), WORLD_PER_UI);
     auto* burst = burstObject->AddComponent<engine::BurstEffect>();
     engine::BurstPreset flare;
     flare.particleCount = 28;
@@ -271,6 +293,7 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
     out.pauseControls = controlsObject->AddComponent<PausePanel>();
     const HudElement& pauseStyle = hud.Element("pauseButton");
     engine::GameObject* pauseObject = UiObject("PauseButton", canvas, pauseStyle.pos, pauseStyle.size);
+    AdaptToScreenShape(pauseObject, pauseStyle);
     engine::Image* pauseFace = Picture(pauseObject, pauseStyle.color, true);
     auto* pauseButton = pauseObject->AddComponent<engine::Button>();
     pauseButton->targetGraphic = pauseFace;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,84 @@ TEST(AudioClockStepTest, DspTimeAtAnEarlierInstantEqualsWhatWasReadThen) {
     // Only the recent past is kept; a frame or two back is what input needs.
     for (size_t i = reads.size() - 60; i < reads.size(); ++i)
         EXPECT_DOUBLE_EQ(later.clock().DspTimeAt(reads[i].first), reads[i].second) << reads[i].first;
+}
+
+// Callbacks of a sound server: due every buffer, each late by up to 0.3 ms and one in twenty by 1–4 ms
+// (a busy machine), the device running 40 ppm fast against the platform clock; the frame heard is the
+// straight line through the due times.
+struct WanderingDevice {
+    static constexpr int RATE = 48000, BUFFER = 512;
+    static constexpr double DRIFT = 1.00004;
+    uint32_t rng = 7;
+    int64_t buffers = 0;
+    double Due(int64_t k) const { return static_cast<double>(k) * BUFFER / RATE / DRIFT; }
+    double Uniform() {
+        rng = rng * 1664525u + 1013904223u;
+        return static_cast<double>(rng >> 8) / static_cast<double>(1u << 24);
+    }
+    double Lateness() { return Uniform() < 0.05 ? 0.001 + 0.003 * Uniform() : 0.0003 * Uniform(); }
+    double HeardAt(double t) const { return t * DRIFT; }
+};
+
+TEST(AudioClockSmoothingTest, FollowsTheLineThroughWanderingCallbacksWithoutJumpsOrSteppingBack) {
+    WanderingDevice device;
+    for (bool smoothing : {false, true}) {
+        SCOPED_TRACE(smoothing);
+        AudioClock clock;
+        clock.Configure(WanderingDevice::RATE, WanderingDevice::BUFFER);
+        clock.SetSmoothing(smoothing);
+        double nextCallback = 0, last = 0, biggestStep = 0;
+        std::vector<double> errors;
+        int64_t k = 0;
+        const double read = 1.0 / 1000;  // read every millisecond for 30 s
+        for (int i = 1; i <= 30000; ++i) {
+            const double now = i * read;
+            while (nextCallback <= now) {
+                clock.OnCallback(nextCallback, WanderingDevice::BUFFER);
+                ++k;
+                nextCallback = device.Due(k) + device.Lateness();
+            }
+            const double dsp = clock.Read(now);
+            ASSERT_GE(dsp, last);
+            if (now > 2) {
+                errors.push_back(dsp - device.HeardAt(now));
+                biggestStep = std::max(biggestStep, dsp - last);
+            }
+            last = dsp;
+        }
+        // A constant distance is the device's latency; what counts is how far the clock wanders about it.
+        std::sort(errors.begin(), errors.end());
+        const double median = errors[errors.size() / 2];
+        const double worst = std::max(errors.back() - median, median - errors.front());
+        if (smoothing) {
+            EXPECT_LT(worst, 0.0002);
+            EXPECT_LT(biggestStep, 1.5 * read) << "no jumps";
+        } else {
+            EXPECT_GT(worst, 0.001) << "callback noise shows without the fit";
+        }
+    }
+}
+
+TEST(AudioClockSmoothingTest, StartsAgainFromTheCallbacksWhenFarFromThemAndNeverGoesBack) {
+    AudioClock clock;
+    clock.Configure(48000, 480);  // 10 ms buffers
+    clock.SetSmoothing(true);
+    double t = 0;
+    for (int i = 0; i < 100; ++i, t += 0.01) clock.OnCallback(t, 480);
+    EXPECT_NEAR(clock.Read(t - 0.005), t - 0.005, 1e-6);
+    // The device stalls for 200 ms and then takes its frames on as before: the clock holds two buffers
+    // past the last frames handed, then resumes from the callbacks without running backwards.
+    const double handedBefore = static_cast<double>(clock.framesHanded()) / 48000;
+    EXPECT_LE(clock.Read(t + 0.1), handedBefore + 0.02 + 1e-9);
+    t += 0.2;
+    double last = clock.Read(t);
+    for (int i = 0; i < 100; ++i, t += 0.01) {
+        clock.OnCallback(t, 480);
+        const double v = clock.Read(t + 0.005);
+        ASSERT_GE(v, last);
+        last = v;
+    }
+    EXPECT_NEAR(clock.Read(t), static_cast<double>(clock.framesHanded()) / 48000, 1e-3);
 }
 
 TEST(AudioSettingsTest, RuntimeDeviceFollowsTheFrameClock) {

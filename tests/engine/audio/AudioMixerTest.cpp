@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,93 @@ TEST(AudioMixerTest, PausedVoicesAreSilentAndKeepTheirPlace) {
     mixer.Mix(out.data(), 256);
     EXPECT_EQ(out[0], 1.0f);
     EXPECT_EQ(mixer.GetVoiceState(v).positionFrames, 512.0);
+}
+
+// The output frame of the first non-zero sample in `out`, counting from `first`; −1 if all silent.
+int64_t FirstSound(const std::vector<float>& out, int64_t first) {
+    for (size_t i = 0; i < out.size(); i += 2)
+        if (out[i] != 0) return first + static_cast<int64_t>(i / 2);
+    return -1;
+}
+
+TEST(AudioMixerScheduleTest, StartPauseAndResumeLandOnTheFramesReturned) {
+    AudioMixer mixer(48000);
+    auto clip = Constant(0.5f, 0.5f, 48000);
+    const int v = mixer.AcquireVoice();
+    std::vector<float> out(2 * 512);
+    mixer.Mix(out.data(), 512, 10'000);  // the device's frames: 10,000 were handed before this buffer
+    // A start in the past is heard from the next frame mixed; one in the future on its own frame.
+    EXPECT_EQ(mixer.Play(v, clip.get(), 0, 1, false, AudioMixer::MASTER, 5), 10'512);
+    EXPECT_EQ(mixer.Play(v, clip.get(), 0, 1, false, AudioMixer::MASTER, 10'700), 10'700);
+    mixer.Mix(out.data(), 512, 10'512);
+    EXPECT_EQ(FirstSound(out, 10'512), 10'700);
+    EXPECT_EQ(mixer.GetVoiceState(v).positionFrames, 10'512 + 512 - 10'700);
+    // Pause at frame 11,100, resume at 11,300: silent exactly in between, the clip continuing.
+    EXPECT_EQ(mixer.SetPaused(v, true, 11'100), 11'100);
+    EXPECT_EQ(mixer.SetPaused(v, true, 11'200), -1) << "already paused";
+    EXPECT_EQ(mixer.SetPaused(v, false, 11'300), 11'300);
+    mixer.Mix(out.data(), 512, 11'024);
+    for (int64_t f = 11'024; f < 11'536; ++f) {
+        const bool silent = f >= 11'100 && f < 11'300;
+        ASSERT_EQ(out[static_cast<size_t>(2 * (f - 11'024))], silent ? 0.0f : 0.5f) << f;
+    }
+    EXPECT_EQ(mixer.GetVoiceState(v).positionFrames, 1024 - 200 - (10'700 - 10'512));
+}
+
+TEST(AudioMixerScheduleTest, APauseBeforeTheResumeIsMixedCallsTheResumeOff) {
+    AudioMixer mixer(48000);
+    auto clip = Constant(1, 1, 48000);
+    const int v = mixer.AcquireVoice();
+    mixer.Play(v, clip.get(), 0, 1, false, AudioMixer::MASTER);
+    std::vector<float> out(2 * 256);
+    mixer.Mix(out.data(), 256);
+    const int64_t pausedAt = mixer.SetPaused(v, true);
+    EXPECT_EQ(pausedAt, 256);
+    mixer.Mix(out.data(), 256);
+    EXPECT_EQ(mixer.SetPaused(v, false, 2000), 2000);
+    EXPECT_EQ(mixer.SetPaused(v, true), pausedAt) << "the standing pause goes on";
+    for (int i = 0; i < 10; ++i) {
+        mixer.Mix(out.data(), 256);
+        ASSERT_EQ(FirstSound(out, 0), -1);
+    }
+    EXPECT_EQ(mixer.GetVoiceState(v).positionFrames, 256.0);
+}
+
+TEST(AudioMixerScheduleTest, ADeviceCountingFromElsewhereKeepsTheScheduleDistance) {
+    AudioMixer mixer(48000);
+    auto clip = Constant(1, 1, 4800);
+    const int v = mixer.AcquireVoice();
+    std::vector<float> out(2 * 512);
+    mixer.Mix(out.data(), 512, 90'000);
+    EXPECT_EQ(mixer.Play(v, clip.get(), 0, 1, false, AudioMixer::MASTER, 90'600), 90'600);
+    mixer.Mix(out.data(), 512, 0);  // another device, counting from 0: 88 frames after its first
+    EXPECT_EQ(FirstSound(out, 0), 88);
+}
+
+TEST(AudioMixerLimiterTest, TheMasterBusNeverClipsAndLeavesHeadroomAlone) {
+    AudioMixer mixer(48000);
+    auto loud = Constant(0.9f, -0.8f, 48000);
+    auto quiet = Constant(0.3f, 0.3f, 48000 * 4);
+    const int a = mixer.AcquireVoice(), b = mixer.AcquireVoice();
+    mixer.Play(a, quiet.get(), 0, 1, false, AudioMixer::MASTER);
+    std::vector<float> out(2 * 4800);
+    mixer.Mix(out.data(), 4800);
+    for (float x : out) ASSERT_EQ(x, 0.3f) << "below the ceiling the mix is untouched";
+    // 0.9 + 0.3 and a +6 dB music level: far over full scale, never out of [−1, 1].
+    mixer.SetFloat("MasterVolume", 6);
+    mixer.Play(b, loud.get(), 0, 1, false, AudioMixer::MASTER);
+    float peak = 0;
+    for (int i = 0; i < 5; ++i) {
+        mixer.Mix(out.data(), 4800);
+        for (float x : out) peak = std::max(peak, std::abs(x));
+    }
+    EXPECT_LE(peak, 1.0f);
+    EXPECT_GT(peak, 0.99f) << "limited, not muted";
+    // The loud voice ends: the gain recovers and the quiet one is heard at its level again.
+    mixer.Stop(b);
+    mixer.SetFloat("MasterVolume", 0);
+    for (int i = 0; i < 10; ++i) mixer.Mix(out.data(), 4800);
+    EXPECT_EQ(out.back(), 0.3f);
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ bool SdlAudioDevice::Open(AudioMixer& mixer) {
     driver_ = driver ? driver : "";
     SetFormat(have.freq, have.samples, 2);
     clock().Reset();
+    // A sound server's callbacks wander around their due times: the clock follows a fitted line. The
+    // dummy and disk drivers sleep in bursts that no line fits; their clock follows the frames as handed.
+    clock().SetSmoothing(driver_ != "dummy" && driver_ != "disk");
     framesConsumed_.store(0);
     callbacks_.store(0);
     mixer.SetOutputSampleRate(have.freq);

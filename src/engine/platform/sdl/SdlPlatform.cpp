@@ -10,11 +10,13 @@
 #include "engine/app/Application.h"
 #include "engine/app/Log.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/Clipboard.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/sdl/SdlClock.h"
 #include "engine/platform/sdl/SdlKeyMap.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/ui/TextMetrics.h"
 
 namespace engine {
 namespace {
@@ -96,6 +98,11 @@ bool SdlPlatform::Initialise() {
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
 
     SdlClock::Calibrate();
+    if (options_.sourceTimestamps) {
+        x11Time_.Enable(window_);
+    } else {
+        Log::Info("Input timestamps: SDL's event time when polled");
+    }
     UpdateOutputSize();
     initialised_ = true;
     active = this;
@@ -103,8 +110,24 @@ bool SdlPlatform::Initialise() {
     Log::Info("Window " + std::to_string(outputWidth_) + "x" + std::to_string(outputHeight_) +
               ", video driver " + (video ? video : "?") + ", renderer " + rendererName_ +
               (vsyncActive_ ? ", vsync" : ", no vsync"));
+    // Text input runs only while a text field is being edited (SDL starts it by default).
+    SDL_StopTextInput();
+    textInputOn_ = false;
+    controllers_.Initialise();
+    Clipboard::SetHandlers(
+        [] {
+            char* t = SDL_GetClipboardText();
+            std::string s = t ? t : "";
+            SDL_free(t);
+            return s;
+        },
+        [](const std::string& s) { SDL_SetClipboardText(s.c_str()); });
+    TextMetrics::SetMeasurer([this](std::string_view text, const std::string& font, float pixels) {
+        return renderer_ ? renderer_->MeasureText(text, font, pixels) : TextMetrics::EstimatedWidth(text, pixels);
+    });
     // The screen capture and the address handler of the application services go through this window.
-    Application::SetScreenCaptureHandler([this](const std::filesystem::path& file) { return SaveScreenshot(file.string()); });
+    Application::SetScreenCaptureHandler(
+        [this](const std::filesystem::path& file) { return SaveScreenshot(file.string()); });
     Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
 
     if (options_.openAudio && Runtime::HasCurrent()) {
@@ -118,6 +141,9 @@ void SdlPlatform::Shutdown() {
     if (initialised_) {
         Application::SetScreenCaptureHandler(nullptr);
         Application::SetOpenURLHandler(nullptr);
+        Clipboard::SetHandlers(nullptr, nullptr);
+        TextMetrics::SetMeasurer(nullptr);
+        controllers_.Shutdown();
     }
     if (Runtime::HasCurrent()) {
         if (AudioSystem* audio = Runtime::Current().FindService<AudioSystem>();
@@ -181,6 +207,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
         case SDL_QUIT:
             Application::Quit();
             return;
+        case SDL_SYSWMEVENT:
+            x11Time_.OnSysWmEvent(e);
+            return;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
@@ -191,13 +220,30 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     }
     if (!Runtime::HasCurrent()) return;
     InputSystem& input = InputSystem::Get();
-    const double time = SdlClock::FromEventTimestamp(e.common.timestamp);
+    const double pollTime = SdlClock::FromEventTimestamp(e.common.timestamp);
+    // Presses carry the time they happened at, where the window system tells it.
+    const double time = x11Time_.TimeFor(e, pollTime).value_or(pollTime);
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (e.key.repeat) return;
             const Key key = SdlKeyMap::FromScancode(e.key.keysym.scancode);
-            if (key != Key::NONE) input.QueueKey(key, e.type == SDL_KEYDOWN, time);
+            if (key == Key::NONE) return;
+            if (e.key.repeat) {
+                if (e.type == SDL_KEYDOWN) input.QueueKeyRepeat(key, time);
+                return;
+            }
+            input.QueueKey(key, e.type == SDL_KEYDOWN, time);
+            return;
+        }
+        case SDL_TEXTINPUT:
+            input.QueueText(e.text.text, time);
+            return;
+        case SDL_TEXTEDITING:
+            input.QueueComposition(e.edit.text, e.edit.start, time);
+            return;
+        case SDL_MOUSEWHEEL: {
+            const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            input.QueueWheel({e.wheel.preciseX * flip, e.wheel.preciseY * flip}, time);
             return;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -227,7 +273,30 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
             return;
         }
         default:
+            controllers_.Handle(e, input, time);
             return;
+    }
+}
+
+void SdlPlatform::FollowTextInput() {
+    if (!Runtime::HasCurrent()) return;
+    const InputSystem& input = InputSystem::Get();
+    const bool wanted = input.textInputWanted();
+    if (wanted) {
+        float x, y, w, h;
+        input.TextInputArea(x, y, w, h);
+        // Window coordinates for the input method's candidate window.
+        const float sx = outputWidth_ > 0 ? static_cast<float>(windowWidth_) / static_cast<float>(outputWidth_) : 1;
+        const float sy = outputHeight_ > 0 ? static_cast<float>(windowHeight_) / static_cast<float>(outputHeight_) : 1;
+        SDL_Rect r{static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx), static_cast<int>(h * sy)};
+        SDL_SetTextInputRect(&r);
+    }
+    if (wanted == textInputOn_) return;
+    textInputOn_ = wanted;
+    if (wanted) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
     }
 }
 
@@ -237,6 +306,7 @@ void SdlPlatform::PumpEvents() {
 }
 
 double SdlPlatform::BeginFrame() {
+    FollowTextInput();
     PumpEvents();
     const double now = Now();
     double dt = lastFrameStart_ < 0 ? 1.0 / 60.0 : now - lastFrameStart_;
@@ -258,14 +328,26 @@ void SdlPlatform::EndFrame() {
     Pace();
 }
 
+void SdlPlatform::ApplyVsync(bool on) {
+    if (on == vsyncActive_ || !sdlRenderer_) return;
+    // Only a renderer that had vsync can get it back; a numbered rate always paces itself.
+    if (on && !options_.vsync) return;
+    if (SDL_RenderSetVSync(sdlRenderer_, on ? 1 : 0) == 0) vsyncActive_ = on;
+}
+
 void SdlPlatform::Pace() {
     int fps = Application::targetFrameRate();
-    if (fps <= 0) {
+    ApplyVsync(fps == Application::DISPLAY_REFRESH);
+    if (fps == Application::UNLIMITED) {
+        nextFrameDue_ = -1;
+        return;
+    }
+    if (fps < 0) {
         if (vsyncActive_) {
             nextFrameDue_ = -1;
             return;
         }
-        fps = 60;
+        fps = DisplayRefreshRate();
     }
     const double period = 1.0 / fps;
     const double now = Now();
@@ -274,6 +356,13 @@ void SdlPlatform::Pace() {
     // Far behind (a hitch): start the rhythm again from now instead of rushing frames to catch up.
     if (now > nextFrameDue_ + period) nextFrameDue_ = now;
     SleepUntil(nextFrameDue_);
+}
+
+int SdlPlatform::DisplayRefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
 }
 
 bool SdlPlatform::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -7,7 +7,8 @@
 //   engine::RunFrameLoop(platform, runtime, 0);
 //
 // EndFrame draws the scenes (SceneRenderer → SdlRenderer), presents, and paces to
-// Application::targetFrameRate (vsync where the renderer has it; otherwise a precise sleep).
+// Application::targetFrameRate: the display's refresh through vsync (or the display mode's rate without
+// it), a number of frames per second by a precise sleep with vsync off, or unlimited.
 #pragma once
 
 #include <SDL.h>
@@ -20,7 +21,9 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/platform/sdl/SdlAudioDevice.h"
+#include "engine/platform/sdl/SdlGameControllers.h"
 #include "engine/platform/sdl/SdlRenderer.h"
+#include "engine/platform/sdl/X11EventTime.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/SceneRenderer.h"
 
@@ -35,6 +38,8 @@ struct SdlPlatformOptions {
     bool softwareRenderer = false;  // force SDL's software renderer
     bool resizable = true;
     bool openAudio = true;  // open the SDL audio device and hand it to the runtime's audio system
+    // Presses carry the window system's own event time where it gives one (X11); off: SDL's poll time.
+    bool sourceTimestamps = true;
     SdlAudioSettings audio;
 };
 
@@ -68,6 +73,8 @@ public:
     // "software", "opengl", "opengles2"…; empty before Initialise.
     const std::string& rendererName() const { return rendererName_; }
     bool vsyncActive() const { return vsyncActive_; }
+    // Key and button presses carry the X server's own time (otherwise SDL's, taken when polled).
+    bool pressTimesFromXServer() const { return x11Time_.enabled(); }
     SDL_Window* window() const { return window_; }
     SdlRenderer* renderer() const { return renderer_.get(); }
     const DrawList& drawList() const { return drawList_; }
@@ -78,10 +85,15 @@ public:
 
 private:
     void HandleEvent(const SDL_Event& e);
+    // Starts or stops SDL's text input as a text field wants it.
+    void FollowTextInput();
     void UpdateOutputSize();
     Vector2 WindowToScreen(float x, float y) const;
     int FingerSlot(SDL_FingerID finger, bool create);
     void Pace();
+    // Turns the renderer's vsync on for the display-refresh rate and off for any other.
+    void ApplyVsync(bool on);
+    int DisplayRefreshRate() const;
 
     SdlPlatformOptions options_;
     SDL_Window* window_ = nullptr;
@@ -100,6 +112,9 @@ private:
     // Touch fingers get engine ids from 1 (0 is the mouse).
     std::array<SDL_FingerID, 16> fingers_{};
     std::array<bool, 16> fingerUsed_{};
+    SdlGameControllers controllers_;
+    bool textInputOn_ = false;
+    X11EventTime x11Time_;
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@ SDL_FRect ToSdl(const DrawRect& r) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), texts_(renderer) {
     textures_.reserve(64);
+    clips_.reserve(16);
     glow_ = MakeGlowTexture();
 }
 
@@ -74,6 +75,8 @@ void SdlRenderer::Draw(const DrawList& list) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
     SDL_RenderClear(renderer_);
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
 
     for (const DrawCommand& cmd : list.commands()) {
         const SDL_FRect dst = ToSdl(cmd.rect);
@@ -83,6 +86,12 @@ void SdlRenderer::Draw(const DrawList& list) {
         switch (cmd.kind) {
             case DrawKind::Text:
                 DrawText(cmd);
+                continue;
+            case DrawKind::ClipPush:
+                PushClip(cmd.rect);
+                continue;
+            case DrawKind::ClipPop:
+                PopClip();
                 continue;
             case DrawKind::Glow:
                 texture = glow_;
@@ -111,6 +120,38 @@ void SdlRenderer::Draw(const DrawList& list) {
                            std::max(1, static_cast<int>(std::lround(cmd.source.h * th)))};
         SDL_RenderCopyF(renderer_, texture, &src, &dst);
     }
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlRenderer::PushClip(const DrawRect& r) {
+    // Whole pixels that cover the rectangle's inside; nested clips intersect.
+    const int x0 = static_cast<int>(std::floor(r.x)), y0 = static_cast<int>(std::floor(r.y));
+    const int x1 = static_cast<int>(std::ceil(r.x + r.w)), y1 = static_cast<int>(std::ceil(r.y + r.h));
+    SDL_Rect rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (!clips_.empty()) {
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&rect, &clips_.back(), &both)) both = {0, 0, 0, 0};
+        rect = both;
+    }
+    clips_.push_back(rect);
+    ApplyClip();
+}
+
+void SdlRenderer::PopClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    ApplyClip();
+}
+
+void SdlRenderer::ApplyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    // SDL treats an empty clip rectangle as "no clip": draw into a single pixel outside the screen.
+    SDL_Rect r = clips_.back();
+    if (r.w <= 0 || r.h <= 0) r = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &r);
 }
 
 void SdlRenderer::DrawText(const DrawCommand& cmd) {
@@ -128,6 +169,12 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
     SDL_SetTextureColorMod(r.texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
     SDL_SetTextureAlphaMod(r.texture, Byte(cmd.color.a));
     SDL_RenderCopyF(renderer_, r.texture, nullptr, &dst);
+}
+
+float SdlRenderer::MeasureText(std::string_view text, const std::string& font, float pixels) {
+    if (text.empty()) return 0;
+    const int size = std::max(1, static_cast<int>(std::lround(pixels)));
+    return static_cast<float>(texts_.Get(text, font, size).width);
 }
 
 }  // namespace engine

@@ -8,7 +8,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/platform/sdl/SdlTextCache.h"
 #include "engine/render/DrawList.h"
@@ -32,9 +34,14 @@ public:
     SDL_Texture* Texture(const std::string& name);
     SdlTextCache& texts() { return texts_; }
     SDL_Renderer* renderer() const { return renderer_; }
+    // The width in pixels `text` is drawn at (what the interface measures carets with).
+    float MeasureText(std::string_view text, const std::string& font, float pixels);
 
 private:
     void DrawText(const DrawCommand& cmd);
+    void PushClip(const DrawRect& r);
+    void PopClip();
+    void ApplyClip();
     SDL_Texture* MakeGlowTexture();
 
     SDL_Renderer* renderer_;
@@ -42,6 +49,7 @@ private:
     SDL_Texture* glow_ = nullptr;
     std::unordered_map<std::string, SDL_Texture*> textures_;
     PathResolver resolver_;
+    std::vector<SDL_Rect> clips_;
 };
 
 }  // namespace engine

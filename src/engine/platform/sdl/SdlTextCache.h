@@ -1,7 +1,8 @@
 // Rendered texts, kept as textures so a label that does not change costs one copy per frame. A text is
 // rendered once in white per (text, font, pixel size) and tinted when drawn, so a colour or fade tween
-// reuses it. Characters the chosen font lacks are drawn with the next font of its chain (Japanese in
-// VL PGothic). Textures unused for a while are evicted once the cache holds more than its capacity.
+// reuses it; the default capacity holds the labels of a 500-row list with room to spare, so scrolling
+// one renders nothing again. Characters the chosen font lacks are drawn with the next font of its chain
+// (Japanese in VL PGothic). Textures unused for a while are evicted once the cache holds more than its capacity.
 #pragma once
 
 #include <SDL.h>
@@ -22,7 +23,7 @@ public:
         int width = 0, height = 0;  // pixels
     };
 
-    explicit SdlTextCache(SDL_Renderer* renderer, size_t capacity = 256);
+    explicit SdlTextCache(SDL_Renderer* renderer, size_t capacity = 1024);
     ~SdlTextCache();
     SdlTextCache(const SdlTextCache&) = delete;
     SdlTextCache& operator=(const SdlTextCache&) = delete;
