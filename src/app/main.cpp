@@ -166,6 +166,7 @@ int RunGame(const CommandLine& cl) {
 
     std::vector<InputScriptStep> script;
     if (!cl.inputScript.empty()) {
+        std::string error;
         auto steps = InputScript::Load(cl.inputScript, error);
         if (!steps) {
             std::cerr << "riffline: " << error << "\n";
