@@ -1,135 +1,27 @@
 // The cost of one frame of the "Game" scene in play: five lanes and about 60 live tiles falling (a
 // dense chart of 20 notes per second, one in eight a long note), with and without a player hitting every
 // note. Each reports its time per frame, "allocs_per_frame" (zero once the pool has grown) and the
-// number of live tiles it saw on average.
+// number of live tiles it saw on average. BM_GameFrame_UpdateBetweenDrawnFrames times the same update
+// (every note hit) in the desktop loop's rhythm: each frame is also drawn at 1920x1080 with the software
+// renderer (dummy video driver), and only the update is timed, which shows what drawing costs the
+// update through the caches it empties. RIFFLINE_BENCH_SDL_ONLY=1 draws with SDL's own paths only.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <random>
-#include <string>
-#include <vector>
 
 #include "AllocationCounter.h"
-#include "core/GameManager.h"
-#include "core/SaveData.h"
-#include "core/SharedAssets.h"
-#include "engine/app/Log.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSettings.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/audio/HeadlessAudioDevice.h"
-#include "engine/catalog/AssetResolver.h"
-#include "engine/catalog/MemoryAssetResolver.h"
-#include "engine/catalog/TextAsset.h"
-#include "engine/input/InputSystem.h"
-#include "engine/platform/headless/HeadlessPlatform.h"
-#include "engine/runtime/Runtime.h"
-#include "gameplay/Conductor.h"
-#include "records/Track.h"
-#include "scenes/Scenes.h"
+#include "GamePlay.h"
+#include "SoftwareScreen.h"
 
 namespace {
 
-constexpr double FRAME_SECONDS = 1.0 / 60.0;
-constexpr double NOTES_PER_SECOND = 20;
-constexpr double CHART_SECONDS = 120;
-constexpr double WARM_UP_SECONDS = 8;  // long enough for the pool to hold every tile the screen needs
-constexpr int64_t MEASURED_FRAMES = 3000;
-const engine::Key LANE_KEYS[] = {engine::Key::D, engine::Key::F, engine::Key::SPACE, engine::Key::J, engine::Key::K};
-
-struct ChartNote {
-    double offset;
-    int lane;
-    bool isLong;
-};
-
-std::vector<ChartNote> MakeNotes() {
-    std::vector<ChartNote> notes;
-    for (int i = 0; static_cast<double>(i) / NOTES_PER_SECOND < CHART_SECONDS; ++i)
-        notes.push_back({1.0 + static_cast<double>(i) / NOTES_PER_SECOND, i % 5, i % 8 == 0});
-    return notes;
-}
-
-std::string ChartText(const std::vector<ChartNote>& notes) {
-    std::string s = "{\"identifier\":\"bench\",\"notes\":[";
-    for (size_t i = 0; i < notes.size(); ++i)
-        s += std::string(i ? "," : "") + "{\"offsetSeconds\":" + std::to_string(notes[i].offset) + ",\"lane\":" +
-             std::to_string(notes[i].lane) + ",\"noteType\":\"" + (notes[i].isLong ? "long" : "short") +
-             "\",\"longNoteDuration\":0.2}";
-    return s + "]}";
-}
-
-// The scene with its shell, save store, platform, audio device and catalog, for one benchmark.
-class Play {
-public:
-    explicit Play(bool hit) : platform(FRAME_SECONDS), play(hit) {
-        engine::Log::SetEchoToStderr(false);
-        std::random_device rd;
-        folder = std::filesystem::temp_directory_path() / ("riffline-bench-" + std::to_string(rd()));
-        std::filesystem::create_directories(folder);
-        SaveData::Open(folder);
-        runtime = std::make_unique<engine::Runtime>();
-        auto device = std::make_unique<engine::HeadlessAudioDevice>();
-        device->FollowPlatform(platform);
-        engine::AudioSystem::Get().SetDevice(std::move(device));
-        notes = MakeNotes();
-        resolver.RegisterClip("audio_bench", engine::AudioClip::CreateSilent("bench", CHART_SECONDS + 5));
-        engine::AssetResolver::SetCurrent(&resolver);
-        scenes::RegisterAll();
-        scenes::CreateGameManager();
-        GameManager::Instance()->GameFirstInit();
-        auto track = std::make_shared<Track>();
-        track->identifier = "bench";
-        track->difficulty = 7;
-        track->trackDataText = std::make_shared<const engine::TextAsset>(engine::TextAsset{"bench", ChartText(notes)});
-        GameManager::Instance()->selectedTrack = track;
-        runtime->LoadSceneNow("Game");
-        while (!conductor() || !conductor()->isStartedTrack) Frame(false);
-        while (conductor()->TrackPlayBackTimer() < WARM_UP_SECONDS) Frame(play);
-    }
-    ~Play() {
-        runtime.reset();
-        engine::AssetResolver::SetCurrent(nullptr);
-        SaveData::Close();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    Vellum::Music::Conductor* conductor() const { return Vellum::Music::Conductor::Instance(); }
-
-    // One frame; with `hit`, first the key edges of every note due before the frame starts.
-    void Frame(bool hit) {
-        if (hit) QueueDueKeys();
-        runtime->Step(platform.BeginFrame());
-    }
-
-    void QueueDueKeys() {
-        const double horizon = platform.Now() + platform.frameSeconds();
-        const double zero = static_cast<double>(conductor()->startDsp) + platform.Now() - engine::AudioSettings::dspTime();
-        engine::InputSystem& input = engine::InputSystem::Get();
-        while (nextNote < notes.size() && zero + notes[nextNote].offset <= horizon) {
-            const ChartNote& n = notes[nextNote++];
-            const double press = zero + n.offset;
-            input.QueueKey(LANE_KEYS[n.lane], true, press);
-            input.QueueKey(LANE_KEYS[n.lane], false, press + (n.isLong ? 0.2 : 0.1));
-        }
-    }
-
-    std::filesystem::path folder;
-    engine::HeadlessPlatform platform;
-    std::unique_ptr<engine::Runtime> runtime;
-    engine::MemoryAssetResolver resolver;
-    std::vector<ChartNote> notes;
-    size_t nextNote = 0;
-    bool play;
-};
+using riffline::bench::GamePlay;
 
 void RunPlay(benchmark::State& state, bool hit) {
     // The warm-up plays as the measured frames do, so every buffer has grown before the count starts.
-    Play play(hit);
+    GamePlay play(hit);
     riffline::bench::AllocationWindow window;
     int64_t frames = 0;
     size_t tileSum = 0;
@@ -144,16 +36,54 @@ void RunPlay(benchmark::State& state, bool hit) {
     }
     state.counters["allocs_per_frame"] = static_cast<double>(window.Count()) / static_cast<double>(frames);
     state.counters["live_tiles"] = static_cast<double>(tileSum) / static_cast<double>(frames);
-    state.counters["hits"] = Quillon::SO::SharedAssets::Int("perfect")->value + Quillon::SO::SharedAssets::Int("good")->value + Quillon::SO::SharedAssets::Int("fair")->value;
+    state.counters["hits"] = Quillon::SO::SharedAssets::Int("perfect")->value +
+                             Quillon::SO::SharedAssets::Int("good")->value +
+                             Quillon::SO::SharedAssets::Int("fair")->value;
     state.counters["perfect"] = Quillon::SO::SharedAssets::Int("perfect")->value;
     state.counters["misses"] = Quillon::SO::SharedAssets::Int("missed")->value;
 }
 
-void BM_GameFrame_TilesFalling(benchmark::State& state) { RunPlay(state, false); }
-void BM_GameFrame_EveryNoteHit(benchmark::State& state) { RunPlay(state, true); }
+void BM_GameFrame_UpdateBetweenDrawnFrames(benchmark::State& state) {
+    GamePlay play(true);
+    engine::SdlPlatform screen(riffline::bench::SoftwareFullHd());
+    if (!riffline::bench::StartSoftwarePlatform(screen, state)) return;
+    SDL_Renderer* renderer = SDL_GetRenderer(screen.window());
+    for (int i = 0; i < 60; ++i) {
+        play.Frame(true);
+        screen.Render();
+    }
+    int64_t frames = 0;
+    riffline::bench::AllocationWindow window;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        play.Frame(true);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        screen.Render();
+        SDL_RenderPresent(renderer);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
+}
 
-BENCHMARK(BM_GameFrame_TilesFalling)->Iterations(MEASURED_FRAMES)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameFrame_EveryNoteHit)->Iterations(MEASURED_FRAMES)->Unit(benchmark::kMicrosecond);
+void BM_GameFrame_TilesFalling(benchmark::State& state) {
+    RunPlay(state, false);
+}
+void BM_GameFrame_EveryNoteHit(benchmark::State& state) {
+    RunPlay(state, true);
+}
+
+BENCHMARK(BM_GameFrame_TilesFalling)
+    ->Iterations(riffline::bench::MEASURED_FRAMES)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame_EveryNoteHit)
+    ->Iterations(riffline::bench::MEASURED_FRAMES)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame_UpdateBetweenDrawnFrames)
+    ->Iterations(riffline::bench::MEASURED_FRAMES)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

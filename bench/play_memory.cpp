@@ -1,8 +1,10 @@
-// Peak memory of a whole play of the longest demo track in the desktop game: the real riffline
-// executable on SDL's dummy video and audio drivers with the software renderer at 1920x1080, started
-// with --track and measured by its own maximum resident set (wait4). One iteration; it prints, never fails.
+// Peak memory of a whole play of the longest demo track in the desktop game as a player runs it: the real
+// riffline executable in a 1920x1080 window on an X display (a virtual one, Xvfb, started here when no
+// DISPLAY is given) with the renderer the game chooses there, signed in to its embedded title service
+// (which serves the packs), started with --track and measured by its own maximum resident set (wait4).
+// Audio goes to SDL's dummy driver (no sound card here). One iteration; it prints, never fails.
 #include <benchmark/benchmark.h>
-
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,10 +12,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "content/ContentRecords.h"
 #include "engine/app/MainThreadQueue.h"
@@ -25,7 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path BuildFolder() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
+fs::path BuildFolder() {
+    return fs::canonical("/proc/self/exe").parent_path().parent_path();
+}
 
 // The demo track whose chart ends last, with that end in seconds.
 std::pair<std::string, double> LongestTrack(const fs::path& content) {
@@ -57,11 +61,52 @@ std::pair<std::string, double> LongestTrack(const fs::path& content) {
     return longest;
 }
 
+// A virtual X display for the play; stopped with the object. `display` is empty when none could start.
+struct VirtualDisplay {
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            // -displayfd picks a free display number and writes it to the pipe once the server listens.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t got = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (got > 0)
+            display = ":" + std::string(number, static_cast<size_t>(got - (number[got - 1] == '\n')));
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    pid_t pid = -1;
+    std::string display;
+};
+
 void BM_PeakMemoryOfAFullPlay(benchmark::State& state) {
     const fs::path build = BuildFolder();
     const auto [track, seconds] = LongestTrack(build / "content");
     if (track.empty()) {
         state.SkipWithError("the demo content has not been built");
+        return;
+    }
+    std::unique_ptr<VirtualDisplay> xvfb;
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    if (display.empty()) {
+        xvfb = std::make_unique<VirtualDisplay>();
+        display = xvfb->display;
+    }
+    if (display.empty()) {
+        state.SkipWithError("no X display, and Xvfb did not start (package xvfb)");
         return;
     }
     const fs::path data = fs::temp_directory_path() / ("riffline-bench-play-" + std::to_string(getpid()));
@@ -70,13 +115,14 @@ void BM_PeakMemoryOfAFullPlay(benchmark::State& state) {
         const std::string quitAfter = std::to_string(seconds + 15);
         pid_t child = fork();
         if (child == 0) {
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             const std::string exe = (build / "riffline").string();
             const std::string dataDir = data.string(), cacheDir = (data / "cache").string();
-            execl(exe.c_str(), exe.c_str(), "--track", track.c_str(), "--quit-after", quitAfter.c_str(), "--window",
-                  "1920x1080", "--software-renderer", "--offline", "--data-dir", dataDir.c_str(), "--cache-dir",
-                  cacheDir.c_str(), static_cast<char*>(nullptr));
+            execl(exe.c_str(), exe.c_str(), "--track", track.c_str(), "--quit-after", quitAfter.c_str(),
+                  "--window", "1920x1080", "--data-dir", dataDir.c_str(), "--cache-dir", cacheDir.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
@@ -88,7 +134,7 @@ void BM_PeakMemoryOfAFullPlay(benchmark::State& state) {
     }
     std::error_code ec;
     fs::remove_all(data, ec);
-    state.SetLabel(track);
+    state.SetLabel(track + " on " + display);
 }
 BENCHMARK(BM_PeakMemoryOfAFullPlay)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -1,16 +1,26 @@
-// The cost of drawing one frame of a busy play with SDL's software renderer at 1920×1080 (no display:
-// the dummy video driver): 5 lanes and a tap line, 60 glowing tiles, live bursts, and a canvas with 12
-// texts and 4 bars. Reports time per frame and "allocs_per_frame" (zero once warmed while no text
-// changes; a changing score re-renders its one text texture).
+// The cost of drawing one frame with SDL's software renderer at 1920×1080 (no display: the dummy video
+// driver), beside the cost of one opaque full-screen copy measured in the same run:
+// - BM_RenderGameFrame: the real "Game" scene in a dense play with every note hit (tiles, trails, glows,
+//   bursts, the HUD); only the drawing is timed, not the frame's update;
+// - BM_RenderBusyFrame: a synthetic busy play (5 lanes and a tap line, 60 glowing tiles, live bursts, a
+//   canvas with 12 texts and 4 bars), with and without a score that changes every frame.
+// Each reports "allocs_per_frame" (zero once warmed while no text changes) and "draw_commands".
+// RIFFLINE_BENCH_SDL_ONLY=1 draws every command with SDL's own software paths (no static layer, no
+// direct blending), the way frames were drawn before; RIFFLINE_BENCH_SCREENSHOT=file.png saves the
+// synthetic frame, RIFFLINE_BENCH_GAME_SCREENSHOT=file.png the Game frame.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "AllocationCounter.h"
+#include "GamePlay.h"
+#include "SoftwareScreen.h"
 #include "engine/app/Log.h"
 #include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/render/BurstEffect.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlowEffect.h"
@@ -111,22 +121,56 @@ BusyPlay BuildBusyPlay() {
     return play;
 }
 
-void RenderBusyFrame(benchmark::State& state, bool scoreChanges) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    Log::SetEchoToStderr(false);
-    Runtime runtime;
-    SdlPlatformOptions options;
-    options.widthPixels = 1920;
-    options.heightPixels = 1080;
-    options.vsync = false;
-    options.softwareRenderer = true;
-    options.openAudio = false;
+using riffline::bench::SoftwareFullHd;
+
+bool StartPlatform(SdlPlatform& platform, benchmark::State& state) {
+    return riffline::bench::StartSoftwarePlatform(platform, state);
+}
+
+void Report(benchmark::State& state, SdlPlatform& platform, const riffline::bench::AllocationWindow& window,
+            int64_t frames) {
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1));
+    state.counters["draw_commands"] = static_cast<double>(platform.drawList().size());
+    state.counters["layer_bakes"] = platform.renderer()->staticLayer().bakes();
+    state.counters["layer_commands"] = static_cast<double>(platform.renderer()->staticLayer().bakedCount());
+    state.SetLabel(platform.rendererName() + " " + std::to_string(platform.widthPixels()) + "x" +
+                   std::to_string(platform.heightPixels()));
+}
+
+void BM_OpaqueFullScreenCopy(benchmark::State& state) {
+    riffline::bench::MeasureOpaqueFullScreenCopy(state);
+}
+
+void BM_RenderGameFrame(benchmark::State& state) {
+    SdlPlatformOptions options = SoftwareFullHd();
+    riffline::bench::GamePlay play(true);
     SdlPlatform platform(options);
-    if (!platform.Initialise()) {
-        state.SkipWithError("the SDL platform did not start");
-        return;
+    if (!StartPlatform(platform, state)) return;
+    SDL_Renderer* renderer = SDL_GetRenderer(platform.window());
+    auto drawn = [&] {
+        play.Frame(true);
+        const auto start = std::chrono::steady_clock::now();
+        platform.Render();
+        SDL_RenderPresent(renderer);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int i = 0; i < 60; ++i) drawn();
+    if (const char* shot = std::getenv("RIFFLINE_BENCH_GAME_SCREENSHOT")) platform.SaveScreenshot(shot);
+    riffline::bench::AllocationWindow window;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(drawn());
+        ++frames;
     }
+    // The frames' updates allocate nothing either (the gameplay benchmark shows it), so the count holds.
+    Report(state, platform, window, frames);
+}
+
+void RenderBusyFrame(benchmark::State& state, bool scoreChanges) {
+    Runtime runtime;
+    SdlPlatform platform(SoftwareFullHd());
+    if (!StartPlatform(platform, state)) return;
     BusyPlay play = BuildBusyPlay();
     int frame = 0;
     auto oneFrame = [&] {
@@ -146,11 +190,7 @@ void RenderBusyFrame(benchmark::State& state, bool scoreChanges) {
         oneFrame();
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1));
-    state.counters["draw_commands"] = static_cast<double>(platform.drawList().size());
-    state.SetLabel(platform.rendererName() + " " + std::to_string(platform.widthPixels()) + "x" +
-                   std::to_string(platform.heightPixels()));
+    Report(state, platform, window, frames);
 }
 
 void BM_RenderBusyFrame(benchmark::State& state) {
@@ -160,6 +200,8 @@ void BM_RenderBusyFrameScoreChanging(benchmark::State& state) {
     RenderBusyFrame(state, true);
 }
 
+BENCHMARK(BM_OpaqueFullScreenCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RenderGameFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
 BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderBusyFrameScoreChanging)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

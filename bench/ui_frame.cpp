@@ -1,10 +1,12 @@
 // One frame of a menu-like screen: 200 controls (buttons with labels over a background) and 10 popups
 // stacked over them through the real spawner and templates. BM_UiFrameUpdate measures the frame's
 // updates, layout and hit test alone (headless); BM_UiFrameDrawn adds drawing with SDL's software
-// renderer at 1920x1080 (dummy video driver). BM_UiScrollList is a list of 500 rows (a button and a
-// label each) in a clipped scroll view, idle (argument 0) or scrolled by the wheel every frame from end
-// to end (argument 1), headless and drawn. All report "allocs_per_frame" once warmed up; the drawn list
-// reports its draw commands (only the rows in view are drawn).
+// renderer at 1920x1080 (dummy video driver), beside BM_OpaqueFullScreenCopy, one opaque full-screen copy
+// measured in the same run. BM_UiScrollList is a list of 500 rows (a button and a label each) in a clipped
+// scroll view, idle (argument 0) or scrolled by the wheel every frame from end to end (argument 1),
+// headless and drawn. All report "allocs_per_frame" once warmed up; the drawn list reports its draw
+// commands (only the rows in view are drawn). RIFFLINE_BENCH_SDL_ONLY=1 draws with SDL's own software
+// paths only.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,15 +16,16 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "SoftwareScreen.h"
 #include "core/SaveData.h"
 #include "engine/app/Log.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/platform/sdl/SdlPlatform.h"
+#include "engine/render/Camera.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Scene.h"
-#include "engine/input/InputSystem.h"
-#include "engine/render/Camera.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiLayout.h"
 #include "scenes/Scenes.h"
@@ -102,23 +105,12 @@ void BM_UiFrameUpdate(benchmark::State& state) {
 }
 
 void BM_UiFrameDrawn(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const engine::SdlPlatformOptions options = riffline::bench::SoftwareFullHd();
     const auto folder = TempFolder();
     {
         Screen screen(folder);
-        engine::SdlPlatformOptions options;
-        options.widthPixels = 1920;
-        options.heightPixels = 1080;
-        options.vsync = false;
-        options.softwareRenderer = true;
-        options.openAudio = false;
         engine::SdlPlatform platform(options);
-        if (!platform.Initialise()) {
-            state.SkipWithError("the SDL platform did not start");
-            return;
-        }
+        if (!riffline::bench::StartSoftwarePlatform(platform, state)) return;
         auto oneFrame = [&] {
             screen.runtime.Step(FRAME_SECONDS);
             platform.Render();
@@ -135,9 +127,15 @@ void BM_UiFrameDrawn(benchmark::State& state) {
         state.counters["allocs_per_frame"] =
             static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
         state.counters["draw_commands"] = static_cast<double>(platform.drawList().size());
+        state.counters["hidden_commands"] =
+            static_cast<double>(platform.renderer()->occlusion().hiddenCount());
         platform.Shutdown();
     }
     std::filesystem::remove_all(folder);
+}
+
+void BM_OpaqueFullScreenCopy(benchmark::State& state) {
+    riffline::bench::MeasureOpaqueFullScreenCopy(state);
 }
 
 constexpr int LIST_ROWS = 500;
@@ -147,8 +145,10 @@ void BuildScrollListScreen() {
         scenes::UiKit::SceneServices();
         engine::GameObject* canvas = scenes::UiKit::Canvas("Canvas", 0);
         scenes::UiKit::Panel("Background", canvas, {0, 0}, {1920, 1080}, {0.05f, 0.03f, 0.05f, 1});
-        const scenes::ControlKit::List list = scenes::ControlKit::ScrollList("List", canvas, {0, 0}, {900, 900});
-        for (int i = 0; i < LIST_ROWS; ++i) scenes::ControlKit::ListRow(list.content, "Track " + std::to_string(i + 1));
+        const scenes::ControlKit::List list =
+            scenes::ControlKit::ScrollList("List", canvas, {0, 0}, {900, 900});
+        for (int i = 0; i < LIST_ROWS; ++i)
+            scenes::ControlKit::ListRow(list.content, "Track " + std::to_string(i + 1));
     });
 }
 
@@ -213,23 +213,12 @@ void BM_UiScrollList(benchmark::State& state) {
 
 void BM_UiScrollListDrawn(benchmark::State& state) {
     const bool scrolling = state.range(0) != 0;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const engine::SdlPlatformOptions options = riffline::bench::SoftwareFullHd();
     const auto folder = TempFolder();
     {
         ScrollScreen screen(folder);
-        engine::SdlPlatformOptions options;
-        options.widthPixels = 1920;
-        options.heightPixels = 1080;
-        options.vsync = false;
-        options.softwareRenderer = true;
-        options.openAudio = false;
         engine::SdlPlatform platform(options);
-        if (!platform.Initialise()) {
-            state.SkipWithError("the SDL platform did not start");
-            return;
-        }
+        if (!riffline::bench::StartSoftwarePlatform(platform, state)) return;
         Scroller scroller;
         auto oneFrame = [&] {
             if (scrolling) scroller.Wheel();
@@ -256,6 +245,7 @@ void BM_UiScrollListDrawn(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
+BENCHMARK(BM_OpaqueFullScreenCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_UiFrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_UiFrameDrawn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_UiScrollList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1.0);

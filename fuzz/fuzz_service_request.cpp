@@ -1,7 +1,7 @@
 // A title-service request from a signed-in player: the first line names the operation, the rest is the
-// body. It goes through the same steps as the HTTP route (JSON object check, the operation's handler on a
-// real SQLite database seeded with the demo title). A refusal (ApiError) is a good answer; any other
-// exception would reach the player as an internal error, and ends the run so it gets fixed.
+// body. It goes through the same steps as the HTTP route (bounded JSON parse, object check, the operation's
+// handler on a real SQLite database seeded with the demo title). A refusal (ApiError) is a good answer; any
+// other exception would reach the player as an internal error, and ends the run so it gets fixed.
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "server/api/ServiceContext.h"
 #include "server/api/TitleService.h"
 #include "server/auth/SessionService.h"
+#include "server/core/BoundedJson.h"
 #include "server/storage/Database.h"
 
 using namespace riffline::server;
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t newline = input.find('\n');
     const std::string name = input.substr(0, newline);
     const std::string text = newline == std::string::npos ? "" : input.substr(newline + 1);
-    json body = text.empty() ? json::object() : json::parse(text, nullptr, false);
+    json body = text.empty() ? json::object() : ParseBoundedJson(text);
     if (body.is_discarded() || !body.is_object()) return 0;  // the route refuses these before any operation
     try {
         (void)Call(service, name, body, service.playerId);

@@ -55,6 +55,8 @@ struct ServerOptions {
     // track's "lengthSeconds"); 0: no limit (the game's own embedded service, whose headless runs play
     // on a simulated clock).
     double resultIntervalFactor = 1.0;
+    // The public leaderboard pages (GET /leaderboards) read a track's board at most once per this many seconds.
+    int leaderboardPageCacheSeconds = 5;
     // Profile fields other players may see besides the display name (PlayerProfileModel names, e.g.
     // "Origination", "Locations"); a player always sees the whole of their own profile.
     std::vector<std::string> publicProfileFields;

@@ -67,6 +67,7 @@ Options (serve):
   --player-rate N       requests per minute per player (default 1200; 0: unlimited)
   --address-rate N      requests per minute per client address (default 6000; 0: unlimited)
   --session-hours H     session ticket lifetime (default 24)
+  --page-cache S        the public leaderboard pages read a board at most every S seconds (default 5)
   --result-interval F   a player's results of one track no faster than F x the track's length (default 1; 0: off)
   --public-profile-fields LIST  profile fields other players see besides the display name, comma-separated
                         (e.g. Origination,Locations; default none)
@@ -197,6 +198,7 @@ ServerOptions OptionsFrom(const Arguments& args) {
     if (auto v = get("--player-rate")) o.playerRequestsPerMinute = ToInt(*v, "--player-rate");
     if (auto v = get("--address-rate")) o.addressRequestsPerMinute = ToInt(*v, "--address-rate");
     if (auto v = get("--session-hours")) o.sessionLifetimeSeconds = ToInt(*v, "--session-hours") * 3600;
+    if (auto v = get("--page-cache")) o.leaderboardPageCacheSeconds = std::max(0, ToInt(*v, "--page-cache"));
     if (auto v = get("--result-interval")) o.resultIntervalFactor = ToDouble(*v, "--result-interval");
     if (auto v = get("--public-profile-fields")) {
         o.publicProfileFields = SplitList(*v);

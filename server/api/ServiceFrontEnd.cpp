@@ -125,6 +125,9 @@ HttpResponse Guard(const HttpRequest& request, const std::string& operation, Wor
 
 }  // namespace
 
+ServiceFrontEnd::ServiceFrontEnd(ServiceContext& context)
+    : ctx(context), pages(context, context.options.leaderboardPageCacheSeconds) {}
+
 ServiceFrontEnd::Target ServiceFrontEnd::Match(const HttpRequest& request) const {
     const std::string& method = request.method;
     if (method == "POST") {
@@ -139,6 +142,8 @@ ServiceFrontEnd::Target ServiceFrontEnd::Match(const HttpRequest& request) const
     }
     if (method == "GET" || method == "HEAD") {
         if (auto key = After(request.path, "/Content/")) return {Route::CONTENT, *key};
+        if (request.path == "/leaderboards" || request.path.rfind("/leaderboards/", 0) == 0)
+            return {Route::PAGES, ""};
     }
     return {};
 }
@@ -158,6 +163,7 @@ std::optional<HttpResponse> ServiceFrontEnd::Admit(const HttpRequest& head) {
                 break;
             case Route::IDENTITY:
             case Route::CONTENT:
+            case Route::PAGES:
                 break;
         }
     } catch (const ApiError& e) {
@@ -198,6 +204,8 @@ HttpResponse ServiceFrontEnd::Handle(HttpRequest& request) {
             return HandleIdentity(request, target.name);
         case Route::CONTENT:
             return HandleContent(request, target.name);
+        case Route::PAGES:
+            return HandlePages(request);
         case Route::NONE:
             break;
     }
@@ -208,6 +216,29 @@ HttpResponse ServiceFrontEnd::Handle(HttpRequest& request) {
 // pool full of sign-ins would wait for answers that cannot come.
 bool ServiceFrontEnd::RunsOnWorkers(const HttpRequest& request) {
     return Match(request).route != Route::IDENTITY;
+}
+
+HttpResponse ServiceFrontEnd::HandlePages(const HttpRequest& request) {
+    std::map<std::string, std::string> query;
+    for (const auto& [key, value] : request.query) query.emplace(key, value);
+    try {
+        const LeaderboardPages::Reply reply = pages.Handle(request.path, query, NowMs());
+        HttpResponse response;
+        response.status = reply.status;
+        response.contentType = reply.contentType;
+        response.body = reply.body;
+        response.headOnly = request.method == "HEAD";
+        response.SetHeader("Cache-Control",
+                           "public, max-age=" + std::to_string(ctx.options.leaderboardPageCacheSeconds));
+        return response;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "riffline-server: internal error in a leaderboard page: %s\n", e.what());
+        HttpResponse response;
+        response.status = 500;
+        response.contentType = "text/plain; charset=utf-8";
+        response.body = "The leaderboard cannot be shown right now.\n";
+        return response;
+    }
 }
 
 HttpResponse ServiceFrontEnd::HandleClient(const HttpRequest& request, const std::string& name) const {

@@ -1,13 +1,14 @@
 // The routes of the title service over HTTP: /Client/{Operation} and /Admin/{Operation} with the
 // protocol's JSON envelopes, /Content/{key} downloads, and the local identity provider when it is on.
 // Everything that can be decided from a request's header (route, address rate limit, content type,
-// admin access) is decided before its body is read.
+// admin access) is decided before its body is read. GET /leaderboards serves the public leaderboard pages.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "server/http/HttpHandler.h"
+#include "server/stats/LeaderboardPages.h"
 
 namespace riffline::server {
 
@@ -15,7 +16,7 @@ struct ServiceContext;
 
 class ServiceFrontEnd : public http::HttpHandler {
 public:
-    explicit ServiceFrontEnd(ServiceContext& context) : ctx(context) {}
+    explicit ServiceFrontEnd(ServiceContext& context);
 
     std::optional<http::HttpResponse> Admit(const http::HttpRequest& head) override;
     http::HttpResponse Handle(http::HttpRequest& request) override;
@@ -26,7 +27,7 @@ public:
              double milliseconds) override;
 
 private:
-    enum class Route { CLIENT, ADMIN, IDENTITY, CONTENT, NONE };
+    enum class Route { CLIENT, ADMIN, IDENTITY, CONTENT, PAGES, NONE };
     struct Target {
         Route route = Route::NONE;
         std::string name;  // the operation, the identity path or the content key
@@ -39,8 +40,10 @@ private:
     http::HttpResponse HandleAdmin(const http::HttpRequest& request, const std::string& operation) const;
     http::HttpResponse HandleIdentity(const http::HttpRequest& request, const std::string& path) const;
     http::HttpResponse HandleContent(const http::HttpRequest& request, const std::string& key) const;
+    http::HttpResponse HandlePages(const http::HttpRequest& request);
 
     ServiceContext& ctx;
+    LeaderboardPages pages;
 };
 
 }  // namespace riffline::server

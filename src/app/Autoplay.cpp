@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <filesystem>
-#include <random>
-
 #include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
 
 #include "app/AutoplayBot.h"
 #include "core/GameEventListener.h"
@@ -42,7 +41,8 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("riffline-autoplay-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("riffline-autoplay-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~ScratchFolder() {
@@ -97,8 +97,9 @@ std::string Autoplay::Result::ToJson() const {
 Autoplay::Result Autoplay::Run(const Options& options) {
     Result result;
     std::string chartError;
-    const std::string chartText =
-        options.track && options.track->trackDataText ? options.track->trackDataText->text : options.chartText;
+    const std::string chartText = options.track && options.track->trackDataText
+                                      ? options.track->trackDataText->text
+                                      : options.chartText;
     auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(chartText, &chartError);
     if (!chart) {
         result.error = "the chart cannot be read: " + chartError;
@@ -113,14 +114,16 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         return result;
     }
     double lastEnd = 0;
-    for (const auto& n : chart->notes) lastEnd = std::max(lastEnd, static_cast<double>(n.offsetSeconds + n.longNoteDuration));
+    for (const auto& n : chart->notes)
+        lastEnd = std::max(lastEnd, static_cast<double>(n.offsetSeconds + n.longNoteDuration));
     const double audioSeconds = options.audioSeconds.value_or(lastEnd + AUDIO_TAIL_SECONDS);
     if (!(audioSeconds > 0)) {
         result.error = "the audio must last a positive number of seconds";
         return result;
     }
-    const std::string identifier =
-        options.track ? options.track->identifier : (chart->identifier.empty() ? options.identifier : chart->identifier);
+    const std::string identifier = options.track
+                                       ? options.track->identifier
+                                       : (chart->identifier.empty() ? options.identifier : chart->identifier);
 
     ScratchFolder scratch;
     const bool ownSave = !SaveData::IsOpen();
@@ -128,11 +131,12 @@ Autoplay::Result Autoplay::Run(const Options& options) {
 
     // A chart plays over a silent clip served from memory; a catalog track over its own audio.
     engine::MemoryAssetResolver resolver;
-    resolver.RegisterClip("audio_" + identifier, engine::AudioClip::CreateSilent("audio_" + identifier, audioSeconds));
+    resolver.RegisterClip("audio_" + identifier,
+                          engine::AudioClip::CreateSilent("audio_" + identifier, audioSeconds));
     resolver.RegisterText("chart_" + identifier, options.chartText);
-    ResolverScope resolverScope(options.track ? (engine::AssetResolver::HasCurrent() ? &engine::AssetResolver::Current()
-                                                                                     : nullptr)
-                                              : &resolver);
+    ResolverScope resolverScope(
+        options.track ? (engine::AssetResolver::HasCurrent() ? &engine::AssetResolver::Current() : nullptr)
+                      : &resolver);
 
     {
         // The platform outlives the runtime: the audio device listens to its frames until it goes.
@@ -149,7 +153,8 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         GameManager* shell = GameManager::Instance();
         shell->GameFirstInit();
         engine::SaveStore& save = SaveData::Store();
-        if (options.noteSpeedSeconds) save.SaveFloat(ToKey(PersistIdentifier::SETTING_NOTE_SPEED), *options.noteSpeedSeconds);
+        if (options.noteSpeedSeconds)
+            save.SaveFloat(ToKey(PersistIdentifier::SETTING_NOTE_SPEED), *options.noteSpeedSeconds);
         if (options.track) {
             shell->selectedTrack = options.track;
         } else {
@@ -157,8 +162,8 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             track->identifier = identifier;
             track->title = identifier;
             track->difficulty = options.difficulty;
-            track->trackDataText =
-                std::make_shared<const engine::TextAsset>(engine::TextAsset{"chart_" + identifier, options.chartText});
+            track->trackDataText = std::make_shared<const engine::TextAsset>(
+                engine::TextAsset{"chart_" + identifier, options.chartText});
             shell->selectedTrack = track;
         }
 
@@ -170,12 +175,16 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             bot = botObject->AddComponent<AutoplayBot>();
             bot->notes = chart->notes;
             bot->pressOffsetSeconds = options.pressOffsetSeconds;
+            bot->pressJitterSeconds = options.pressJitterSeconds;
+            bot->mashIntervalSeconds = options.mashIntervalSeconds;
+            bot->seed = options.seed;
             Listen(botObject, "tileActivatedEvent")->response.Add(bot, &AutoplayBot::HandleTileActivated);
             Listen(botObject, "trackFinishedEvent")->response.Add(bot, &AutoplayBot::HandleTrackFinished);
             Listen(botObject, "scoreUploadedEvent")->response.Add(bot, &AutoplayBot::HandleScoreUploaded);
         }
 
-        const int64_t maxFrames = static_cast<int64_t>(std::ceil((audioSeconds + STUCK_AFTER_SECONDS) * options.fps));
+        const int64_t maxFrames =
+            static_cast<int64_t>(std::ceil((audioSeconds + STUCK_AFTER_SECONDS) * options.fps));
         engine::Ref<AutoplayBot> botRef(bot);
         while (botRef && !botRef->finished && result.frames < maxFrames) {
             // A catalog track's audio is read and decoded on a worker in wall-clock time: until it has
@@ -189,6 +198,13 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             platform.EndFrame();
             ++result.frames;
             if (options.afterFrame) options.afterFrame(result.frames, runtime);
+        }
+        if (botRef && botRef->finished && options.backendWaitSeconds <= 0) {
+            // Without a backend the result is refused at once; one more frame settles it (the local
+            // result is kept and queued for the next start), as it would in the game.
+            runtime.Step(platform.BeginFrame());
+            platform.EndFrame();
+            ++result.frames;
         }
         if (botRef && botRef->finished && options.backendWaitSeconds > 0) {
             // The result goes to the backend at the end of the track; its answer arrives on a later frame.
@@ -207,10 +223,13 @@ Autoplay::Result Autoplay::Run(const Options& options) {
                          log[i].message.find("UploadScore") != std::string::npos))
                         failure = log[i].message;
                 if (!failure.empty()) break;
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                // Frames keep to the wall clock while waiting, as in the game, so that the play's own
+                // wait for the answer lasts as long as it would for a player.
+                std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / options.fps));
             }
             nlohmann::json answer;
-            if (botRef && botRef->scoreUploaded) {
+            const ScoreManager* scoring = ScoreManager::Instance();
+            if (botRef && botRef->scoreUploaded && scoring && scoring->ResultSubmitted()) {
                 answer["isNewHighestScore"] = shell->isNewHighestScore;
                 answer["stats"] = nlohmann::json::parse(shell->trackStats.ToJson());
             } else {

@@ -23,9 +23,12 @@ class Autoplay {
 public:
     struct Options {
         std::string chartText;
-        std::string identifier = "autoplay";    // the track's identifier when the chart names none
-        std::optional<double> audioSeconds;     // default: the last note's end + 2 s
+        std::string identifier = "autoplay";  // the track's identifier when the chart names none
+        std::optional<double> audioSeconds;   // default: the last note's end + 2 s
         double pressOffsetSeconds = 0;
+        double pressJitterSeconds = 0;   // each press up to this far early or late (seeded)
+        double mashIntervalSeconds = 0;  // > 0: press all five keys together at this interval instead
+        uint32_t seed = 1;
         std::optional<float> noteSpeedSeconds;  // default: the game's default (3 s shown in advance)
         double fps = 60;
         // The audio device has been open this long when the play starts (its clock counts from there).
@@ -42,8 +45,8 @@ public:
     struct Result {
         std::string error;  // empty on success
         int32_t perfect = 0, good = 0, fair = 0, missed = 0;
-        int64_t score = 0;        // the shared score, cut to an integer
-        float scoreExact = 0;     // the shared score as the game holds it
+        int64_t score = 0;     // the shared score, cut to an integer
+        float scoreExact = 0;  // the shared score as the game holds it
         int32_t maxStreak = 0;
         int32_t healthPoint = 0;
         std::vector<float> offsets;  // precision offset of every hit, in world units

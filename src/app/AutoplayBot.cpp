@@ -1,6 +1,7 @@
 #include "app/AutoplayBot.h"
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 #include "core/GameEventListener.h"
@@ -17,31 +18,14 @@
 namespace {
 // A release never lands on or after the lane's next press.
 constexpr double RELEASE_BEFORE_NEXT_PRESS_SECONDS = 0.001;
-}
+}  // namespace
 
 void AutoplayBot::Awake() {
-    // Press and release times per lane, then one time-ordered list (a release before a press at the
-    // same instant, so a lane is free again when its next note comes).
     events_.clear();
-    events_.reserve(notes.size() * 2);
-    std::vector<std::vector<double>> pressesByLane(5);
-    for (const auto& n : notes) {
-        const int lane = (n.lane >= 0 && n.lane < 5) ? n.lane : 0;
-        pressesByLane[static_cast<size_t>(lane)].push_back(n.offsetSeconds + pressOffsetSeconds);
-    }
-    for (auto& p : pressesByLane) std::sort(p.begin(), p.end());
-    for (const auto& n : notes) {
-        const int lane = (n.lane >= 0 && n.lane < 5) ? n.lane : 0;
-        const double press = n.offsetSeconds + pressOffsetSeconds;
-        double release = n.TileType() == Vellum::Music::Data::TileType::Long
-                             ? press + n.longNoteDuration + longReleaseMarginSeconds
-                             : press + tapHoldSeconds;
-        const auto& lanePresses = pressesByLane[static_cast<size_t>(lane)];
-        auto later = std::upper_bound(lanePresses.begin(), lanePresses.end(), press);
-        if (later != lanePresses.end()) release = std::min(release, *later - RELEASE_BEFORE_NEXT_PRESS_SECONDS);
-        release = std::max(release, press);
-        events_.push_back({press, lane, true});
-        events_.push_back({release, lane, false});
+    if (mashIntervalSeconds > 0) {
+        PlanMash();
+    } else {
+        PlanChart();
     }
     std::stable_sort(events_.begin(), events_.end(), [](const KeyEvent& a, const KeyEvent& b) {
         if (a.trackSeconds != b.trackSeconds) return a.trackSeconds < b.trackSeconds;
@@ -49,6 +33,54 @@ void AutoplayBot::Awake() {
     });
     offsets.reserve(notes.size());
     lastPrecision_ = Quillon::SO::SharedAssets::Float("lastPrecision");
+}
+
+void AutoplayBot::PlanChart() {
+    // Press and release times per lane, then one time-ordered list (a release before a press at the
+    // same instant, so a lane is free again when its next note comes).
+    events_.reserve(notes.size() * 2);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> jitter(-pressJitterSeconds, pressJitterSeconds);
+    std::vector<double> presses;
+    presses.reserve(notes.size());
+    for (const auto& n : notes)
+        presses.push_back(n.offsetSeconds + pressOffsetSeconds +
+                          (pressJitterSeconds > 0 ? jitter(random) : 0.0));
+    std::vector<std::vector<double>> pressesByLane(5);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const int lane = (notes[i].lane >= 0 && notes[i].lane < 5) ? notes[i].lane : 0;
+        pressesByLane[static_cast<size_t>(lane)].push_back(presses[i]);
+    }
+    for (auto& p : pressesByLane) std::sort(p.begin(), p.end());
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const auto& n = notes[i];
+        const int lane = (n.lane >= 0 && n.lane < 5) ? n.lane : 0;
+        const double press = presses[i];
+        double release = n.TileType() == Vellum::Music::Data::TileType::Long
+                             ? press + n.longNoteDuration + longReleaseMarginSeconds
+                             : press + tapHoldSeconds;
+        const auto& lanePresses = pressesByLane[static_cast<size_t>(lane)];
+        auto later = std::upper_bound(lanePresses.begin(), lanePresses.end(), press);
+        if (later != lanePresses.end())
+            release = std::min(release, *later - RELEASE_BEFORE_NEXT_PRESS_SECONDS);
+        release = std::max(release, press);
+        events_.push_back({press, lane, true});
+        events_.push_back({release, lane, false});
+    }
+}
+
+void AutoplayBot::PlanMash() {
+    double end = 0;
+    for (const auto& n : notes)
+        end = std::max(end, static_cast<double>(n.offsetSeconds + n.longNoteDuration));
+    end += 1.0;
+    const double down = std::min(tapHoldSeconds, mashIntervalSeconds / 2);
+    for (double t = 0; t <= end; t += mashIntervalSeconds) {
+        for (int lane = 0; lane < 5; ++lane) {
+            events_.push_back({t, lane, true});
+            events_.push_back({t + down, lane, false});
+        }
+    }
 }
 
 void AutoplayBot::Start() {
@@ -59,7 +91,8 @@ void AutoplayBot::Start() {
             if (!action || action->bindings().empty()) continue;
             const std::string& path = action->bindings().front().effectivePath();
             const size_t slash = path.rfind('/');
-            const engine::Key key = engine::KeyFromControlName(slash == std::string::npos ? path : path.substr(slash + 1));
+            const engine::Key key =
+                engine::KeyFromControlName(slash == std::string::npos ? path : path.substr(slash + 1));
             if (key != engine::Key::NONE) laneKeys_[lane] = key;
         }
     }
@@ -88,4 +121,6 @@ void AutoplayBot::HandleTileActivated() {
     offsets.push_back(lastPrecision_->value);
 }
 
-void AutoplayBot::HandleTrackFinished() { finished = true; }
+void AutoplayBot::HandleTrackFinished() {
+    finished = true;
+}

@@ -2,7 +2,8 @@
 // offset and holds long notes until their hold is complete. Key events are injected with the exact
 // platform time at which the track clock reads the press time, so the judgement sees them as a player's
 // keys would be seen, whatever the frame rate. It also records each hit's precision offset and notices
-// the end of the track.
+// the end of the track. With jitter it is an honest but imperfect player; with a mash interval it is
+// the player who hits every key all the time.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "core/ValueAsset.h"
-
 #include "engine/input/Key.h"
 #include "engine/runtime/Component.h"
 #include "records/Note.h"
@@ -20,7 +20,13 @@ public:
     // Set before the bot wakes.
     std::vector<Vellum::Music::Data::Note> notes;
     double pressOffsetSeconds = 0;  // added to every press and release (positive = late)
-    double tapHoldSeconds = 0.05;   // how long a short note's key stays down
+    // Each press lands up to this far before or after its time, uniformly, drawn from `seed`.
+    double pressJitterSeconds = 0;
+    // When positive, the bot ignores the chart's lanes and presses all five keys together every this
+    // many seconds from the start to past the last note (the mashing player).
+    double mashIntervalSeconds = 0;
+    uint32_t seed = 1;
+    double tapHoldSeconds = 0.05;  // how long a short note's key stays down
     // Long notes are let go this long after their end, so the hold always completes on the game's
     // frame clock before the release arrives.
     double longReleaseMarginSeconds = 0.1;
@@ -39,6 +45,8 @@ public:
     void HandleScoreUploaded() { scoreUploaded = true; }
 
 private:
+    void PlanChart();
+    void PlanMash();
     struct KeyEvent {
         double trackSeconds;
         int lane;
@@ -47,5 +55,6 @@ private:
     std::vector<KeyEvent> events_;
     size_t next_ = 0;
     std::shared_ptr<Quillon::SO::FloatAsset> lastPrecision_;
-    engine::Key laneKeys_[5]{engine::Key::D, engine::Key::F, engine::Key::SPACE, engine::Key::J, engine::Key::K};
+    engine::Key laneKeys_[5]{engine::Key::D, engine::Key::F, engine::Key::SPACE, engine::Key::J,
+                             engine::Key::K};
 };

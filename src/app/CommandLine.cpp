@@ -45,6 +45,8 @@ std::string CommandLine::Usage() {
            "  --server URL        use the title service at URL\n"
            "  --title ID          the title id (alone: a title hosted by PlayFab)\n"
            "  --offline           no backend: results are not submitted\n"
+           "  --developer         developer tools: Space in the menu stores its screenshots in every\n"
+           "                      language under Screenshots/ in the data folder\n"
            "\n"
            "Window:\n"
            "  --window WxH        window size in pixels (default 1280x720; headless: the screen drawn for\n"
@@ -64,8 +66,12 @@ std::string CommandLine::Usage() {
            "  --chart FILE        the chart (JSON) to play\n"
            "  --audio-seconds S   length of the silent track (default: the last note's end + 2 s)\n"
            "  --press-offset-ms MS  press every note MS milliseconds late (negative: early; default 0)\n"
+           "  --press-jitter-ms MS  press each note up to MS milliseconds early or late, at random\n"
+           "  --mash-ms MS        ignore the chart: press all five lane keys every MS milliseconds\n"
+           "  --seed N            the random draws of --press-jitter-ms (default 1)\n"
            "  --note-speed T      seconds a tile is shown before its time (default 3)\n"
-           "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default 7)\n";
+           "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default "
+           "7)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
@@ -141,9 +147,30 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("a number of milliseconds");
             if (!v) return std::nullopt;
             if (!ParseDouble(*v, cl.pressOffsetMs) || std::abs(cl.pressOffsetMs) > 60000) {
-                error = "--press-offset-ms needs a number of milliseconds between -60000 and 60000, not '" + *v + "'";
+                error = "--press-offset-ms needs a number of milliseconds between -60000 and 60000, not '" +
+                        *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--press-jitter-ms" || a == "--mash-ms") {
+            const std::string* v = value("a number of milliseconds");
+            if (!v) return std::nullopt;
+            double& target = a == "--mash-ms" ? cl.mashMs : cl.pressJitterMs;
+            const double low = a == "--mash-ms" ? 1 : 0;
+            if (!ParseDouble(*v, target) || target < low || target > 60000) {
+                error = a + " needs a number of milliseconds between " + (low > 0 ? "1" : "0") +
+                        " and 60000, not '" + *v + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            const std::string* v = value("a whole number");
+            if (!v) return std::nullopt;
+            double seed = 0;
+            if (!ParseDouble(*v, seed) || seed < 0 || seed > 4294967295.0 ||
+                seed != static_cast<double>(static_cast<uint64_t>(seed))) {
+                error = "--seed needs a whole number between 0 and 4294967295, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.seed = static_cast<uint32_t>(seed);
         } else if (a == "--note-speed") {
             const std::string* v = value("a number of seconds");
             if (!v) return std::nullopt;
@@ -180,13 +207,15 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.titleId = *v;
         } else if (a == "--offline") {
             cl.offline = true;
+        } else if (a == "--developer") {
+            cl.developer = true;
         } else if (a == "--window") {
             const std::string* v = value("a size like 1280x720");
             if (!v) return std::nullopt;
             int64_t w = 0, h = 0;
             const size_t x = v->find('x');
-            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) || w < 160 ||
-                h < 120 || w > 16384 || h > 16384) {
+            if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) ||
+                w < 160 || h < 120 || w > 16384 || h > 16384) {
                 error = "--window needs a size like 1280x720, not '" + *v + "'";
                 return std::nullopt;
             }
@@ -231,7 +260,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error = "--download-content runs only with --headless";
         return std::nullopt;
     }
-    const bool autoplayOption = !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 || cl.noteSpeed;
+    const bool autoplayOption = !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 ||
+                                cl.noteSpeed || cl.pressJitterMs != 0 || cl.mashMs != 0;
     if (cl.autoplay && !cl.headless) {
         error = "--autoplay runs only with --headless";
         return std::nullopt;
@@ -241,7 +271,9 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         return std::nullopt;
     }
     if (!cl.autoplay && autoplayOption) {
-        error = "--chart, --audio-seconds, --press-offset-ms and --note-speed go with --autoplay";
+        error =
+            "--chart, --audio-seconds, --press-offset-ms, --press-jitter-ms, --mash-ms and --note-speed go "
+            "with --autoplay";
         return std::nullopt;
     }
     return cl;

@@ -20,6 +20,9 @@ struct CommandLine {
     std::string chartFile;
     std::optional<double> audioSeconds;  // length of the silent clip; default: last note end + 2 s
     double pressOffsetMs = 0;            // added to every press of the bot (positive = late)
+    double pressJitterMs = 0;            // each press of the bot up to this far early or late
+    double mashMs = 0;                   // > 0: the bot presses all five keys every MS instead
+    uint32_t seed = 1;                   // the bot's random draws
     std::optional<double> noteSpeed;     // seconds a tile is shown before its time
     int64_t difficulty = 7;              // 7 and up play with the normal tiles
 
@@ -28,8 +31,9 @@ struct CommandLine {
     // The backend: nothing = the title service started inside the game; see BackendConfig.
     std::string serverUrl;
     std::string titleId;
-    bool offline = false;        // no backend at all (results are not submitted)
-    std::string contentDir;      // the content catalog's folder; empty = the one the build made
+    bool offline = false;          // no backend at all (results are not submitted)
+    bool developer = false;        // developer tools (the screenshot hotkey)
+    std::string contentDir;        // the content catalog's folder; empty = the one the build made
     bool downloadContent = false;  // check and download the content packs, print the progress, exit
 
     // Desktop window.

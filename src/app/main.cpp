@@ -25,6 +25,7 @@
 #include "engine/runtime/Runtime.h"
 #include "records/Track.h"
 #include "scenes/Scenes.h"
+#include "ui/Screenshot.h"
 #ifdef RIFFLINE_HAS_SDL
 #include "engine/platform/sdl/SdlOffscreenRenderer.h"
 #include "engine/platform/sdl/SdlPlatform.h"
@@ -94,6 +95,9 @@ int RunAutoplay(const CommandLine& cl) {
         options.difficulty = static_cast<int>(cl.difficulty);
     }
     options.pressOffsetSeconds = cl.pressOffsetMs / 1000.0;
+    options.pressJitterSeconds = cl.pressJitterMs / 1000.0;
+    options.mashIntervalSeconds = cl.mashMs / 1000.0;
+    options.seed = cl.seed;
     if (cl.noteSpeed) options.noteSpeedSeconds = static_cast<float>(*cl.noteSpeed);
     options.fps = cl.fps;
     Autoplay::Result result = Autoplay::Run(options);
@@ -138,6 +142,7 @@ void RunScenes(PlatformT& platform, engine::Runtime& runtime, const CommandLine&
 // The first scene: a play of the named track, or the intro.
 bool LoadFirstScene(engine::Runtime& runtime, GameSession& session, const CommandLine& cl) {
     scenes::RegisterAll();
+    Screenshot::SetHotkeyEnabled(cl.developer);
     if (cl.trackId.empty()) {
         runtime.LoadSceneNow("Intro");
         return true;
@@ -241,8 +246,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::filesystem::path data = cl->dataDir.empty() ? engine::Application::DefaultDataPath() : std::filesystem::path(cl->dataDir);
-    std::filesystem::path cache = cl->cacheDir.empty() ? engine::Application::DefaultCachePath() : std::filesystem::path(cl->cacheDir);
+    std::filesystem::path data =
+        cl->dataDir.empty() ? engine::Application::DefaultDataPath() : std::filesystem::path(cl->dataDir);
+    std::filesystem::path cache =
+        cl->cacheDir.empty() ? engine::Application::DefaultCachePath() : std::filesystem::path(cl->cacheDir);
     if (!PrepareFolders(data, cache)) return 1;
     engine::Application::SetPaths(data, cache);
     engine::Application::SetVersion(RIFFLINE_VERSION);

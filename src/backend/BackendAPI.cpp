@@ -6,6 +6,8 @@
 #include "core/SaveData.h"
 #include "core/UnlockTrackRecord.h"
 #include "engine/app/Application.h"
+#include "engine/app/Log.h"
+#include "engine/app/MainThreadQueue.h"
 
 namespace {
 
@@ -186,6 +188,17 @@ void BackendAPI::GetStoreItems(const std::string& storeId, ResultCallback onResu
 
 void BackendAPI::PurchaseTrack(const std::string& trackId, ResultCallback onResult, ErrorCallback onError) {
     const std::string itemId = "unlock_" + trackId;
+    if (!SaveData::IsOpen() || !SaveData::Store().HasKey(itemId)) {
+        // Without its unlock record the price is unknown: nothing is sent, the caller hears why.
+        PlayFabError error = PlayFabError::NotAvailableLocally(
+            "/Client/PurchaseItem",
+            "no saved record under key \"" + itemId + "\": the track's price is not known");
+        engine::Log::Error("PurchaseTrack: " + error.ErrorMessage);
+        if (onError)
+            engine::MainThreadQueue::Post(
+                [onError = std::move(onError), error = std::move(error)] { onError(error); });
+        return;
+    }
     const UnlockTrackRecord record = SaveData::Store().LoadRecord<UnlockTrackRecord>(itemId);
     Purchase(itemId, "GM", record.salePrice, "track_store", std::move(onResult), std::move(onError));
 }

@@ -1,5 +1,6 @@
 #include "backend/DebugSignIn.h"
 
+#include "backend/PendingResults.h"
 #include "core/PersistIdentifier.h"
 #include "core/SaveData.h"
 #include "engine/app/Application.h"
@@ -17,6 +18,8 @@ void DebugSignIn::Run(const std::string& customId, BackendAPI::LoginCallback onS
             engine::Log::Info("Signed in with the debug id as " + result.PlayFabId);
             if (SaveData::IsOpen())
                 SaveData::Store().SaveString(ToKey(PersistIdentifier::PLAYFAB_ID), result.PlayFabId);
+            // Results of plays the backend never answered go now that it is reachable again.
+            PendingResults::SubmitAll();
             if (onSignedIn) onSignedIn(result);
         },
         [onError = std::move(onError)](const PlayFabError& error) {

@@ -25,6 +25,16 @@ PlayFabError PlayFabError::ConnectionError(std::string apiEndpoint) {
     return e;
 }
 
+PlayFabError PlayFabError::NotAvailableLocally(std::string apiEndpoint, std::string message) {
+    PlayFabError e;
+    e.HttpCode = 400;
+    e.HttpStatus = "Bad Request";
+    e.ErrorName = "ItemNotFound";
+    e.ErrorMessage = std::move(message);
+    e.ApiEndpoint = std::move(apiEndpoint);
+    return e;
+}
+
 PlayFabError PlayFabError::NotSignedIn(std::string apiEndpoint) {
     PlayFabError e;
     e.HttpCode = 401;

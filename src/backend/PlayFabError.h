@@ -26,4 +26,6 @@ struct PlayFabError {
     static PlayFabError ConnectionError(std::string apiEndpoint);
     // A call that needs a session, issued before sign-in; nothing is sent.
     static PlayFabError NotSignedIn(std::string apiEndpoint);
+    // A call the client refused before sending anything, because what it needs is not on this device.
+    static PlayFabError NotAvailableLocally(std::string apiEndpoint, std::string message);
 };

@@ -9,4 +9,8 @@ class PlayFabStorageAssetBundleProvider : public PlayFabStorageProvider {
 public:
     using PlayFabStorageProvider::PlayFabStorageProvider;
     std::optional<std::string> Fetch(const std::string& location, std::string* error) override;
+    // Downloads straight into the file: the bytes are hashed as they arrive and the finished partial
+    // file is renamed to `file`.
+    bool FetchToFile(const std::string& location, const std::filesystem::path& file,
+                     const std::string& expectedHash, std::string* error) override;
 };

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/app/Log.h"
@@ -23,6 +22,8 @@ std::optional<GameRuleSetting> GameRuleSetting::Load(const std::filesystem::path
         GameRuleSetting rules;
         rules.perfectLimit = doc.at("perfectLimit").get<float>();
         rules.goodLimit = doc.at("goodLimit").get<float>();
+        if (doc.contains("overstrumBreaksStreak"))
+            rules.overstrumBreaksStreak = doc.at("overstrumBreaksStreak").get<bool>();
         return rules;
     } catch (const nlohmann::json::exception& e) {
         engine::Log::Error("Game rules in " + file.string() + " are not valid: " + e.what());

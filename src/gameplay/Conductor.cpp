@@ -16,7 +16,10 @@
 #include "engine/routine/Invoke.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "gameplay/ScoreManager.h"
 #include "gameplay/Tile.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
@@ -32,7 +35,6 @@ namespace {
 
 engine::Ref<Conductor> instance;
 
-constexpr float PLAYFIELD_DROP = 0.16f;   // the bigger tiles sit lower on the playfield
 constexpr double END_OF_AUDIO_SECONDS = 0.02;
 constexpr float FINISH_DELAY_SECONDS = 2.0f;
 constexpr float LEAVE_DELAY_SECONDS = 2.5f;
@@ -47,7 +49,9 @@ float LoadFloatSetting(PersistIdentifier id, float fallback) {
 
 }  // namespace
 
-Conductor* Conductor::Instance() { return instance.Get(); }
+Conductor* Conductor::Instance() {
+    return instance.Get();
+}
 
 void Conductor::Awake() {
     if (!instance) instance = this;
@@ -72,16 +76,22 @@ void Conductor::OnDestroy() {
     if (instance.Get() == this) instance.Reset();
 }
 
-int32_t Conductor::bpm() const { return currentTrackData ? currentTrackData->bpm : 0; }
+int32_t Conductor::bpm() const {
+    return currentTrackData ? currentTrackData->bpm : 0;
+}
 
-float Conductor::secondsPerBeat() const { return 60.0f / static_cast<float>(bpm()); }
+float Conductor::secondsPerBeat() const {
+    return 60.0f / static_cast<float>(bpm());
+}
 
 float Conductor::trackTotalDuration() const {
     if (!audioSource || !audioSource->clip()) return 0;
     return static_cast<float>(audioSource->clip()->length());
 }
 
-bool Conductor::UseBiggerTile() const { return selectedTrack && selectedTrack->difficulty < 7; }
+bool Conductor::UseBiggerTile() const {
+    return selectedTrack && selectedTrack->difficulty < 7;
+}
 
 double Conductor::PausedSecondsAt(double dsp) const {
     double paused = pausedBeforeSeconds_;
@@ -94,7 +104,8 @@ double Conductor::PausedSecondsAt(double dsp) const {
 
 double Conductor::TrackSecondsAtDsp(double dsp) const {
     // Inside a pause the time is that of the pause's first silent frame, the same bits on every read.
-    const bool silent = pauseFromDsp_ >= 0 && dsp >= pauseFromDsp_ && (resumeAtDsp_ < 0 || dsp < resumeAtDsp_);
+    const bool silent =
+        pauseFromDsp_ >= 0 && dsp >= pauseFromDsp_ && (resumeAtDsp_ < 0 || dsp < resumeAtDsp_);
     if (silent) dsp = pauseFromDsp_;
     return (dsp - PausedSecondsAt(dsp)) - startDsp;
 }
@@ -150,17 +161,18 @@ void Conductor::LoadTrack() {
         return;
     }
     // Every play walks its chart from the first note, whatever index the text stored.
-    currentTrackData->currentNoteIndex = std::max(currentTrackData->currentNoteIndex, 0);
+    currentTrackData->currentNoteIndex = 0;
 
     if (!engine::AssetResolver::HasCurrent()) {
         GiveUp("no content catalog is available for the track's audio");
         return;
     }
     engine::Ref<Conductor> self(this);
-    audioAssetHandle = engine::AssetResolver::Current().LoadClip(
-        "audio_" + selectedTrack->identifier, [self](const engine::AssetHandle& handle) {
-            if (Conductor* conductor = self.Get()) conductor->HandleAudioLoaded(handle);
-        });
+    audioAssetHandle = engine::AssetResolver::Current().LoadClip("audio_" + selectedTrack->identifier,
+                                                                 [self](const engine::AssetHandle& handle) {
+                                                                     if (Conductor* conductor = self.Get())
+                                                                         conductor->HandleAudioLoaded(handle);
+                                                                 });
     if (audioLoadTimeoutSeconds > 0)
         engine::Invoke(this, &Conductor::HandleAudioLoadTimeout, audioLoadTimeoutSeconds);
 
@@ -187,8 +199,8 @@ void Conductor::HandleAudioLoaded(const engine::AssetHandle& handle) {
 
 void Conductor::HandleAudioLoadTimeout() {
     if (audioSource && audioSource->clip()) return;
-    GiveUp("the audio of the track did not arrive within " + std::to_string(static_cast<int>(audioLoadTimeoutSeconds)) +
-           " s");
+    GiveUp("the audio of the track did not arrive within " +
+           std::to_string(static_cast<int>(audioLoadTimeoutSeconds)) + " s");
 }
 
 void Conductor::GiveUp(const std::string& reason) {
@@ -203,12 +215,41 @@ void Conductor::HandleGateOpenedEvent() {
     StartTrack();
 }
 
+float Conductor::LeadInSeconds() const {
+    if (!currentTrackData || currentTrackData->notes.empty()) return 0;
+    float first = currentTrackData->notes.front().offsetSeconds;
+    for (const Data::Note& note : currentTrackData->notes) first = std::min(first, note.offsetSeconds);
+    return std::max(0.0f, minimumLeadInSeconds - (first - timeShownInAdvance));
+}
+
 void Conductor::StartTrack() {
     isStartedTrack = true;
     const double now = engine::AudioSettings::dspTime();
+    const double leadIn = static_cast<double>(LeadInSeconds());
+    if (leadIn > 0) {
+        // The lead-in moves the track's zero later on the audio clock; the music is scheduled for that
+        // instant shortly before it comes (StartMusicWhenDue), so judgement, on the same clock, is unchanged.
+        startDsp = now + leadIn;
+        trackPlayBackTimer = -leadIn;
+        musicPending_ = true;
+        return;
+    }
     // The clock's zero is the instant the first sample is heard (the next buffer the mixer fills).
     const double heard = audioSource && audioSource->clip() ? audioSource->PlayScheduled(now) : -1;
     startDsp = heard >= 0 ? heard : now;
+}
+
+void Conductor::StartMusicWhenDue() {
+    // Scheduled a little ahead of the track's zero, never while paused, so that no pause falls between
+    // the scheduling and the first sample.
+    constexpr double SCHEDULE_AHEAD_SECONDS = 0.05;
+    if (!musicPending_ || isPaused || trackPlayBackTimer < -SCHEDULE_AHEAD_SECONDS) return;
+    musicPending_ = false;
+    if (!audioSource || !audioSource->clip()) return;
+    const double zero = DspTimeOfTrackSeconds(0.0);
+    const double heard = audioSource->PlayScheduled(zero);
+    // A frame that came too late to schedule ahead: the clock follows the music it actually hears.
+    if (heard > zero) startDsp += heard - zero;
 }
 
 engine::Routine Conductor::OnTrackFinished(float duration) {
@@ -219,16 +260,56 @@ engine::Routine Conductor::OnTrackFinished(float duration) {
 void Conductor::Pause() {
     // Nothing before the start, and nothing once the scene is on its way out behind the closing gate.
     if (!isStartedTrack || isLeaving_) return;
-    const double now = engine::AudioSettings::dspTime();
-    if (isPaused) {
-        isPaused = false;
-        if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
-        ResumeAudio(now);
-    } else {
-        isPaused = true;
-        if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(true);
-        PauseAudio(now);
+    if (isPaused && !IsCountingDown()) {
+        if (resumeCountdownSeconds > 0) {
+            BeginResumeCountdown();
+        } else {
+            ResumeNow();
+        }
+        return;
     }
+    // Pausing, or pausing again during the countdown: the panel comes back and the clock stays still.
+    countdownEndSeconds_ = -1;
+    if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(false);
+    if (!isPaused) {
+        pauseRequestedDsp_ = engine::AudioSettings::dspTime();
+        PauseAudio(pauseRequestedDsp_);
+    }
+    isPaused = true;
+    if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(true);
+}
+
+bool Conductor::IsPausedAt(double platformSeconds) const {
+    return isPaused && engine::AudioSettings::DspTimeAt(platformSeconds) >= pauseRequestedDsp_;
+}
+
+void Conductor::BeginResumeCountdown() {
+    if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
+    countdownEndSeconds_ = engine::Time::timeAsDouble() + static_cast<double>(resumeCountdownSeconds);
+    countdownShown_ = 0;
+    if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(true);
+    AdvanceCountdown();
+}
+
+void Conductor::AdvanceCountdown() {
+    const double left = countdownEndSeconds_ - engine::Time::timeAsDouble();
+    if (left <= 0) {
+        ResumeNow();
+        return;
+    }
+    // The small margin keeps sums of frame times (3.0000000001 s) from showing one second too many.
+    const int shown = static_cast<int>(std::ceil(left - 1e-6));
+    if (shown == countdownShown_) return;
+    countdownShown_ = shown;
+    if (engine::Text* text = countdownText.Get()) text->text = std::to_string(shown);
+}
+
+void Conductor::ResumeNow() {
+    countdownEndSeconds_ = -1;
+    if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(false);
+    if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
+    isPaused = false;
+    ResumeAudio(engine::AudioSettings::dspTime());
 }
 
 void Conductor::PauseAudio(double dsp) {
@@ -258,6 +339,9 @@ void Conductor::Update() {
         if (std::abs(static_cast<double>(difference)) <= END_OF_AUDIO_SECONDS) songPlayedToTheEnd = true;
     }
 
+    // A resume that counts down runs again when its count ends.
+    if (IsCountingDown()) AdvanceCountdown();
+
     // 2. The play clock, from the audio clock only, in double precision: the track time stands still
     // from the frame the pause is heard at and runs again from the frame the music is heard again.
     if (isStartedTrack) {
@@ -269,6 +353,8 @@ void Conductor::Update() {
         pauseDSPTimeComplement = PausedSecondsAt(dsp);
         trackPlayBackTimer = TrackSecondsAtDsp(dsp);
     }
+
+    StartMusicWhenDue();
 
     // 3. At most one note per frame; late notes still appear in place, since tiles follow the clock.
     if (isStartedTrack && !isLastNotePlayed && currentTrackData) {
@@ -291,7 +377,8 @@ void Conductor::Update() {
     }
 
     // 5. The end of the track.
-    if (isLastNotePlayed && audioSource && !audioSource->isPlaying() && songPlayedToTheEnd && !sentTrackFinishedEvent) {
+    if (isLastNotePlayed && audioSource && !audioSource->isPlaying() && songPlayedToTheEnd &&
+        !sentTrackFinishedEvent) {
         sentTrackFinishedEvent = true;
         engine::StartRoutine(this, OnTrackFinished(FINISH_DELAY_SECONDS));
     }
@@ -300,7 +387,8 @@ void Conductor::Update() {
 void Conductor::SpawnNote(const Data::Note& note) {
     const int32_t lane = note.lane;
     const size_t spawnIndex = (lane >= 1 && lane <= 4) ? static_cast<size_t>(lane) : 0;
-    engine::GameObject* spawnPoint = spawnIndex < laneSpawnPoints.size() ? laneSpawnPoints[spawnIndex].Get() : nullptr;
+    engine::GameObject* spawnPoint =
+        spawnIndex < laneSpawnPoints.size() ? laneSpawnPoints[spawnIndex].Get() : nullptr;
     engine::GameObject* despawnPoint = laneDespawnPoint.Get();
     if (!spawnPoint || !despawnPoint || !selectedTileTemplate || !selectedTileLongTemplate) return;
     const engine::Vector3 spawn = spawnPoint->transform().position();
@@ -322,10 +410,12 @@ void Conductor::SpawnNote(const Data::Note& note) {
         if (!tileLong) return;
         tileLong->SetTileType(Data::TileType::Long);
         tileLong->initializeTile(lane, note.offsetSeconds, note.longNoteDuration, spawn, despawn, color);
-        engine::GameObject* markerObject = tileLongMarkerTemplate ? pool.Get(*tileLongMarkerTemplate, &gameObject()) : nullptr;
+        engine::GameObject* markerObject =
+            tileLongMarkerTemplate ? pool.Get(*tileLongMarkerTemplate, &gameObject()) : nullptr;
         if (auto* marker = markerObject ? markerObject->GetComponent<TileTrailMarker>() : nullptr) {
             const engine::Vector3 tap = laneTapPoint ? laneTapPoint->transform().position() : despawn;
             marker->initialize(lane, note.offsetSeconds + note.longNoteDuration, spawn, tap, despawn, color);
+            marker->drawnDropY = UseBiggerTile() ? PLAYFIELD_DROP : 0.0f;
             marker->tileLong = tileObject;
             tileLong->tileTrailMarker = markerObject;
         }
@@ -340,7 +430,8 @@ void Conductor::SpawnNote(const Data::Note& note) {
 }
 
 void Conductor::RemoveTile(engine::GameObject* tile) {
-    auto it = std::find_if(tiles.begin(), tiles.end(), [tile](const engine::Ref<engine::GameObject>& t) { return t == tile; });
+    auto it = std::find_if(tiles.begin(), tiles.end(),
+                           [tile](const engine::Ref<engine::GameObject>& t) { return t == tile; });
     if (it != tiles.end()) tiles.erase(it);
 }
 
@@ -359,17 +450,24 @@ void Conductor::HandleFinishedGame() {
         return;
     }
     GameManager* shell = GameManager::Instance();
-    const bool isHighestScore = shell && shell->isNewHighestScore;
+    const int32_t score = shell ? shell->trackStats.score : 0;
+    // A play that scored nothing is no record, whatever the backend says.
+    const bool isHighestScore = shell && shell->isNewHighestScore && score > 0;
+    const ScoreManager* scoring = ScoreManager::Instance();
+    const bool submitted = !scoring || scoring->ResultSubmitted();
     if (VictoryPanel* panel = victoryPanel.Get()) {
-        engine::Log::Info(isHighestScore ? "Play finished: new record" : "Play finished");
-        panel->Show(isHighestScore);
+        engine::Log::Info(std::string(isHighestScore ? "Play finished: new record" : "Play finished") +
+                          (submitted ? "" : " (the result is not submitted)"));
+        panel->Show(isHighestScore, score, submitted);
         return;
     }
     // Without a victory display the play still ends as if it had run.
     HandleVictoryPanelFinishedEvent();
 }
 
-void Conductor::HandleVictoryPanelFinishedEvent() { BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS); }
+void Conductor::HandleVictoryPanelFinishedEvent() {
+    BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS);
+}
 
 void Conductor::BackToMenuSceneInSeconds(float sec) {
     if (isLeaving_) return;
@@ -394,13 +492,22 @@ void Conductor::ForceToMenuScene() {
     if (isLeaving_) return;
     engine::Log::Info("Leaving the play early");
     if (GameManager* shell = GameManager::Instance()) shell->backFromGameSceneForced = true;
+    HidePauseOverlay();
     if (forceQuitGameEvent) forceQuitGameEvent->Raise();
     BackToMenuSceneInSeconds(LEAVE_DELAY_SECONDS);
+}
+
+void Conductor::HidePauseOverlay() {
+    // The closing doors must not be covered by the overlay that was used to leave.
+    countdownEndSeconds_ = -1;
+    if (engine::Text* text = countdownText.Get()) text->gameObject().SetActive(false);
+    if (engine::GameObject* panel = pausePanel.Get()) panel->SetActive(false);
 }
 
 void Conductor::Restart() {
     if (isLeaving_) return;
     engine::Log::Info("Restarting the play");
+    HidePauseOverlay();
     if (forceQuitGameEvent) forceQuitGameEvent->Raise();
     RestartSceneInSeconds(LEAVE_DELAY_SECONDS);
 }

@@ -33,12 +33,17 @@ class VictoryPanel;
 namespace engine {
 class AudioSource;
 class GameObject;
+class Text;
 }  // namespace engine
 
 namespace Vellum::Music {
 
 class Conductor : public engine::Component {
 public:
+    // Tracks of difficulty 6 or less play with the bigger tiles on a playfield lowered by this much
+    // (world units); their tiles are drawn as much lower, so that what is seen is what is judged.
+    static constexpr float PLAYFIELD_DROP = 0.16f;
+
     // The conductor of the running "Game" scene, or null.
     static Conductor* Instance();
 
@@ -47,8 +52,8 @@ public:
     engine::TemplateRef tileDoubleTemplate, tileDoubleLongTemplate;  // the bigger tiles of easier tracks
     engine::TemplateRef tileLongMarkerTemplate;
     std::vector<engine::Ref<engine::GameObject>> laneSpawnPoints;  // lanes 0 to 4, top of the playfield
-    engine::Ref<engine::GameObject> laneTapPoint;      // its height is the tap line
-    engine::Ref<engine::GameObject> laneDespawnPoint;  // its height is where tiles end their fall
+    engine::Ref<engine::GameObject> laneTapPoint;                  // its height is the tap line
+    engine::Ref<engine::GameObject> laneDespawnPoint;              // its height is where tiles end their fall
     engine::Ref<engine::GameObject> gameTable, gameTableBottomLine;
     engine::Ref<engine::GameObject> gameTableDesktop, gameTableDesktopBottomLine;  // hidden on every load
     std::shared_ptr<const Track> debugTrack;  // played when no application shell exists
@@ -63,6 +68,12 @@ public:
     // Seconds to wait for the track's audio before leaving the play (0: wait for ever). Without it a
     // load that never completes would leave the player behind closed doors with no control reachable.
     float audioLoadTimeoutSeconds = 30;
+    // The first note spawns at least this long after the playfield appears: the play starts with a
+    // lead-in during which the track time runs up from below 0 and the music starts when it reaches 0.
+    float minimumLeadInSeconds = 1;
+    // Resuming from the pause counts 3-2-1 down over this long before the clock runs again (0: at once).
+    float resumeCountdownSeconds = 3;
+    engine::Ref<engine::Text> countdownText;  // optional; shows the countdown
 
     // Run time.
     float timeShownInAdvance = 3;  // seconds a tile is shown before its time; the fall speed's scale
@@ -98,6 +109,16 @@ public:
     // The audio clock time at which the running play reaches `trackSeconds`, taking every pause heard
     // or scheduled so far into account (while paused: as if resumed now).
     double DspTimeOfTrackSeconds(double trackSeconds) const;
+
+    // Seconds between the start of the play and the music's start, so that the first note spawns no
+    // earlier than minimumLeadInSeconds after the playfield appears (0 when it spawns later anyway).
+    float LeadInSeconds() const;
+    // True when an input event stamped `platformSeconds` falls in the running pause: the play is paused
+    // (or counting down to its resume) and the event came after the pause was asked for. A press made
+    // just before the pause but delivered after it still counts.
+    bool IsPausedAt(double platformSeconds) const;
+    // True while a resume counts down (the play is still paused).
+    bool IsCountingDown() const { return countdownEndSeconds_ >= 0; }
 
     // Operations.
     void LoadTrack();
@@ -144,8 +165,17 @@ private:
     double TrackSecondsAtDsp(double dsp) const;
     void PauseAudio(double dsp);
     void ResumeAudio(double dsp);
+    void BeginResumeCountdown();
+    void HidePauseOverlay();
+    void ResumeNow();
+    void AdvanceCountdown();
+    void StartMusicWhenDue();
 
     bool isLeaving_ = false;
+    bool musicPending_ = false;        // the lead-in runs: the music starts when the track time reaches 0
+    double countdownEndSeconds_ = -1;  // game time at which the counting-down resume completes
+    int countdownShown_ = 0;
+    double pauseRequestedDsp_ = 0;  // audio clock time of the latest pause request
     std::vector<HitTiming> hitTimings_;
     // Pauses in audio clock seconds: the total of those over, and the one in progress (from when its
     // silence is heard to when the music is heard again; −1 = none / not yet scheduled).

@@ -25,5 +25,5 @@ public:
     void ChargeMana();
     // With full mana: logs, raises SpecialActivatedEvent while mana still shows full, then empties it.
     void Activate8X();
-    bool isFullyCharged() const { return manaPoint.value() >= maxManaPoint; }
+    bool isFullyCharged() const;
 };

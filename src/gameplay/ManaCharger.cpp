@@ -1,9 +1,9 @@
 #include "gameplay/ManaCharger.h"
 
 #include "gameplay/HealthManager.h"
+#include "gameplay/rules/HealthMana.h"
 
 void ManaCharger::HandleTileActivated() {
-    const int32_t s = streak.value();
-    if (hitsPerCharge <= 0 || s <= 0 || s % hitsPerCharge != 0) return;
+    if (!rules::HitChargesMana(streak.value(), hitsPerCharge)) return;
     if (HealthManager* health = healthManager.Get()) health->ChargeMana();
 }

@@ -1,10 +1,11 @@
 #include "gameplay/ScoreManager.h"
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
+#include <cstdio>
 #include <optional>
 
 #include "backend/BackendAPI.h"
+#include "backend/PendingResults.h"
 #include "core/GameManager.h"
 #include "core/PersistIdentifier.h"
 #include "core/SaveData.h"
@@ -13,11 +14,14 @@
 #include "engine/net/Json.h"
 #include "engine/time/Time.h"
 #include "gameplay/Conductor.h"
+#include "gameplay/rules/Judgement.h"
+#include "gameplay/rules/Scoring.h"
+#include "gameplay/rules/StreakState.h"
 #include "records/Track.h"
 
 namespace {
 engine::Ref<ScoreManager> instance;
-constexpr double HOLD_POINTS_PER_SECOND = 100;
+constexpr double SPECIAL_SECONDS = 10.0;  // how long the special mode lasts
 
 // Reads the answer of "submitTrackResult" in the order the handling needs it. Nothing when a key is
 // missing or holds another type: the handling stops there.
@@ -62,8 +66,9 @@ std::optional<SubmitAnswer> ReadSubmitAnswer(const nlohmann::json& answer, std::
     return out;
 }
 
-void HandleSubmitAnswer(const std::string& trackIdentifier, const ExecuteCloudScriptResult& result,
-                        const std::shared_ptr<Quillon::SO::GameEvent>& scoreUploadedEvent) {
+// Reads the function's result; nothing (logged) when it is unusable.
+std::optional<SubmitAnswer> ReadAnswer(const std::string& trackIdentifier,
+                                       const ExecuteCloudScriptResult& result) {
     const std::string text = engine::Json::Dump(result.FunctionResult);
     engine::Log::Info("SubmitTrackResult: Success. trackId: " + trackIdentifier);
     engine::Log::Info("SubmitTrackResult JSON response:\n" + text);
@@ -74,30 +79,30 @@ void HandleSubmitAnswer(const std::string& trackIdentifier, const ExecuteCloudSc
     std::string problem = "the function's result is not a JSON object";
     std::optional<nlohmann::json> answer = engine::Json::ParseObject(text);
     std::optional<SubmitAnswer> read = answer ? ReadSubmitAnswer(*answer, problem) : std::nullopt;
-    if (!read) {
-        engine::Log::Warning("SubmitTrackResult: " + problem + "; the result is not kept");
-        return;
-    }
-    GameManager* shell = GameManager::Instance();
-    if (shell) shell->trackStats = read->stats;
-    if (read->isNewHighestScore) {
-        if (shell) shell->isNewHighestScore = true;
-        const std::string json = read->stats.ToJson();
-        engine::Log::Info("stats json: " + json);
-        if (SaveData::IsOpen()) SaveData::Store().SaveString("stats_" + trackIdentifier, json);
-    } else if (shell) {
-        shell->isNewHighestScore = false;
-    }
-    engine::Log::Info("Server track identifier: " + read->stats.trackIdentifier);
-    if (scoreUploadedEvent) scoreUploadedEvent->Raise();
+    if (!read) engine::Log::Warning("SubmitTrackResult: " + problem + "; the result is not kept");
+    return read;
 }
+
+void KeepBest(const std::string& trackIdentifier, const Stats& stats) {
+    const std::string json = stats.ToJson();
+    engine::Log::Info("stats json: " + json);
+    if (SaveData::IsOpen()) SaveData::Store().SaveString("stats_" + trackIdentifier, json);
+}
+
+// The one running play whose answers count; every ScoreManager is one play.
+uint64_t lastPlay = 0;
+uint64_t runningPlay = 0;
 
 }  // namespace
 
-ScoreManager* ScoreManager::Instance() { return instance.Get(); }
+ScoreManager* ScoreManager::Instance() {
+    return instance.Get();
+}
 
 void ScoreManager::Awake() {
     if (!instance) instance = this;
+    playId_ = ++lastPlay;
+    runningPlay = playId_;
     score = 0.0f;
     streak = 0;
     multiplier = 1;
@@ -107,21 +112,26 @@ void ScoreManager::Awake() {
     missed = 0;
 }
 
+void ScoreManager::OnDestroy() {
+    if (runningPlay == playId_) runningPlay = 0;
+    if (instance.Get() == this) instance.Reset();
+}
+
+ScoreManager* ScoreManager::ForPlay(uint64_t play) {
+    ScoreManager* running = instance.Get();
+    return play != 0 && play == runningPlay && running && running->playId_ == play ? running : nullptr;
+}
+
 void ScoreManager::Start() {
     if (GameManager* shell = GameManager::Instance()) gameRuleSetting = shell->gameRuleSetting;
 }
 
 int32_t ScoreManager::RoundedPoints(float curve, int32_t m) {
-    const float points = (curve * 100.0f) * static_cast<float>(m);
-    // nearbyint follows the default rounding mode, round-half-to-even.
-    return static_cast<int32_t>(std::nearbyint(points));
+    return rules::RoundedPoints(curve, m);
 }
 
 int32_t ScoreManager::MultiplierForStreak(int32_t s) {
-    if (s >= 64) return 4;
-    if (s >= 16) return 3;
-    if (s >= 8) return 2;
-    return 1;
+    return rules::MultiplierForStreak(s);
 }
 
 float ScoreManager::GetPrecisionMultiplier(float precisionOffset) const {
@@ -130,23 +140,26 @@ float ScoreManager::GetPrecisionMultiplier(float precisionOffset) const {
 
 void ScoreManager::AddScore(float precisionOffset) {
     lastPrecision = precisionOffset;
-    if (precisionOffset <= gameRuleSetting.perfectLimit) {
-        perfect = perfect.value() + 1;
-    } else if (precisionOffset <= gameRuleSetting.goodLimit) {
-        good = good.value() + 1;
-    } else {
-        fair = fair.value() + 1;
+    switch (rules::JudgeOffset(precisionOffset, gameRuleSetting)) {
+        case rules::Judgement::PERFECT:
+            perfect = perfect.value() + 1;
+            break;
+        case rules::Judgement::GOOD:
+            good = good.value() + 1;
+            break;
+        case rules::Judgement::FAIR:
+            fair = fair.value() + 1;
+            break;
     }
     const int32_t m = isActivatedSpecial ? specialMultiplier : multiplier.value();
-    addedScore = RoundedPoints(GetPrecisionMultiplier(precisionOffset), m);
+    addedScore = rules::HitPoints(precisionOffset, gameRuleSetting, m);
     score = score.value() + static_cast<float>(addedScore);
     AddStreak();
     if (updateScoreEvent) updateScoreEvent->Raise();
 }
 
 int32_t ScoreManager::HoldPoints(double heldSeconds) {
-    // A hair of tolerance so a hold of exactly 0.5 s counts 50 points despite binary fractions.
-    return heldSeconds > 0 ? static_cast<int32_t>(std::floor(heldSeconds * HOLD_POINTS_PER_SECOND + 1e-6)) : 0;
+    return rules::HoldPoints(heldSeconds);
 }
 
 void ScoreManager::AddScoreContinuously(double fromHeldSeconds, double toHeldSeconds) {
@@ -155,40 +168,45 @@ void ScoreManager::AddScoreContinuously(double fromHeldSeconds, double toHeldSec
 }
 
 void ScoreManager::AddStreak() {
-    streak = streak.value() + 1;
-    if (streak.value() > maxStreak_) maxStreak_ = streak.value();
-    const int32_t old = multiplier.value();
-    multiplier = MultiplierForStreak(streak.value());
-    if (multiplier.value() != old && !isActivatedSpecial && multiplierChangeEvent) multiplierChangeEvent->Raise();
+    rules::StreakState state{streak.value(), maxStreak_, multiplier.value()};
+    const bool changed = state.Hit();
+    streak = state.streak;
+    multiplier = state.multiplier;
+    maxStreak_ = state.maxStreak;
+    if (changed && !isActivatedSpecial && multiplierChangeEvent) multiplierChangeEvent->Raise();
 }
 
 void ScoreManager::ResetStreak() {
-    if (isActivatedSpecial) return;
-    const int32_t old = multiplier.value();
-    streak = 0;
-    multiplier = 1;
-    if (old != 1 && multiplierChangeEvent) multiplierChangeEvent->Raise();
+    rules::StreakState state{streak.value(), maxStreak_, multiplier.value()};
+    const bool changed = state.Break(isActivatedSpecial);
+    streak = state.streak;
+    multiplier = state.multiplier;
+    if (changed && multiplierChangeEvent) multiplierChangeEvent->Raise();
 }
 
-void ScoreManager::IncrementMissedNote() { missed = missed.value() + 1; }
+void ScoreManager::IncrementMissedNote() {
+    missed = missed.value() + 1;
+}
+
+float ScoreManager::SpecialSecondsLeft() const {
+    if (!isActivatedSpecial) return 0;
+    return std::max(0.0f, static_cast<float>(specialEndsAt_ - engine::Time::timeAsDouble()));
+}
 
 void ScoreManager::ActivateSpecial() {
     isActivatedSpecial = true;
+    specialEndsAt_ = engine::Time::timeAsDouble() + SPECIAL_SECONDS;
     engine::StartRoutine(this, EndSpecial());
 }
 
 engine::Routine ScoreManager::EndSpecial() {
-    co_await engine::WaitForSeconds{10.0f};
+    co_await engine::WaitForSeconds{static_cast<float>(SPECIAL_SECONDS)};
     isActivatedSpecial = false;
     if (multiplierChangeEvent) multiplierChangeEvent->Raise();
 }
 
 int32_t ScoreManager::ScoreForUpload(float value) {
-    if (std::isnan(value)) return 0;
-    const double cut = std::trunc(static_cast<double>(value));
-    if (cut >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (cut <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(cut);
+    return rules::ScoreForUpload(value);
 }
 
 void ScoreManager::UploadScore() {
@@ -215,7 +233,8 @@ void ScoreManager::UploadScore() {
     data.missed = missed.value();
 
     const bool saveOpen = SaveData::IsOpen();
-    const std::string playerId = saveOpen ? SaveData::Store().LoadString(ToKey(PersistIdentifier::PLAYFAB_ID), "") : "";
+    const std::string playerId =
+        saveOpen ? SaveData::Store().LoadString(ToKey(PersistIdentifier::PLAYFAB_ID), "") : "";
     nlohmann::ordered_json parameters;
     parameters["playerId"] = playerId;
     parameters["trackIdentifier"] = trackIdentifier;
@@ -228,11 +247,90 @@ void ScoreManager::UploadScore() {
         save.SaveInt(rateUs, save.LoadInt(rateUs, 0) + 1);
     }
 
-    // The answer may come after this component is gone: it needs only the identifier and the channel.
+    // The answer may come after this play is gone: it is tagged with the play, and only the running
+    // play's own answer ends it. A stale one is logged and dropped.
+    // Each submission settles the play anew (the result may be sent again, as a test or a retry does).
+    finished_ = false;
+    resultSubmitted_ = false;
+    auto upload = std::make_shared<Upload>();
+    upload->data = data;
+    upload->play = playId_;
+    upload_ = upload;
+    engine::StartRoutine(this, AwaitAnswer(upload));
     BackendAPI::SubmitTrackResult(
-        data,
-        [trackIdentifier, event = scoreUploadedEvent](const ExecuteCloudScriptResult& result) {
-            HandleSubmitAnswer(trackIdentifier, result, event);
-        },
-        [](const PlayFabError& error) { engine::Log::Error(error.GenerateErrorReport()); });
+        data, [upload](const ExecuteCloudScriptResult& result) { ReceiveAnswer(upload, result); },
+        [upload](const PlayFabError& error) {
+            engine::Log::Error(error.GenerateErrorReport());
+            FailUpload(upload, "the backend reported an error");
+        });
+}
+
+void ScoreManager::ReceiveAnswer(const std::shared_ptr<Upload>& upload,
+                                 const ExecuteCloudScriptResult& result) {
+    const std::string& trackIdentifier = upload->data.trackIdentifier;
+    std::optional<SubmitAnswer> read = ReadAnswer(trackIdentifier, result);
+    if (!read) {
+        FailUpload(upload, "the answer could not be read");
+        return;
+    }
+    // A late answer after the local result was queued: the backend has it, so it leaves the queue.
+    if (upload->settled) PendingResults::Remove(upload->data);
+    upload->settled = true;
+    if (read->isNewHighestScore) KeepBest(trackIdentifier, read->stats);
+    ScoreManager* running = ForPlay(upload->play);
+    if (!running) {
+        engine::Log::Info("SubmitTrackResult: the answer for an earlier play of " + trackIdentifier +
+                          " is dropped");
+        return;
+    }
+    if (running->finished_) {
+        engine::Log::Info(
+            "SubmitTrackResult: the answer came after the play ended with its local result; "
+            "the backend has it");
+        return;
+    }
+    running->finished_ = true;
+    running->resultSubmitted_ = true;
+    if (GameManager* shell = GameManager::Instance()) {
+        shell->trackStats = read->stats;
+        shell->isNewHighestScore = read->isNewHighestScore;
+    }
+    engine::Log::Info("Server track identifier: " + read->stats.trackIdentifier);
+    if (running->scoreUploadedEvent) running->scoreUploadedEvent->Raise();
+}
+
+void ScoreManager::FailUpload(const std::shared_ptr<Upload>& upload, const std::string& reason) {
+    if (!upload->settled) {
+        upload->settled = true;
+        PendingResults::Add(upload->data);
+    }
+    if (ScoreManager* running = ForPlay(upload->play)) running->FinishWithLocalResult(reason);
+}
+
+engine::Routine ScoreManager::AwaitAnswer(std::shared_ptr<Upload> upload) {
+    co_await engine::WaitForSeconds{answerTimeoutSeconds};
+    if (finished_) co_return;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.0f", static_cast<double>(answerTimeoutSeconds));
+    FailUpload(upload, std::string("no answer within ") + seconds + " s");
+}
+
+void ScoreManager::FinishWithLocalResult(const std::string& reason) {
+    if (finished_) return;
+    finished_ = true;
+    resultSubmitted_ = false;
+    const SubmitTrackResultData& data = upload_ ? upload_->data : SubmitTrackResultData{};
+    engine::Log::Warning("The result is not submitted (" + reason + "); the play ends with the local result");
+    const Stats local(data.trackIdentifier, data.score, -1, data.maxStreak, data.perfect, data.good,
+                      data.fair, data.missed);
+    const std::string key = "stats_" + data.trackIdentifier;
+    const Stats best =
+        SaveData::IsOpen() ? Stats::FromJson(SaveData::Store().LoadString(key, "{}")) : Stats();
+    const bool isNewBest = local.score > 0 && local.score > best.score;
+    if (isNewBest) KeepBest(data.trackIdentifier, local);
+    if (GameManager* shell = GameManager::Instance()) {
+        shell->trackStats = local;
+        shell->isNewHighestScore = isNewBest;
+    }
+    if (scoreUploadedEvent) scoreUploadedEvent->Raise();
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "backend/SubmitTrackResultData.h"
 #include "core/GameEvent.h"
 #include "core/GameRuleSetting.h"
 #include "core/ValueReference.h"
@@ -14,6 +16,7 @@
 #include "engine/runtime/Component.h"
 
 class Track;
+struct ExecuteCloudScriptResult;
 
 class ScoreManager : public engine::Component {
 public:
@@ -32,6 +35,7 @@ public:
     std::shared_ptr<Quillon::SO::GameEvent> updateScoreEvent;
     // Where UploadScore reads the finished play's track; empty: the running conductor's selected track.
     std::function<std::shared_ptr<const Track>()> selectedTrackSource;
+    float answerTimeoutSeconds = 5;  // how long the end of a play waits for the backend's answer
 
     // Run time.
     bool isActivatedSpecial = false;
@@ -39,6 +43,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
     // The score of one hit at `precisionOffset` world units from the tap point.
     void AddScore(float precisionOffset);
@@ -52,11 +57,20 @@ public:
     void IncrementMissedNote();
     float GetPrecisionMultiplier(float precisionOffset) const;
     void ActivateSpecial();
+    // Seconds of game time until the running special mode ends (0 when none runs).
+    float SpecialSecondsLeft() const;
     engine::Routine EndSpecial();
     // Sends the play's result to the backend ("submitTrackResult"), counts the finished play, and when
-    // the answer has been handled sets the shell's result, keeps a new best under "stats_" + track id
-    // and raises scoreUploadedEvent. An error or an unreadable answer is logged and changes nothing.
+    // this play's own answer has been handled sets the shell's result, keeps a new best under
+    // "stats_" + track id and raises scoreUploadedEvent. Without a usable answer within
+    // answerTimeoutSeconds (offline, an error, an unreadable answer) the play ends all the same with the
+    // local result, not submitted: it is kept as the best if it is one and queued for the next start.
     void UploadScore();
+    // True once the running play's result was answered by the backend; false for a local result.
+    bool ResultSubmitted() const { return resultSubmitted_; }
+    // The running play's score manager when `play` is it; null for an earlier play.
+    static ScoreManager* ForPlay(uint64_t play);
+    uint64_t PlayId() const { return playId_; }
     // The shared score as the backend receives it: cut toward zero, limited to the int32 range.
     static int32_t ScoreForUpload(float score);
 
@@ -67,5 +81,21 @@ public:
     static int32_t MultiplierForStreak(int32_t streak);
 
 private:
+    // One submission: its result and its play; settled once answered or queued for later.
+    struct Upload {
+        SubmitTrackResultData data;
+        uint64_t play = 0;
+        bool settled = false;
+    };
+    static void ReceiveAnswer(const std::shared_ptr<Upload>& upload, const ExecuteCloudScriptResult& result);
+    static void FailUpload(const std::shared_ptr<Upload>& upload, const std::string& reason);
+    engine::Routine AwaitAnswer(std::shared_ptr<Upload> upload);
+    void FinishWithLocalResult(const std::string& reason);
+
     int32_t maxStreak_ = 0;
+    uint64_t playId_ = 0;
+    double specialEndsAt_ = 0;  // game time
+    bool finished_ = false;     // the play's result is settled (answered or local)
+    bool resultSubmitted_ = false;
+    std::shared_ptr<Upload> upload_;
 };

@@ -16,6 +16,7 @@
 #include "gameplay/TileArea.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
+#include "gameplay/rules/PressRule.h"
 
 namespace Vellum::Music {
 
@@ -33,7 +34,8 @@ engine::SpriteRenderer* SpriteOf(const engine::Ref<engine::GameObject>& obj) {
 }  // namespace
 
 void TileActivator::Start() {
-    const int vfx = SaveData::IsOpen() ? SaveData::Store().LoadInt(ToKey(PersistIdentifier::SETTING_VFX), 1) : 1;
+    const int vfx =
+        SaveData::IsOpen() ? SaveData::Store().LoadInt(ToKey(PersistIdentifier::SETTING_VFX), 1) : 1;
     allowVFX = vfx != 0;
     conductor = Conductor::Instance();
     LaneEffectOff();
@@ -43,7 +45,9 @@ void TileActivator::Start() {
     if (!selectedTileEffect) selectedTileEffect = tileEffect;
 }
 
-void TileActivator::DestroyNote() { DestroyNote(-1.0); }
+void TileActivator::DestroyNote() {
+    DestroyNote(-1.0);
+}
 
 Conductor* TileActivator::TheConductor() {
     return conductor.Get() ? conductor.Get() : Conductor::Instance();
@@ -51,11 +55,13 @@ Conductor* TileActivator::TheConductor() {
 
 void TileActivator::DestroyNote(double pressSeconds) {
     TileArea* area = tileArea.Get();
-    if (!area || area->tiles.empty()) return;
-    engine::GameObject* tileObject = area->tiles.front().Get();
-    if (!tileObject) return;
-    Tile* tile = tileObject->GetComponent<Tile>();
-    if (!tile) return;
+    if (!area) return;
+    engine::GameObject* tileObject = area->tiles.empty() ? nullptr : area->tiles.front().Get();
+    Tile* tile = tileObject ? tileObject->GetComponent<Tile>() : nullptr;
+    if (!tile) {
+        PressWithoutTile();
+        return;
+    }
     const float tapY = tapPosition ? tapPosition->transform().position().y : 0.0f;
     float tileY = tileObject->transform().position().y;
     Conductor* c = TheConductor();
@@ -67,11 +73,24 @@ void TileActivator::DestroyNote(double pressSeconds) {
     Judge(*tile, std::abs(tapY - tileY), pressTrack);
 }
 
+void TileActivator::PressWithoutTile() {
+    ScoreManager* score = scoreManager.Get();
+    if (!score) return;
+    if (rules::JudgeEmptyPress(score->gameRuleSetting) == rules::EmptyPress::BREAKS_STREAK)
+        score->ResetStreak();
+}
+
+bool TileActivator::PlayIsPausedAt(double platformSeconds) {
+    const Conductor* c = TheConductor();
+    return c && c->IsPausedAt(platformSeconds);
+}
+
 void TileActivator::Judge(Tile& tile, float precisionOffset, double pressTrackSeconds) {
     Conductor* c = TheConductor();
     if (c) {
         c->RemoveTile(&tile.gameObject());
-        c->RecordHit(tile.lanePosition, static_cast<double>(tile.offsetSeconds), pressTrackSeconds - tile.offsetSeconds);
+        c->RecordHit(tile.lanePosition, static_cast<double>(tile.offsetSeconds),
+                     pressTrackSeconds - tile.offsetSeconds);
     }
     tile.isPlayed = true;
     if (ScoreManager* score = scoreManager.Get()) score->AddScore(precisionOffset);
@@ -102,8 +121,8 @@ void TileActivator::Judge(Tile& tile, float precisionOffset, double pressTrackSe
 }
 
 void TileActivator::AccrueHold(double trackSeconds) {
-    const double held =
-        std::clamp(trackSeconds - holdStartTrackSeconds_, heldSeconds_, static_cast<double>(longNoteDuration));
+    const double held = std::clamp(trackSeconds - holdStartTrackSeconds_, heldSeconds_,
+                                   static_cast<double>(longNoteDuration));
     if (ScoreManager* score = scoreManager.Get()) score->AddScoreContinuously(heldSeconds_, held);
     heldSeconds_ = held;
     longNoteTimer = static_cast<float>(held);
@@ -116,21 +135,29 @@ void TileActivator::AccrueHoldUntil(double releaseSeconds) {
 
 void TileActivator::InputCallback(const engine::InputAction::CallbackContext& context) {
     if (!context.performed()) return;
-    if (isPressed) {
+    // The event says whether the key is down: a release lost on the way cannot invert the lane.
+    if (!context.pressed) {
         isPressed = false;
         AccrueHoldUntil(context.time);
-        if (incrementScoreMode) {
-            incrementScoreMode = false;
-            if (updateScoreEvent) updateScoreEvent->Raise();
-            if (engine::GameObject* marker = currentTileTrailMarker.Get())
-                if (auto* trail = marker->GetComponent<TileTrailMarker>()) trail->Deactivate();
-        }
+        ReleaseHold();
         LaneEffectOff();
-    } else {
-        isPressed = true;
-        DestroyNote(context.time);
-        LaneEffectOn();
+        return;
     }
+    // A press is a press even when the lane believes its key is down (its release was lost): the
+    // action fires once per real press of the key.
+    isPressed = true;
+    // A key that goes down while the play is paused judges nothing, now or after the resume.
+    if (PlayIsPausedAt(context.time)) return;
+    DestroyNote(context.time);
+    LaneEffectOn();
+}
+
+void TileActivator::ReleaseHold() {
+    if (!incrementScoreMode) return;
+    incrementScoreMode = false;
+    if (updateScoreEvent) updateScoreEvent->Raise();
+    if (engine::GameObject* marker = currentTileTrailMarker.Get())
+        if (auto* trail = marker->GetComponent<TileTrailMarker>()) trail->Deactivate();
 }
 
 void TileActivator::LaneEffectOn() {
@@ -163,8 +190,9 @@ void TileActivator::AdvanceFlash() {
         sprite->color = engine::Lerp(flashFrom_, engine::Color::White(),
                                      engine::tween::Evaluate(Ease::OutQuad, elapsed / FLASH_IN_SECONDS));
     } else if (elapsed < FLASH_IN_SECONDS + FLASH_OUT_SECONDS) {
-        sprite->color = engine::Lerp(engine::Color::White(), engine::Color::Clear(),
-                                     engine::tween::Evaluate(Ease::OutQuad, (elapsed - FLASH_IN_SECONDS) / FLASH_OUT_SECONDS));
+        sprite->color = engine::Lerp(
+            engine::Color::White(), engine::Color::Clear(),
+            engine::tween::Evaluate(Ease::OutQuad, (elapsed - FLASH_IN_SECONDS) / FLASH_OUT_SECONDS));
     } else {
         sprite->color = engine::Color::Clear();
         flashRunning_ = false;

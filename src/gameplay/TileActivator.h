@@ -31,9 +31,9 @@ public:
     engine::Ref<engine::GameObject> tapPosition;  // its height is the reference of the judgement
     engine::Ref<ScoreManager> scoreManager;
     engine::Ref<TileArea> tileArea;
-    engine::Ref<engine::GameObject> laneEffect;  // the lane's highlight sprite
+    engine::Ref<engine::GameObject> laneEffect;                    // the lane's highlight sprite
     engine::Ref<engine::GameObject> tileEffect, tileDoubleEffect;  // flash sprites, normal and bigger tiles
-    engine::Ref<engine::BurstEffect> tapFX;  // presets 1 and 2 are played
+    engine::Ref<engine::BurstEffect> tapFX;                        // presets 1 and 2 are played
     engine::Color laneEffectColor = engine::Color::White();
     std::shared_ptr<Quillon::SO::GameEvent> tileActivatedEvent, updateScoreEvent;
 
@@ -42,13 +42,15 @@ public:
     engine::Ref<engine::GameObject> currentTileTrailMarker;
     engine::Ref<engine::GameObject> selectedTileEffect;
     engine::Ref<Conductor> conductor;
-    float updateScoreEventTimer = 0;  // seconds until the next display update while holding; kept between holds
-    float longNoteTimer = 0;          // track seconds held so far
+    float updateScoreEventTimer =
+        0;                    // seconds until the next display update while holding; kept between holds
+    float longNoteTimer = 0;  // track seconds held so far
     float longNoteDuration = 0;
     bool allowVFX = true;
     bool isPressed = false;  // the lane's key is down (key path only)
 
-    // Judges the lowest tile in the hit area where it stands now.
+    // Judges the lowest tile in the hit area where it stands now. A press that finds no tile there
+    // follows the rules' empty-press rule (by default it breaks the streak, counting no miss).
     void DestroyNote();
     // Judges it where it stood at platform time `pressSeconds` (the input event's own stamp), so the
     // precision does not depend on the frame that happens to deliver the press.
@@ -56,7 +58,8 @@ public:
     // Scores the held long note up to platform time `releaseSeconds` (a release event's own stamp), so
     // the hold counts the track time up to the release, not up to the frame that delivers it.
     void AccrueHoldUntil(double releaseSeconds);
-    // The lane's key action, performed once when the key goes down and once when it comes up.
+    // The lane's key action, performed once when the key goes down and once when it comes up; the
+    // event's own pressed state decides which. Presses while the play is paused judge nothing.
     void InputCallback(const engine::InputAction::CallbackContext& context);
     void LaneEffectOn();
     void LaneEffectOff();
@@ -73,6 +76,9 @@ private:
     void Judge(Tile& tile, float precisionOffset, double pressTrackSeconds);
     // Adds the hold's points for the track time held up to `trackSeconds` (at most the note's length).
     void AccrueHold(double trackSeconds);
+    void PressWithoutTile();
+    void ReleaseHold();
+    bool PlayIsPausedAt(double platformSeconds);
     void AdvanceFlash();
     // The flash runs here rather than as a tween so that a hit allocates nothing.
     // The hold: the track time it began at and the track seconds already scored.

@@ -26,7 +26,9 @@ void TileTrailMarker::Start() {
     if (glowEffect) glowEffect->SetEnabled(false);
 }
 
-void TileTrailMarker::OnDisable() { ResetState(); }
+void TileTrailMarker::OnDisable() {
+    ResetState();
+}
 
 void TileTrailMarker::initialize(int32_t lane, float offset, engine::Vector3 spawn, engine::Vector3 tap,
                                  engine::Vector3 despawn, const TileColor& color) {
@@ -40,7 +42,9 @@ void TileTrailMarker::initialize(int32_t lane, float offset, engine::Vector3 spa
     SetColor(color);
 }
 
-void TileTrailMarker::SetName() { Tile::NameObject(gameObject(), "Trail", lanePosition, offsetSeconds); }
+void TileTrailMarker::SetName() {
+    Tile::NameObject(gameObject(), "Trail", lanePosition, offsetSeconds);
+}
 
 void TileTrailMarker::SetColor(const TileColor& tileColor) {
     if (spriteView) spriteView->color = tileColor.noteTileColor.WithAlpha(defaultAlpha);
@@ -52,12 +56,17 @@ void TileTrailMarker::LerpPlaying() {
     if (!conductor || timeShownInAdvance <= 0) return;
     const float t = timeShownInAdvance;
     const float p = (t - (offsetSeconds - conductor->TrackPlayBackTimer())) / (t / 0.8f);
-    transform().SetPosition(spawnPosition + (despawnPosition - spawnPosition) * engine::Clamp01(p));
+    engine::Vector3 judged = spawnPosition + (despawnPosition - spawnPosition) * engine::Clamp01(p);
+    judged.y -= drawnDropY;
+    transform().SetPosition(judged);
+}
+
+float TileTrailMarker::JudgedY() const {
+    return transform().position().y + drawnDropY;
 }
 
 void TileTrailMarker::Update() {
-    const float y = transform().position().y;
-    if (y <= tapPosition.y) isPassedTapline = true;
+    if (JudgedY() <= tapPosition.y) isPassedTapline = true;
     LerpPlaying();
     if (!isPassedTapline) {
         if (!spriteView) return;
@@ -67,7 +76,7 @@ void TileTrailMarker::Update() {
             engine::GameObject* head = tileLong.Get();
             bottom = head && head->activeInHierarchy() ? head->transform().position().y : tapPosition.y;
         }
-        spriteView->size.y = transform().position().y - bottom;
+        spriteView->size.y = JudgedY() - bottom;
     } else if (tileIsTriggered) {
         Despawn();
     }
@@ -83,7 +92,9 @@ void TileTrailMarker::Deactivate() {
     if (glowEffect) glowEffect->SetEnabled(false);
 }
 
-void TileTrailMarker::Despawn() { engine::ObjectPool::Shared().Release(&gameObject()); }
+void TileTrailMarker::Despawn() {
+    engine::ObjectPool::Shared().Release(&gameObject());
+}
 
 void TileTrailMarker::ResetState() {
     isPassedTapline = false;
@@ -93,6 +104,7 @@ void TileTrailMarker::ResetState() {
         spriteView->size.y = 0;
         spriteView->color.a = defaultAlpha;
     }
+    drawnDropY = 0;
     transform().SetPosition(engine::Vector3(0, 0, 0));
 }
 

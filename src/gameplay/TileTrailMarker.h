@@ -32,6 +32,9 @@ public:
     engine::SpriteRenderer* spriteView = nullptr;
     engine::GlowEffect* glowEffect = nullptr;
     float defaultAlpha = 150.0f / 255.0f;  // the trail's resting opacity
+    // The trail is drawn this far below where it is judged to be (the lowered playfield of the bigger
+    // tiles); its positions above are the judged ones.
+    float drawnDropY = 0;
 
     virtual void initialize(int32_t lane, float offset, engine::Vector3 spawn, engine::Vector3 tap,
                             engine::Vector3 despawn, const TileColor& color);
@@ -43,6 +46,8 @@ public:
     void Activate();
     void Deactivate();
     void Despawn();
+    // Its judged height (where the fall formula puts it), whatever the drawing offset.
+    float JudgedY() const;
 
     void Awake() override;
     void Start() override;

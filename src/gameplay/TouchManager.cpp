@@ -7,6 +7,8 @@
 #include "engine/physics2d/Physics2D.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/GameObject.h"
+#include "engine/ui/EventSystem.h"
+#include "gameplay/Conductor.h"
 #include "gameplay/TileActivator.h"
 #include "gameplay/TileTrailMarker.h"
 
@@ -17,11 +19,20 @@ void TouchManager::Awake() {
     touchRecords.reserve(16);  // more fingers than a hand has: a touch never grows the list
 }
 
+bool TouchManager::PlayIsPausedAt(double platformSeconds) {
+    const Conductor* conductor = Conductor::Instance();
+    return conductor && conductor->IsPausedAt(platformSeconds);
+}
+
 void TouchManager::Update() {
     const std::vector<engine::Touch>& touches = engine::Input::touches();
     for (size_t i = 0; i < touches.size(); ++i) {
         const engine::Touch& touch = touches[i];
         if (touch.phase == engine::TouchPhase::BEGAN) {
+            // A finger on an interface control (the pause panel, its buttons, the pause button) presses
+            // that control, never the lane below it; while paused no lane takes a press at all.
+            if (PlayIsPausedAt(touch.time) || engine::EventSystem::Get().SelectableAt(touch.position))
+                continue;
             engine::Camera* camera = engine::Camera::main();
             if (!camera) continue;
             // Touches count pixels from the bottom of the screen, the camera from the top.

@@ -1,6 +1,7 @@
 // Routes touches to lanes: a touch that begins on a lane (found by a point query on the lanes' own
 // layer) judges that lane at the instant the finger went down and holds it; when that finger lifts, the
-// same lane is let go, even if the finger has slid elsewhere.
+// same lane is let go, even if the finger has slid elsewhere. A touch on an interface control, or any
+// touch while the play is paused, presses no lane.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,9 @@ public:
 
     void Awake() override;
     void Update() override;
+
+private:
+    static bool PlayIsPausedAt(double platformSeconds);
 };
 
 }  // namespace Vellum::Music

@@ -1,5 +1,7 @@
 #include "gameplay/VictoryPanel.h"
 
+#include <string>
+
 #include "core/GameManager.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/tween/Sequence.h"
@@ -22,9 +24,13 @@ void VictoryPanel::Start() {
     if (engine::Image* i = icon.Get()) i->sprite = shell->selectedTrack->world->iconSprite;
 }
 
-void VictoryPanel::Show(bool isHighestScore) {
+void VictoryPanel::Show(bool isHighestScore, int32_t score, bool submitted) {
     if (engine::Text* t = text.Get())
         t->text = Localization::GetText(isHighestScore ? WordIDs::GAME_NEW_RECORD : WordIDs::GAME_VICTORY);
+    if (engine::Text* d = detail.Get()) {
+        d->text = std::to_string(score);
+        if (!submitted) d->text += " \u00b7 " + Localization::GetText(WordIDs::GAME_RESULT_NOT_SUBMITTED);
+    }
     showing_ = true;
     engine::Ref<VictoryPanel> self(this);
     engine::tween::CreateSequence(this)

@@ -1,8 +1,10 @@
 // The end-of-play display: the world's icon and "New Record!" or "Victory!". Transparent until Show,
 // which fades it in over 2 s, holds 2 s, fades it out over 2 s and then raises victoryPanelFinishEvent
-// (the conductor returns to the menu on it).
+// (the conductor returns to the menu on it). Under the title it shows the score, marked when the
+// result could not be submitted.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/GameEvent.h"
@@ -24,10 +26,12 @@ public:
     std::shared_ptr<Quillon::SO::GameEvent> victoryPanelFinishEvent;
     engine::Ref<engine::Image> icon;
     engine::Ref<engine::Text> text;
+    engine::Ref<engine::Text> detail;  // the play's score, and whether it reached the backend
 
     void Awake() override;
     void Start() override;
-    void Show(bool isHighestScore);
+    // `submitted` false marks the shown result as kept on this device only (no answer from the backend).
+    void Show(bool isHighestScore, int32_t score = 0, bool submitted = true);
     bool IsShowing() const { return showing_; }
 
 private:

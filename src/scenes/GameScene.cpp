@@ -15,8 +15,9 @@
 //   the conductor waits 2.5 s for the scene change.
 // - missedNoteEvent also clears the precision comment (PrecisionCommentText::NoComment).
 // - The pause: Escape and the pause button toggle it; the overlay's buttons resume, restart or leave.
-// - trackFinishedEvent submits the result; with no answer (no backend, an error) the play stays until
-//   the player leaves through the pause controls.
+// - trackFinishedEvent submits the result; without a usable answer within a few seconds (no backend, an
+//   error) the play ends all the same with the local result, marked as not submitted.
+// - Health and mana are set to 100 and 0 here, where every play starts.
 // - Each channel has one listener whose response lists its handlers in the order their effects must
 //   follow one another (a channel calls its listeners newest first, so one list keeps the order plain).
 #include <algorithm>
@@ -43,6 +44,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -51,6 +53,7 @@
 #include "gameplay/GameBackground.h"
 #include "gameplay/HealthDepletedNotice.h"
 #include "gameplay/HealthManager.h"
+#include "gameplay/KeyHints.h"
 #include "gameplay/KeyUI.h"
 #include "gameplay/ManaCharger.h"
 #include "gameplay/MultiplierText.h"
@@ -59,6 +62,8 @@
 #include "gameplay/ScoreManager.h"
 #include "gameplay/ScoreText.h"
 #include "gameplay/ShakeDetector.h"
+#include "gameplay/SpecialModeDisplay.h"
+#include "gameplay/StatsBar.h"
 #include "gameplay/StreakText.h"
 #include "gameplay/TileActivator.h"
 #include "gameplay/TileArea.h"
@@ -66,6 +71,7 @@
 #include "gameplay/TouchManager.h"
 #include "gameplay/TrackAnnounceText.h"
 #include "gameplay/VictoryPanel.h"
+#include "gameplay/rules/HealthMana.h"
 #include "records/Track.h"
 #include "records/TrackData.h"
 #include "scenes/Scenes.h"
@@ -75,6 +81,7 @@
 #include "scenes/templates/HudLayout.h"
 #include "scenes/templates/TransitionGateTemplate.h"
 #include "ui/PausePanel.h"
+#include "ui/SfxLibrary.h"
 #include "ui/TransitionGate.h"
 
 namespace scenes {
@@ -90,8 +97,12 @@ using namespace Vellum::Music;
 constexpr const char* DEBUG_TRACK_ID = "debug_track";
 constexpr float DEBUG_TRACK_TAIL_SECONDS = 2.0f;
 
-FloatReference SharedFloat(const char* name) { return FloatReference(SharedAssets::Float(name)); }
-IntReference SharedInt(const char* name) { return IntReference(SharedAssets::Int(name)); }
+FloatReference SharedFloat(const char* name) {
+    return FloatReference(SharedAssets::Float(name));
+}
+IntReference SharedInt(const char* name) {
+    return IntReference(SharedAssets::Int(name));
+}
 
 engine::GameObject* Point(const char* name, engine::GameObject* parent, engine::Vector3 position) {
     engine::GameObject* obj = engine::GameObject::Create(name, parent);
@@ -100,7 +111,8 @@ engine::GameObject* Point(const char* name, engine::GameObject* parent, engine::
 }
 
 engine::GameObject* SpriteObject(const char* name, engine::GameObject* parent, engine::Vector3 position,
-                                 engine::Vector2 size, engine::Color color, int sortingOrder, const char* texture) {
+                                 engine::Vector2 size, engine::Color color, int sortingOrder,
+                                 const char* texture) {
     engine::GameObject* obj = Point(name, parent, position);
     auto* sprite = obj->AddComponent<engine::SpriteRenderer>();
     if (texture) {
@@ -123,14 +135,14 @@ engine::GameObject* Glowing(engine::GameObject* obj, engine::Color glowColor, fl
 
 // Bands of a colour stacked upward from `bottomY` with their opacity falling off: a gradient from plain
 // rectangles (the playfield needs no pictures).
-void Gradient(const char* name, engine::GameObject* parent, float x, float bottomY, float width, float height, int bands,
-              engine::Color color, float maxAlpha, int sortingOrder) {
+void Gradient(const char* name, engine::GameObject* parent, float x, float bottomY, float width, float height,
+              int bands, engine::Color color, float maxAlpha, int sortingOrder) {
     if (bands <= 0) return;
     const float bandHeight = height / static_cast<float>(bands);
     for (int i = 0; i < bands; ++i) {
         const float fade = 1.0f - static_cast<float>(i) / static_cast<float>(bands);
-        SpriteObject(name, parent, {x, bottomY + (static_cast<float>(i) + 0.5f) * bandHeight}, {width, bandHeight},
-                     color.WithAlpha(maxAlpha * fade * fade), sortingOrder, nullptr);
+        SpriteObject(name, parent, {x, bottomY + (static_cast<float>(i) + 0.5f) * bandHeight},
+                     {width, bandHeight}, color.WithAlpha(maxAlpha * fade * fade), sortingOrder, nullptr);
     }
 }
 
@@ -155,11 +167,13 @@ std::shared_ptr<const Track> DebugTrack() {
         std::ifstream in(AssetPaths::Root() / "charts" / "debug_track.json");
         std::stringstream text;
         text << in.rdbuf();
-        t->trackDataText = std::make_shared<const engine::TextAsset>(engine::TextAsset{DEBUG_TRACK_ID, text.str()});
+        t->trackDataText =
+            std::make_shared<const engine::TextAsset>(engine::TextAsset{DEBUG_TRACK_ID, text.str()});
         float lengthSeconds = DEBUG_TRACK_TAIL_SECONDS;
         if (auto chart = Data::TrackData::CreateTrackFromText(text.str()))
             for (const Data::Note& n : chart->notes)
-                lengthSeconds = std::max(lengthSeconds, n.offsetSeconds + n.longNoteDuration + DEBUG_TRACK_TAIL_SECONDS);
+                lengthSeconds =
+                    std::max(lengthSeconds, n.offsetSeconds + n.longNoteDuration + DEBUG_TRACK_TAIL_SECONDS);
         fallbackResolver.RegisterClip(std::string("audio_") + DEBUG_TRACK_ID,
                                       engine::AudioClip::CreateSilent(DEBUG_TRACK_ID, lengthSeconds));
         track = t;
@@ -191,19 +205,21 @@ void BuildGame(engine::Scene&) {
 
     // Behind the playfield: the world's picture, a red stage glow from below and two light beams.
     const HudElement background = look.Section("background");
-    engine::GameObject* backgroundObject = SpriteObject("GameBackground", nullptr, {0, 0}, background.VectorOf("size", {24, 10.8f}),
-                                                        background.color, -100, nullptr);
+    engine::GameObject* backgroundObject =
+        SpriteObject("GameBackground", nullptr, {0, 0}, background.VectorOf("size", {24, 10.8f}),
+                     background.color, -100, nullptr);
     backgroundObject->AddComponent<GameBackground>();
     const HudElement stage = look.Section("stageGlow");
     const float screenBottom = -layout.cameraOrthographicSize;
-    Gradient("StageGlow", backgroundObject, 0, screenBottom, background.VectorOf("size", {24, 10.8f}).x, stage.Number("height", 3),
-             static_cast<int>(stage.Number("bands", 8)), stage.color, stage.Number("maxAlpha", 0.2f), -90);
+    Gradient("StageGlow", backgroundObject, 0, screenBottom, background.VectorOf("size", {24, 10.8f}).x,
+             stage.Number("height", 3), static_cast<int>(stage.Number("bands", 8)), stage.color,
+             stage.Number("maxAlpha", 0.2f), -90);
     const HudElement beams = look.Section("beams");
     if (beams.extra.contains("x") && beams.extra["x"].is_array())
         for (const auto& bx : beams.extra["x"])
             if (bx.is_number())
-                Glowing(SpriteObject("Beam", backgroundObject, {bx.get<float>(), 0}, beams.VectorOf("size", {0.5f, 10.8f}),
-                                     beams.color, -80, nullptr),
+                Glowing(SpriteObject("Beam", backgroundObject, {bx.get<float>(), 0},
+                                     beams.VectorOf("size", {0.5f, 10.8f}), beams.color, -80, nullptr),
                         beams.ColorOf("glow", beams.color), 3);
 
     // The playfield graphics; the bigger tiles of easy tracks lower them (the table's and the tap line's
@@ -211,52 +227,64 @@ void BuildGame(engine::Scene&) {
     engine::GameObject* playfield = engine::GameObject::Create("Playfield");
     const float fieldWidth = layout.laneWidth * GameLayout::LANE_COUNT;
     const float fieldHeight = 2 * layout.cameraOrthographicSize;
-    engine::GameObject* gameTable = SpriteObject("GameTable", playfield, {0, 0}, {fieldWidth, fieldHeight},
-                                                 look.ColorOf("table", {0.03f, 0.03f, 0.04f, 0.94f}), 0, nullptr);
+    engine::GameObject* gameTable =
+        SpriteObject("GameTable", playfield, {0, 0}, {fieldWidth, fieldHeight},
+                     look.ColorOf("table", {0.03f, 0.03f, 0.04f, 0.94f}), 0, nullptr);
     const engine::Color stripe = look.ColorOf("laneStripe", {0.06f, 0.06f, 0.08f, 1});
     const HudElement separator = look.Section("laneSeparator");
     const HudElement laneTint = look.Section("laneTint");
     for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
         const size_t lane = static_cast<size_t>(i);
         const float x = layout.laneX[lane];
-        if (i % 2 == 1) SpriteObject("LaneStripe", gameTable, {x, 0}, {layout.laneWidth, fieldHeight}, stripe, 1, nullptr);
+        if (i % 2 == 1)
+            SpriteObject("LaneStripe", gameTable, {x, 0}, {layout.laneWidth, fieldHeight}, stripe, 1,
+                         nullptr);
         if (i > 0)
-            SpriteObject("LaneSeparator", gameTable, {x - layout.laneWidth / 2, 0}, {separator.Number("width", 0.025f), fieldHeight},
-                         separator.color, 3, nullptr);
-        const engine::Color laneColor = lane < layout.tileColors.size() ? layout.tileColors[lane].noteTileColor : engine::Color::White();
+            SpriteObject("LaneSeparator", gameTable, {x - layout.laneWidth / 2, 0},
+                         {separator.Number("width", 0.025f), fieldHeight}, separator.color, 3, nullptr);
+        const engine::Color laneColor =
+            lane < layout.tileColors.size() ? layout.tileColors[lane].noteTileColor : engine::Color::White();
         Gradient("LaneTint", gameTable, x, layout.tapY, layout.laneWidth, laneTint.Number("height", 2.4f),
-                 static_cast<int>(laneTint.Number("bands", 6)), laneColor, laneTint.Number("maxAlpha", 0.2f), 3);
+                 static_cast<int>(laneTint.Number("bands", 6)), laneColor, laneTint.Number("maxAlpha", 0.2f),
+                 3);
     }
     const HudElement rail = look.Section("rail");
     for (float side : {-1.0f, 1.0f})
-        Glowing(SpriteObject("Rail", gameTable, {side * (fieldWidth / 2 + rail.Number("width", 0.07f) / 2), 0},
-                             {rail.Number("width", 0.07f), fieldHeight}, rail.color, 4, nullptr),
-                rail.ColorOf("glow", rail.color), 1.5f);
+        Glowing(
+            SpriteObject("Rail", gameTable, {side * (fieldWidth / 2 + rail.Number("width", 0.07f) / 2), 0},
+                         {rail.Number("width", 0.07f), fieldHeight}, rail.color, 4, nullptr),
+            rail.ColorOf("glow", rail.color), 1.5f);
 
     const HudElement tapLine = look.Section("tapLine");
-    engine::GameObject* bottomLine = Glowing(SpriteObject("GameTableBottomLine", playfield, {0, layout.tapY},
-                                                          {fieldWidth, tapLine.Number("height", 0.07f)}, tapLine.color, 9, nullptr),
-                                             tapLine.ColorOf("glow", tapLine.color), tapLine.Number("glowBrightness", 2.5f));
+    engine::GameObject* bottomLine =
+        Glowing(SpriteObject("GameTableBottomLine", playfield, {0, layout.tapY},
+                             {fieldWidth, tapLine.Number("height", 0.07f)}, tapLine.color, 9, nullptr),
+                tapLine.ColorOf("glow", tapLine.color), tapLine.Number("glowBrightness", 2.5f));
     // A pad per lane on the tap line: a frame in the lane's colour where its tiles land.
     const HudElement receptor = look.Section("receptor");
     for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
         const size_t lane = static_cast<size_t>(i);
         const float x = layout.laneX[lane];
-        const engine::Color laneColor = lane < layout.tileColors.size() ? layout.tileColors[lane].noteTileColor : engine::Color::White();
+        const engine::Color laneColor =
+            lane < layout.tileColors.size() ? layout.tileColors[lane].noteTileColor : engine::Color::White();
         SpriteObject("Receptor", bottomLine, {x, layout.tapY}, receptor.VectorOf("size", {1.08f, 0.36f}),
                      laneColor.WithAlpha(receptor.Number("alpha", 0.9f)), 7, nullptr);
-        SpriteObject("ReceptorInner", bottomLine, {x, layout.tapY}, receptor.VectorOf("inner", {0.98f, 0.26f}),
+        SpriteObject("ReceptorInner", bottomLine, {x, layout.tapY},
+                     receptor.VectorOf("inner", {0.98f, 0.26f}),
                      receptor.ColorOf("innerColor", {0.05f, 0.05f, 0.06f, 1}), 8, nullptr);
     }
-    engine::GameObject* tableDesktop = SpriteObject("GameTableDesktop", playfield, {0, 0}, {fieldWidth, fieldHeight},
-                                                    look.ColorOf("table", {0.03f, 0.03f, 0.04f, 0.94f}), 0, nullptr);
-    engine::GameObject* bottomLineDesktop = SpriteObject("GameTableDesktopBottomLine", playfield, {0, layout.tapY},
-                                                         {fieldWidth, tapLine.Number("height", 0.07f)}, tapLine.color, 6, nullptr);
+    engine::GameObject* tableDesktop =
+        SpriteObject("GameTableDesktop", playfield, {0, 0}, {fieldWidth, fieldHeight},
+                     look.ColorOf("table", {0.03f, 0.03f, 0.04f, 0.94f}), 0, nullptr);
+    engine::GameObject* bottomLineDesktop =
+        SpriteObject("GameTableDesktopBottomLine", playfield, {0, layout.tapY},
+                     {fieldWidth, tapLine.Number("height", 0.07f)}, tapLine.color, 6, nullptr);
 
     // Shared values and the rules.
     engine::GameObject* scoring = engine::GameObject::Create("ScoreManager");
     auto* scoreManager = scoring->AddComponent<ScoreManager>();
-    if (auto rules = GameRuleSetting::Load(AssetPaths::Root() / "game" / "rules.json")) scoreManager->gameRuleSetting = *rules;
+    if (auto rules = GameRuleSetting::Load(AssetPaths::Root() / "game" / "rules.json"))
+        scoreManager->gameRuleSetting = *rules;
     scoreManager->score = SharedFloat("score");
     scoreManager->streak = SharedInt("streak");
     scoreManager->multiplier = SharedInt("multiplier");
@@ -277,6 +305,9 @@ void BuildGame(engine::Scene&) {
     healthManager->maxManaPoint = layout.maxManaPoint;
     healthManager->healthDepletedEvent = SharedAssets::Event("healthDepletedEvent");
     healthManager->SpecialActivatedEvent = SharedAssets::Event("SpecialActivatedEvent");
+    // Every play starts with full health and empty mana, whatever an earlier play left in the shared values.
+    SharedAssets::Int("healthPoint")->value = rules::START_HEALTH;
+    SharedAssets::Int("manaPoint")->value = rules::START_MANA;
     auto* notice = health->AddComponent<HealthDepletedNotice>();
     notice->healthDepleted = SharedInt("healthDepleted");
     auto* manaCharger = health->AddComponent<ManaCharger>();
@@ -299,7 +330,8 @@ void BuildGame(engine::Scene&) {
     engine::GameObject* points = engine::GameObject::Create("LanePoints");
     for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
         const std::string name = "LaneSpawnPoint" + std::to_string(i);
-        conductor->laneSpawnPoints.emplace_back(Point(name.c_str(), points, {layout.laneX[static_cast<size_t>(i)], layout.spawnY}));
+        conductor->laneSpawnPoints.emplace_back(
+            Point(name.c_str(), points, {layout.laneX[static_cast<size_t>(i)], layout.spawnY}));
     }
     engine::GameObject* tapPoint = Point("LaneTapPoint", points, {0, layout.tapY});
     conductor->laneTapPoint = tapPoint;
@@ -333,8 +365,9 @@ void BuildGame(engine::Scene&) {
         auto* activator = laneObject->AddComponent<TileActivator>();
         auto* burst = laneObject->AddComponent<engine::BurstEffect>();
         engine::BurstPreset sparks;
-        sparks.color = layout.tileColors.empty() ? engine::Color::White()
-                                                 : layout.tileColors[std::min(lane, layout.tileColors.size() - 1)].glowColor;
+        sparks.color = layout.tileColors.empty()
+                           ? engine::Color::White()
+                           : layout.tileColors[std::min(lane, layout.tileColors.size() - 1)].glowColor;
         engine::BurstPreset ring;
         ring.particleCount = 24;
         ring.lifetimeSeconds = 0.25f;
@@ -351,13 +384,15 @@ void BuildGame(engine::Scene&) {
         auto* area = areaObject->AddComponent<TileArea>();
 
         const engine::Color laneColor = layout.laneEffectColors[lane];
-        engine::GameObject* laneEffect = SpriteObject("LaneEffect", laneObject, {x, layout.tapY + layout.laneEffectSize.y / 2},
-                                                      layout.laneEffectSize, laneColor.WithAlpha(0), 2, nullptr);
-        engine::GameObject* tileEffect = SpriteObject("TileEffect", laneObject, {x, layout.tapY}, layout.tileEffectSize,
-                                                      engine::Color::Clear(), 30, nullptr);
-        engine::GameObject* tileDoubleEffect = SpriteObject("TileDoubleEffect", laneObject, {x, layout.tapY},
-                                                            layout.tileDoubleEffectSize, engine::Color::Clear(), 30,
-                                                            nullptr);
+        engine::GameObject* laneEffect =
+            SpriteObject("LaneEffect", laneObject, {x, layout.tapY + layout.laneEffectSize.y / 2},
+                         layout.laneEffectSize, laneColor.WithAlpha(0), 2, nullptr);
+        engine::GameObject* tileEffect =
+            SpriteObject("TileEffect", laneObject, {x, layout.tapY}, layout.tileEffectSize,
+                         engine::Color::Clear(), 30, nullptr);
+        engine::GameObject* tileDoubleEffect = SpriteObject(
+            "TileDoubleEffect", laneObject, {x, layout.tapY - Vellum::Music::Conductor::PLAYFIELD_DROP},
+            layout.tileDoubleEffectSize, engine::Color::Clear(), 30, nullptr);
         activator->tapPosition = tapPoint;
         activator->scoreManager = scoreManager;
         activator->tileArea = area;
@@ -376,7 +411,8 @@ void BuildGame(engine::Scene&) {
     // area unplayed enters it in the same step, and a tile resting at the despawn point is inside it.
     const float recyclerTop = layout.tapY - layout.fairWindow - tileHalf;
     const float recyclerBottom = layout.despawnY - 1.0f;
-    engine::GameObject* recyclerObject = Point("TileRecycler", nullptr, {0, (recyclerTop + recyclerBottom) / 2});
+    engine::GameObject* recyclerObject =
+        Point("TileRecycler", nullptr, {0, (recyclerTop + recyclerBottom) / 2});
     recyclerObject->SetLayer(GameLayout::AREAS_LAYER);
     auto* recyclerCollider = recyclerObject->AddComponent<engine::BoxCollider2D>();
     recyclerCollider->isTrigger = true;
@@ -393,19 +429,22 @@ void BuildGame(engine::Scene&) {
     engine::InputActionMap& map = controls->controls.AddActionMap(PlayerControls::MAP_NAME);
     for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
         TileActivator* activator = activators[static_cast<size_t>(i)];
-        engine::InputAction& action = map.AddAction("Lane" + std::to_string(i), engine::InputInteraction::PRESS_AND_RELEASE,
-                                                    layout.laneKeys[static_cast<size_t>(i)]);
-        action.AddPerformed([activator](const engine::InputAction::CallbackContext& ctx) { activator->InputCallback(ctx); },
-                            activator);
+        engine::InputAction& action =
+            map.AddAction("Lane" + std::to_string(i), engine::InputInteraction::PRESS_AND_RELEASE,
+                          layout.laneKeys[static_cast<size_t>(i)]);
+        action.AddPerformed(
+            [activator](const engine::InputAction::CallbackContext& ctx) { activator->InputCallback(ctx); },
+            activator);
     }
     engine::InputAction& special = map.AddAction("Special", engine::InputInteraction::BUTTON);
     for (const std::string& key : layout.specialKeys) special.AddBinding(key);
-    special.AddPerformed([shake](const engine::InputAction::CallbackContext&) { shake->RequestSpecial(); }, shake);
+    special.AddPerformed([shake](const engine::InputAction::CallbackContext&) { shake->RequestSpecial(); },
+                         shake);
 
     // The interface: counters and bars beside the playfield, key labels under the lanes, the pause
     // overlay, and the entry gate over everything.
-    const GameRuleSetting commentRules = GameManager::Instance() ? GameManager::Instance()->gameRuleSetting
-                                                                 : scoreManager->gameRuleSetting;
+    const GameRuleSetting commentRules =
+        GameManager::Instance() ? GameManager::Instance()->gameRuleSetting : scoreManager->gameRuleSetting;
     GameHud ui = GameHud::Build(hud, layout, commentRules);
     const HudElement& keyStyle = hud.Element("keyLabel");
     for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
@@ -417,7 +456,35 @@ void BuildGame(engine::Scene&) {
         keyUi->keyAction = controls->LaneAction(i);
         keyUi->keyLabel = &label->gameObject();
     }
+    notice->view = ui.depletedNotice;
+    // The special mode in view: the pulsing bar, its ×8 with the seconds left, and a control to press.
+    auto* specialDisplay = ui.specialStatus->gameObject().AddComponent<SpecialModeDisplay>();
+    specialDisplay->manaPoint = SharedInt("manaPoint");
+    specialDisplay->maxManaPoint = layout.maxManaPoint;
+    specialDisplay->scoreManager = scoreManager;
+    specialDisplay->manaBar = ui.mana->GetComponent<engine::Image>();
+    specialDisplay->manaColor = ui.mana->fillColor;
+    specialDisplay->status = ui.specialStatus;
+    specialDisplay->control = ui.specialButton;
+    specialDisplay->readyCue = SfxLibrary::Get("popup");
+    auto* cue = ui.specialStatus->gameObject().AddComponent<engine::AudioSource>();
+    cue->SetOutputGroup("SFX");
+    specialDisplay->cueSource = cue;
+    engine::Ref<ShakeDetector> shakeRef(shake);
+    ui.specialButton->onClick.AddListener([shakeRef] {
+        if (ShakeDetector* s = shakeRef.Get()) s->RequestSpecial();
+    });
+    // The keys under the lanes, and the special key beside them, while the player needs them.
+    auto* hints = ui.canvas->AddComponent<KeyHints>();
+    for (int i = 0; i < GameLayout::LANE_COUNT; ++i)
+        hints->labels.emplace_back(ui.canvas->FindChild("KeyUI" + std::to_string(i)));
+    engine::Text* specialKey = GameHud::Label("KeyUISpecial", ui.canvas, hud.Element("specialKeyLabel"), "");
+    auto* specialKeyUi = specialKey->gameObject().AddComponent<KeyUI>();
+    specialKeyUi->keyAction = &special;
+    specialKeyUi->keyLabel = &specialKey->gameObject();
+    hints->labels.emplace_back(&specialKey->gameObject());
     conductor->pausePanel = ui.pausePanel;
+    conductor->countdownText = ui.countdown;
     conductor->artworkImage = ui.artwork;
     conductor->trackAnnounceText = ui.announce;
     conductor->victoryPanel = ui.victory;
@@ -439,7 +506,8 @@ void BuildGame(engine::Scene&) {
     engine::GameObject* channels = engine::GameObject::Create("Channels");
     // The lanes pick their flash before the gate can open, so before the first hit.
     GameEventListener* loaded = Listen(channels, "trackLoadedEvent");
-    for (TileActivator* activator : activators) loaded->response.Add(activator, &TileActivator::ChooseTileEffect);
+    for (TileActivator* activator : activators)
+        loaded->response.Add(activator, &TileActivator::ChooseTileEffect);
     loaded->response.Add(gate, &TransitionGate::OpenGate);
     Listen(channels, "gateOpenedEvent")->response.Add(conductor, &Conductor::HandleGateOpenedEvent);
     GameEventListener* activated = Listen(channels, "tileActivatedEvent");
@@ -459,12 +527,14 @@ void BuildGame(engine::Scene&) {
     Listen(channels, "multiplierChangeEvent")->response.Add(ui.multiplier, &MultiplierText::PopOut);
     Listen(channels, "tryActivateSpecialEvent")->response.Add(healthManager, &HealthManager::Activate8X);
     Listen(channels, "SpecialActivatedEvent")->response.Add(scoreManager, &ScoreManager::ActivateSpecial);
-    Listen(channels, "healthDepletedEvent")->response.Add(notice, &HealthDepletedNotice::HandleHealthDepleted);
+    Listen(channels, "healthDepletedEvent")
+        ->response.Add(notice, &HealthDepletedNotice::HandleHealthDepleted);
     // The result goes to the backend; its handled answer (scoreUploadedEvent) starts the victory display.
     // Without an answer (no backend, an error) the play stays until the player leaves it.
     Listen(channels, "trackFinishedEvent")->response.Add(scoreManager, &ScoreManager::UploadScore);
     Listen(channels, "scoreUploadedEvent")->response.Add(conductor, &Conductor::HandleFinishedGame);
-    Listen(channels, "victoryPanelFinishEvent")->response.Add(conductor, &Conductor::HandleVictoryPanelFinishedEvent);
+    Listen(channels, "victoryPanelFinishEvent")
+        ->response.Add(conductor, &Conductor::HandleVictoryPanelFinishedEvent);
     GameEventListener* forceQuit = Listen(channels, "forceQuitGameEvent");
     forceQuit->response.Add(gate, &TransitionGate::CloseGate);
     forceQuit->response.Add(audio, &engine::AudioSource::Stop);

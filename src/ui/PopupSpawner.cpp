@@ -5,6 +5,7 @@
 
 #include "engine/app/Log.h"
 #include "engine/runtime/GameObject.h"
+#include "engine/ui/Image.h"
 #include "ui/AcceptPopupPanel.h"
 #include "ui/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
@@ -31,6 +32,22 @@ void PopupSpawner::Awake() {
     popups.clear();
 }
 
+void PopupSpawner::LateUpdate() {
+    DimOnlyTopmost();
+}
+
+void PopupSpawner::DimOnlyTopmost() {
+    engine::GameObject* dimming = nullptr;
+    if (PopupPanel* top = Topmost()) dimming = &top->gameObject();
+    for (auto it = popups.rbegin(); !dimming && it != popups.rend(); ++it) dimming = it->Get();
+    for (const auto& p : popups) {
+        engine::GameObject* obj = p.Get();
+        if (!obj) continue;
+        if (engine::GameObject* backdrop = obj->FindChild("Backdrop"))
+            if (auto* image = backdrop->GetComponent<engine::Image>()) image->SetEnabled(obj == dimming);
+    }
+}
+
 void PopupSpawner::OnDestroy() {
     if (registered == this) registered.Reset();
 }
@@ -42,6 +59,7 @@ T* PopupSpawner::Spawn(const engine::TemplateRef& tmpl, bool playOpenSound) {
         if (SFXPlay* sound = openSFX.Get()) sound->Play();
     engine::GameObject* obj = engine::Instantiate(*tmpl, &gameObject());
     popups.emplace_back(obj);
+    DimOnlyTopmost();
     T* popup = obj->GetComponent<T>();
     assert(popup && "a popup template's root carries the popup class it is spawned as");
     return popup;

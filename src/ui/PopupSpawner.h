@@ -61,9 +61,13 @@ public:
     int OpenCount() const;
 
     void Awake() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    // Only one popup dims the screen, the topmost (or, while the last ones close, the newest): stacked
+    // backdrops would darken the screen step by step and blend the whole screen once each.
+    void DimOnlyTopmost();
     template <class T>
     T* Spawn(const engine::TemplateRef& tmpl, bool playOpenSound);
 };

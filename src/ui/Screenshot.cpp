@@ -14,8 +14,17 @@ namespace {
 int waiting = 0;
 bool busy = false;
 std::optional<SupportedLanguages> languageBefore;
+bool hotkeyEnabled = false;
 
 }  // namespace
+
+void Screenshot::SetHotkeyEnabled(bool enabled) {
+    hotkeyEnabled = enabled;
+}
+
+bool Screenshot::HotkeyEnabled() {
+    return hotkeyEnabled;
+}
 
 std::filesystem::path Screenshot::FileFor(int widthPixels, int heightPixels) const {
     const std::string name(ToName(language));
@@ -25,7 +34,7 @@ std::filesystem::path Screenshot::FileFor(int widthPixels, int heightPixels) con
 }
 
 void Screenshot::Update() {
-    if (engine::InputSystem::Get().GetKeyDown(engine::Key::SPACE))
+    if (hotkeyEnabled && engine::InputSystem::Get().GetKeyDown(engine::Key::SPACE))
         engine::StartRoutine(this, StartScreenshot());
 }
 
@@ -40,7 +49,9 @@ engine::Routine Screenshot::StartScreenshot() {
     co_await engine::WaitForSeconds{1.0f};
     engine::Log::Info("Screenshot saved");
     const engine::Vector2 screen = engine::Camera::screenSize();
-    engine::Application::CaptureScreenshot(FileFor(static_cast<int>(screen.x), static_cast<int>(screen.y)));
+    std::filesystem::path file = FileFor(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    if (folder.empty()) file = engine::Application::dataPath() / file;
+    engine::Application::CaptureScreenshot(file);
     busy = false;
     if (waiting == 0 && languageBefore) {
         Localization::SetCurrentLanguage(*languageBefore);

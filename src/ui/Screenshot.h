@@ -1,8 +1,8 @@
-// Store pictures in every language: the space key makes each Screenshot component switch the texts to
-// its language, wait 1 s and capture the screen into
-// Screenshots/<Language>/<imageName>_<Language>_<w>x<h>.png (relative to `folder`, the working directory by
-// default). Components of one scene take turns, so every picture shows its own language; the language shown
-// before is restored after the last one.
+// Store pictures in every language, a developer tool: when the hotkey is enabled (riffline --developer),
+// the space key makes each Screenshot component switch the texts to its language, wait 1 s and capture the
+// screen into Screenshots/<Language>/<imageName>_<Language>_<w>x<h>.png (relative to `folder`, the data
+// folder by default). Components of one scene take turns, so every picture shows its own language; the
+// language shown before is restored after the last one. Without the flag Space is only a lane key.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +17,11 @@ public:
     // Authored.
     SupportedLanguages language = SupportedLanguages::English;
     std::string imageName;
-    std::filesystem::path folder;  // where "Screenshots" is made; empty: the working directory
+    std::filesystem::path folder;  // where "Screenshots" is made; empty: the data folder
+
+    // Off by default: players never trigger it.
+    static void SetHotkeyEnabled(bool enabled);
+    static bool HotkeyEnabled();
 
     void Update() override;
     engine::Routine StartScreenshot();

@@ -13,7 +13,6 @@ namespace {
 
 // Closed doors stay shut this long while the light flares, before they start to move.
 constexpr float DOORS_SHUT_SECONDS = 1.5f;
-constexpr engine::Color RED{1, 0, 0, 1};
 constexpr float REFERENCE_WIDTH = 1920.0f;
 constexpr float REFERENCE_HEIGHT = 1080.0f;
 
@@ -31,7 +30,8 @@ void SetDoorX(const engine::Ref<engine::GameObject>& door, float x) {
     if (engine::RectTransform* rect = RectOf(door)) rect->anchoredPosition.x = x;
 }
 
-engine::tween::Tween MoveDoor(engine::Object* target, engine::Ref<engine::GameObject> door, float toX, float seconds) {
+engine::tween::Tween MoveDoor(engine::Object* target, engine::Ref<engine::GameObject> door, float toX,
+                              float seconds) {
     return engine::tween::To(
         target,
         [door]() -> float {
@@ -79,8 +79,8 @@ void TransitionGate::Start() {
 void TransitionGate::RunLightSequence(float delay) {
     engine::tween::Sequence sequence = engine::tween::CreateSequence(this);
     if (delay > 0) sequence.AppendInterval(delay);
-    sequence.Append(LightTo(this, gateLight, RED, 0.5f));
-    sequence.Append(LightTo(this, gateLight, RED.WithAlpha(0), 1.0f));
+    sequence.Append(LightTo(this, gateLight, lightColor, 0.5f));
+    sequence.Append(LightTo(this, gateLight, lightColor.WithAlpha(0), 1.0f));
 }
 
 void TransitionGate::OpenGateAnimation(float delay) {
@@ -107,7 +107,7 @@ void TransitionGate::CloseGate() {
     engine::Ref<TransitionGate> self(this);
     engine::tween::Sequence light = engine::tween::CreateSequence(this);
     light.AppendInterval(time);
-    light.Append(LightTo(this, gateLight, RED.WithAlpha(0.5f), 0.5f));
+    light.Append(LightTo(this, gateLight, lightColor, 0.5f));
     light.OnComplete([self] {
         if (TransitionGate* gate = self.Get(); gate && gate->gateClosedEvent) gate->gateClosedEvent->Raise();
     });

@@ -1,4 +1,4 @@
-// The pair of gate doors that covers the screen while a scene prepares. OpenGate flares the light and
+// The pair of gate doors that covers the screen while a scene prepares. OpenGate glows the light and
 // slides the doors apart (gateOpenedEvent 3 s after the call); CloseGate slides them shut
 // (gateClosedEvent 2 s after the call). Door positions are horizontal anchored positions in interface
 // units; screens that are not wide (4:3 and similar) use wider-set doors.
@@ -8,6 +8,7 @@
 
 #include "core/GameEvent.h"
 #include "engine/runtime/Component.h"
+#include "engine/runtime/Math.h"
 #include "engine/runtime/Object.h"
 
 namespace engine {
@@ -21,6 +22,9 @@ public:
     std::shared_ptr<Quillon::SO::GameEvent> gateOpenedEvent, gateClosedEvent;
     bool is43ratio = false;  // run time: the screen is not wide
     float time = 1.5f;       // seconds of one door movement
+    // The light's glow over the whole screen: a colour of the palette at a low opacity, so that the
+    // screen never flashes brighter than the scene (photosensitive players).
+    engine::Color lightColor{0.95f, 0.18f, 0.12f, 0.2f};
 
     void Start() override;
     void OpenGate();

@@ -128,7 +128,9 @@
     X(WORLD_BLACK_METAL, 112)                           \
     X(BUNDLE_UNLOCK_WORLD_HEAVY_METAL, 113)             \
     X(WORLD_HEAVY_METAL, 114)                           \
-    X(BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC, 115)
+    X(BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC, 115)        \
+    X(GAME_RESULT_NOT_SUBMITTED, 116)                   \
+    X(GAME_HEALTH_DEPLETED, 117)
 
 enum class WordIDs : int32_t {
 #define RIFFLINE_WORD_ID_MEMBER(name, number) name = (number),

@@ -11,8 +11,8 @@
 #include "core/AssetPaths.h"
 #include "core/GameRuleSetting.h"
 #include "engine/app/Log.h"
-#include "engine/audio/AudioSettings.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSettings.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/runtime/Runtime.h"
@@ -43,7 +43,8 @@ float ExpectedPerfectScore(const std::vector<Note>& notes) {
     for (const Note& n : notes) {
         score = score + static_cast<float>(100 * ScoreManager::MultiplierForStreak(streak));
         ++streak;
-        if (n.TileType() == TileType::Long) score = score + static_cast<float>(ScoreManager::HoldPoints(n.longNoteDuration));
+        if (n.TileType() == TileType::Long)
+            score = score + static_cast<float>(ScoreManager::HoldPoints(n.longNoteDuration));
     }
     return score;
 }
@@ -79,7 +80,28 @@ TEST_F(AutoplayTest, EveryNoteOfTheSampleChartIsPerfectWithTheSameScoreOfTheRule
     }
 }
 
-TEST_F(AutoplayTest, PressesBetweenThePerfectAndTheGoodLimitAreAllGoodAndEquallyExactAtThirtyAndTwoHundredFortyFps) {
+TEST_F(AutoplayTest, MashingEveryKeyScoresLessThanAnHonestPlayWithThirtyMillisecondsOfJitter) {
+    const std::string text = ReadChart("sample_riff.json");
+    Autoplay::Options honest;
+    honest.chartText = text;
+    honest.pressJitterSeconds = 0.03;
+    honest.seed = 7;
+    Autoplay::Options masher = honest;
+    masher.pressJitterSeconds = 0;
+    masher.mashIntervalSeconds = 0.1;
+    const Autoplay::Result h = Autoplay::Run(honest);
+    const Autoplay::Result m = Autoplay::Run(masher);
+    ASSERT_EQ(h.error, "");
+    ASSERT_EQ(m.error, "");
+    EXPECT_EQ(h.missed, 0);
+    EXPECT_LT(m.maxStreak, 10) << "every empty press breaks the masher's streak";
+    EXPECT_LT(m.score * 2, h.score) << "mashing " << m.score << " against playing " << h.score;
+    // The jitter is drawn from the seed: the same seed plays the same run.
+    EXPECT_EQ(Autoplay::Run(honest).offsets, h.offsets);
+}
+
+TEST_F(AutoplayTest,
+       PressesBetweenThePerfectAndTheGoodLimitAreAllGoodAndEquallyExactAtThirtyAndTwoHundredFortyFps) {
     const std::string text = ReadChart("debug_track.json");
     auto rules = GameRuleSetting::Load(AssetPaths::Root() / "game" / "rules.json");
     ASSERT_TRUE(rules);
@@ -104,8 +126,8 @@ TEST_F(AutoplayTest, PressesPastTheHitAreaMissEveryNoteAndEachMissCostsItsDamage
     std::string text = "{\"identifier\":\"late\",\"notes\":[";
     const int count = 12;
     for (int i = 0; i < count; ++i)
-        text += std::string(i ? "," : "") + "{\"offsetSeconds\":" + std::to_string(1.5 + i * 1.0) + ",\"lane\":" +
-                std::to_string(i % 5) + ",\"noteType\":\"short\"}";
+        text += std::string(i ? "," : "") + "{\"offsetSeconds\":" + std::to_string(1.5 + i * 1.0) +
+                ",\"lane\":" + std::to_string(i % 5) + ",\"noteType\":\"short\"}";
     text += "]}";
     const scenes::GameLayout& layout = scenes::GameLayout::Shipped();
     Autoplay::Options options;
@@ -142,13 +164,18 @@ TEST_F(AutoplayTest, APauseAnywhereStopsTheTrackTimeAndEveryTileAndTheRestOfTheP
                 for (size_t i = 0; i < frozenY.size() && i < c->Tiles().size(); ++i)
                     EXPECT_EQ(c->Tiles()[i]->transform().position().y, frozenY[i]);
             }
-            if (frame == pauseAt + 600) c->Pause();
-            if (frame == pauseAt + 601) {
-                // The track time runs again from the frame at which the music is heard again, the next
-                // buffer after the resume: less than a frame of it has passed.
-                EXPECT_GT(c->TrackPlayBackTimer(), frozenTime);
+            if (frame == pauseAt + 600) c->Pause();  // resumes after its countdown
+            if (frame > pauseAt + 600 && c->isPaused) {
+                EXPECT_EQ(c->TrackPlayBackTimer(), frozenTime);
+            }
+            if (frame > pauseAt + 600 && !c->isPaused && !checked) {
+                // The countdown's 3 s on top of the ten; then the track time runs again from the frame
+                // at which the music is heard again (the next buffer after the resume; at once during
+                // the lead-in, when no music plays yet).
+                EXPECT_NEAR(static_cast<double>(frame - pauseAt), 600 + 180, 1);
+                EXPECT_GE(c->TrackPlayBackTimer(), frozenTime);
                 EXPECT_LT(c->TrackPlayBackTimer(), frozenTime + 1.0f / 60);
-                EXPECT_NEAR(c->pauseDSPTimeComplement, 10.0, 0.011);
+                EXPECT_NEAR(c->pauseDSPTimeComplement, 13.0, 0.011);
                 EXPECT_NEAR(c->startDsp + c->pauseDSPTimeComplement + c->TrackSeconds(),
                             engine::AudioSettings::dspTime(), 1e-9);
                 checked = true;
@@ -199,7 +226,8 @@ TEST_F(AutoplayTest, TheTrackTimeIsWhereTheMusicIsHeardAfterTheStartAndAfterEach
         }
         const auto& device = engine::AudioSystem::Get().device();
         const double dsp = engine::AudioSettings::dspTime();
-        const double mixedAhead = static_cast<double>(device.clock().framesHanded()) / device.sampleRate() - dsp;
+        const double mixedAhead =
+            static_cast<double>(device.clock().framesHanded()) / device.sampleRate() - dsp;
         const double heard = c->audioSource->time() - mixedAhead;
         if (c->audioSource->time() <= mixedAhead || c->isPaused) return;  // before the first sample / paused
         worst = std::max(worst, std::abs(c->TrackTimeAt(device.Now()) - heard));
@@ -207,6 +235,7 @@ TEST_F(AutoplayTest, TheTrackTimeIsWhereTheMusicIsHeardAfterTheStartAndAfterEach
     };
     options.afterFrame = [&, check = options.afterFrame](int64_t frame, engine::Runtime& runtime) {
         auto* c = Vellum::Music::Conductor::Instance();
+        if (c) c->resumeCountdownSeconds = 0;  // each resume at once: this measures the clock alone
         if (c && c->isPaused && frame % 97 == 37) {
             c->Pause();
             ++pauses;
@@ -219,7 +248,10 @@ TEST_F(AutoplayTest, TheTrackTimeIsWhereTheMusicIsHeardAfterTheStartAndAfterEach
     EXPECT_EQ(pauses, 12);
     EXPECT_GT(checkedFrames, 100);
     EXPECT_LT(worst, 1e-7) << "seconds between the track time and the music heard";
-    EXPECT_EQ(r.missed, 0);
+    // A press the bot had queued for the frame a pause falls in comes after the pause was asked for,
+    // and a press during a pause judges nothing: at most one note per pause is lost that way.
+    EXPECT_LE(r.missed, 6);
+    EXPECT_EQ(r.good + r.fair, 0);
 }
 
 TEST_F(AutoplayTest, AnEmptyChartEndsTwoSecondsAfterItsAudio) {
@@ -237,7 +269,9 @@ TEST_F(AutoplayTest, AnEmptyChartEndsTwoSecondsAfterItsAudio) {
     Autoplay::Result r = Autoplay::Run(options);
     ASSERT_EQ(r.error, "");
     EXPECT_NEAR(static_cast<double>(r.frames - startFrame) / 60, 3.0 + 2.0, 3.0 / 60);
-    EXPECT_EQ(r.ToJson(), R"({"fair":0,"good":0,"maxStreak":0,"missed":0,"offsets":[],"perfect":0,"score":0,"timingOffsetsMs":[]})");
+    EXPECT_EQ(
+        r.ToJson(),
+        R"({"fair":0,"good":0,"maxStreak":0,"missed":0,"offsets":[],"perfect":0,"score":0,"timingOffsetsMs":[]})");
 }
 
 TEST_F(AutoplayTest, AChartThatCannotBeReadIsAnErrorNotAPlay) {

@@ -3,11 +3,13 @@
 // the requests.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "BackendTestSupport.h"
 #include "backend/BackendAPI.h"
 #include "backend/PlayFabClientAPI.h"
 #include "core/UnlockTrackRecord.h"
-#include "engine/save/SaveKeyMissing.h"
+#include "engine/app/MainThreadQueue.h"
 
 namespace {
 
@@ -183,13 +185,21 @@ TEST_F(BackendAPIRequestTest, EveryOperationSendsItsFixedFields) {
     }
 }
 
-TEST_F(BackendAPIRequestTest, PurchasingATrackWithoutItsRecordSendsNothing) {
+TEST_F(BackendAPIRequestTest, PurchasingATrackWithoutItsRecordSendsNothingAndReportsThroughTheErrorCallback) {
     backendtest::Outcome<LoginResult> login;
     BackendAPI::LoginDebug("dev-1", login.OnResult(), login.OnError());
     ASSERT_TRUE(login.Wait());
-    EXPECT_THROW(BackendAPI::PurchaseTrack("never_mirrored", {}, {}), engine::SaveKeyMissing);
+    std::optional<PlayFabError> reported;
+    bool succeeded = false;
+    EXPECT_NO_THROW(BackendAPI::PurchaseTrack(
+        "never_mirrored", [&](const PlayFabResult&) { succeeded = true; },
+        [&](const PlayFabError& e) { reported = e; }));
     engine::MainThreadQueue::Drain();
-    EXPECT_EQ(server.requests().size(), 1u);
+    ASSERT_TRUE(reported.has_value());
+    EXPECT_FALSE(succeeded);
+    EXPECT_NE(reported->ErrorMessage.find("unlock_never_mirrored"), std::string::npos)
+        << reported->ErrorMessage;
+    EXPECT_EQ(server.requests().size(), 1u) << "only the sign-in reached the server";
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(BackendAPIServerTest, CloudFunctionsLeaderboardsAndPlayerData) {
 
 TEST_F(BackendAPIServerTest, TheServiceStoppedIsTheConnectionErrorWithoutHanging) {
     SignIn("stopped");
-    backend.Stop();
+    const auto gone = backendtest::StopHoldingThePort(backend);
     Outcome<PlayFabResult> call;
     BackendAPI::GetTitleData(call.OnResult(), call.OnError());
     ASSERT_TRUE(call.Wait());

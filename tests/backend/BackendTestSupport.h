@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -79,6 +80,14 @@ protected:
 
     testsupport::TempFolder dir;
 };
+
+// Stops the service and holds its port closed: later calls meet a refused connection, never a server of
+// a parallel test that the system handed the freed port.
+inline std::unique_ptr<testsupport::ClosedPort> StopHoldingThePort(EmbeddedBackend& backend) {
+    const int port = backend.Port();
+    backend.Stop();
+    return std::make_unique<testsupport::ClosedPort>(port);
+}
 
 // The title service in process on 127.0.0.1 with a fresh SQLite database and the demo title.
 class EmbeddedBackendTest : public BackendTest {

@@ -179,7 +179,9 @@ TEST_F(PlayFabClientTest, AStoppedServerIsTheConnectionErrorOnTheMainThread) {
     AnswerWith({200, "{}"});
     SignIn();
     PlayFabClient::CloseIdleConnections();  // else the stopping server waits for the idle connection
+    const int port = server.port();
     server.Stop();
+    const testsupport::ClosedPort gone(port);  // no server of a parallel test answers in its place
     Outcome<ExecuteCloudScriptResult> call;
     BackendAPI::StartCloudHelloWorld(call.OnResult(), call.OnError());
     ASSERT_TRUE(call.Wait());

@@ -10,6 +10,7 @@
 
 #include "BackendTestSupport.h"
 #include "backend/DebugSignIn.h"
+#include "backend/PendingResults.h"
 #include "core/GameEvent.h"
 #include "core/GameEventListener.h"
 #include "core/GameManager.h"
@@ -140,23 +141,38 @@ TEST_F(UploadScoreServiceTest, AFirstPlayIsANewBestAndTheSamePlayAgainIsNot) {
     EXPECT_EQ(SaveData::Store().LoadInt(RATE_US, 0), 2);
 }
 
-TEST_F(UploadScoreServiceTest, WithTheServiceDownThePlayIsCountedAndNothingElseChanges) {
-    scene->shell->trackStats = Stats("earlier", 1, 1, 1, 1, 1, 1, 1);
-    backend.Stop();
+TEST_F(UploadScoreServiceTest, WithTheServiceDownThePlayEndsLocallyAndIsSubmittedOnceAtTheNextSignIn) {
+    auto gone = backendtest::StopHoldingThePort(backend);
     scene->Play(500, 10, 10, 0, 0, 0);
     scene->sm->UploadScore();
     EXPECT_EQ(SaveData::Store().LoadInt(RATE_US, 0), 1);
-    ASSERT_TRUE(PumpUntil([] { return engine::Log::Contains("Connection error"); }));
-    engine::MainThreadQueue::Drain();
-    EXPECT_EQ(scene->uploads, 0);
-    EXPECT_EQ(scene->shell->trackStats, Stats("earlier", 1, 1, 1, 1, 1, 1, 1));
-    EXPECT_FALSE(SaveData::Store().HasKey(STATS_KEY));
+    ASSERT_TRUE(PumpUntil([&] { return scene->uploads == 1; })) << "the play ends without an answer";
+    EXPECT_FALSE(scene->sm->ResultSubmitted());
+    EXPECT_EQ(scene->shell->trackStats, Stats(TRACK, 500, -1, 10, 10, 0, 0, 0))
+        << "the local result, ungraded";
+    EXPECT_TRUE(scene->shell->isNewHighestScore) << "a first result above 0 is the local best";
+    EXPECT_EQ(Stats::FromJson(SaveData::Store().LoadString(STATS_KEY, "{}")).score, 500);
+    ASSERT_EQ(PendingResults::Load().size(), 1u);
     bool loggedAsError = false;
     for (const engine::LogEntry& entry : engine::Log::Captured()) {
         loggedAsError |= entry.level == engine::LogLevel::Error &&
                          entry.message.find("Connection error") != std::string::npos;
     }
     EXPECT_TRUE(loggedAsError);
+
+    // The next start: the service is back and the game signs in; the queued result goes once.
+    StartService();
+    int settled = 0;
+    bool signedIn = false;
+    DebugSignIn::Run("upload-score", [&](const LoginResult&) { signedIn = true; }, {});
+    ASSERT_TRUE(PumpUntil([&] { return signedIn && engine::Log::Contains("was submitted and graded"); }));
+    PendingResults::SubmitAll([&] { ++settled; });  // nothing is left to send
+    engine::MainThreadQueue::Drain();
+    EXPECT_EQ(settled, 0);
+    EXPECT_TRUE(PendingResults::Load().empty());
+    const Stats graded = Stats::FromJson(SaveData::Store().LoadString(STATS_KEY, "{}"));
+    EXPECT_EQ(graded.score, 500);
+    EXPECT_GE(graded.grade, 0) << "the kept best is now the graded one";
 }
 
 // A small server that signs in and answers "submitTrackResult" with a crafted function result.
@@ -208,7 +224,7 @@ std::string Result(const std::string& isNew, const std::string& score, const std
            R"(,"grade":3,"maxStreak":40,"perfect":50,"good":10,"fair":2)" + extra + "}";
 }
 
-TEST_F(UploadScoreAnswerTest, AMissingKeyOrAWrongTypeStopsTheHandlingAndKeepsEverything) {
+TEST_F(UploadScoreAnswerTest, AMissingKeyOrAWrongTypeEndsThePlayWithTheLocalResultAndQueuesIt) {
     const std::string missedOk = R"(,"missed":3)";
     const std::string answers[] = {
         R"({"trackIdentifier":"through_the_mist","score":1,"grade":3,"maxStreak":1,"perfect":1,"good":0,"fair":0,"missed":0})",
@@ -225,22 +241,25 @@ TEST_F(UploadScoreAnswerTest, AMissingKeyOrAWrongTypeStopsTheHandlingAndKeepsEve
         R"("just text")",
         "[1,2,3]",
     };
-    const Stats before("before", 1, 1, 1, 1, 1, 1, 1);
-    SaveData::Store().SaveString(STATS_KEY, "previous best");
+    // A better result is kept already, so the local result of the play is no new best.
+    const std::string previousBest = Stats(TRACK, 5000, 4, 90, 90, 0, 0, 0).ToJson();
+    SaveData::Store().SaveString(STATS_KEY, previousBest);
     scene->Play(1000, 40, 50, 10, 2, 3);
     int count = 0;
     for (const std::string& answer : answers) {
-        scene->shell->trackStats = before;
         scene->shell->isNewHighestScore = true;
         Answer(answer);
         UploadAndWait();
+        ASSERT_TRUE(PumpUntil([&] { return scene->uploads == count + 1; })) << answer;
         ++count;
-        EXPECT_EQ(scene->shell->trackStats, before) << answer;
-        EXPECT_TRUE(scene->shell->isNewHighestScore) << answer;
-        EXPECT_EQ(SaveData::Store().LoadString(STATS_KEY, ""), "previous best") << answer;
-        EXPECT_EQ(scene->uploads, 0) << answer;
+        // The play ends all the same, with its local result marked as not submitted.
+        EXPECT_EQ(scene->shell->trackStats, Stats(TRACK, 1000, -1, 40, 50, 10, 2, 3)) << answer;
+        EXPECT_FALSE(scene->sm->ResultSubmitted()) << answer;
+        EXPECT_FALSE(scene->shell->isNewHighestScore) << answer;
+        EXPECT_EQ(SaveData::Store().LoadString(STATS_KEY, ""), previousBest) << answer;
         EXPECT_FALSE(engine::Log::Contains("Server track identifier")) << answer;
         EXPECT_EQ(SaveData::Store().LoadInt(RATE_US, 0), count) << answer;
+        EXPECT_EQ(PendingResults::Load().size(), static_cast<size_t>(count)) << answer;
     }
 }
 

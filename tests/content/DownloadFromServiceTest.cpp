@@ -3,6 +3,8 @@
 // storage through the backend storage providers, and the packs are downloaded, verified and cached.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sstream>
 
 #include "backend/BackendAPI.h"
@@ -171,7 +173,12 @@ TEST_F(DownloadFromServiceTest, PackCorruptedOnTheServerIsRefusedByItsHashAndNot
         EXPECT_FALSE(done.succeeded());
         EXPECT_NE(done.error().find("does not match its hash"), std::string::npos) << done.error();
         EXPECT_FALSE(fs::exists(otherCache.path() / "packs" / (pack.hash + ".pack")));
-        EXPECT_TRUE(FilesEndingIn(otherCache.path(), ".pack").empty());
+        // Packs fetched beside it stay only if verified: every cached file is named by its own hash.
+        for (const fs::path& kept : FilesEndingIn(otherCache.path(), ".pack")) {
+            std::ifstream in(kept, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            EXPECT_EQ(kept.stem().string(), engine::Sha256::HexOf(bytes)) << kept;
+        }
         EXPECT_TRUE(FilesEndingIn(otherCache.path(), ".partial").empty());
         EXPECT_GT(catalog.GetDownloadSize(LABELS), 0);
         // The good file again (the storage keeps files by hash: mend the damaged one in place too).
@@ -196,6 +203,7 @@ TEST_F(DownloadFromServiceTest, BackendFailuresCompleteTheDownloadAsFailed) {
         {"not signed in", false, Before::SIGN_OUT, "GetContentDownloadUrl"},
         {"service down", false, Before::STOP_SERVICE, "GetContentDownloadUrl"},
     };
+    std::unique_ptr<testsupport::ClosedPort> gone;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A catalog shipped with the game whose packs live in the service's storage.
@@ -209,7 +217,7 @@ TEST_F(DownloadFromServiceTest, BackendFailuresCompleteTheDownloadAsFailed) {
         std::string error;
         ASSERT_TRUE(catalog.Initialize(local.path().string(), &error)) << error;
         if (c.before == Before::SIGN_OUT) PlayFabClient::ForgetSession();
-        if (c.before == Before::STOP_SERVICE) backend.Stop();
+        if (c.before == Before::STOP_SERVICE) gone = backendtest::StopHoldingThePort(backend);
         engine::CatalogHandle done = Download(catalog);
         EXPECT_FALSE(done.succeeded());
         EXPECT_NE(done.error().find(c.errorHas), std::string::npos) << done.error();

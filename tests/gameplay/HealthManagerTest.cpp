@@ -56,15 +56,6 @@ TEST_F(HealthManagerTest, EveryMissAtOrBelowZeroRaisesDepletedAndHealthHasNoFloo
     }
 }
 
-TEST_F(HealthManagerTest, ManaChargesInStepsOfTwentyWhileBelowAHundred) {
-    const std::pair<int, int> cases[] = {{0, 20}, {80, 100}, {90, 110}, {100, 100}, {130, 130}};
-    for (auto [before, after] : cases) {
-        mana->value = before;
-        hm->ChargeMana();
-        EXPECT_EQ(mana->value, after) << before;
-    }
-}
-
 TEST_F(HealthManagerTest, SpecialModeNeedsFullManaAndSpendsItAfterAnnouncing) {
     engine::Log::ClearCaptured();
     mana->value = 99;

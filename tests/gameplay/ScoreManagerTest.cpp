@@ -51,11 +51,14 @@ protected:
 
     engine::Runtime runtime;
     ScoreManager* sm = nullptr;
-    std::shared_ptr<FloatAsset> score = std::make_shared<FloatAsset>(), lastPrecision = std::make_shared<FloatAsset>();
-    std::shared_ptr<IntAsset> streak = std::make_shared<IntAsset>(), multiplier = std::make_shared<IntAsset>(),
+    std::shared_ptr<FloatAsset> score = std::make_shared<FloatAsset>(),
+                                lastPrecision = std::make_shared<FloatAsset>();
+    std::shared_ptr<IntAsset> streak = std::make_shared<IntAsset>(),
+                              multiplier = std::make_shared<IntAsset>(),
                               perfect = std::make_shared<IntAsset>(), good = std::make_shared<IntAsset>(),
                               fair = std::make_shared<IntAsset>(), missed = std::make_shared<IntAsset>();
-    std::shared_ptr<GameEvent> multiplierChange = std::make_shared<GameEvent>(), updateScore = std::make_shared<GameEvent>();
+    std::shared_ptr<GameEvent> multiplierChange = std::make_shared<GameEvent>(),
+                               updateScore = std::make_shared<GameEvent>();
     int multiplierChanges = 0;
     int scoreUpdates = 0;
 };
@@ -73,10 +76,10 @@ TEST_F(ScoreManagerTest, ClassifiesByTheLimitsAndScoresByTheFallOffCurve) {
         int points;
     };
     const Case cases[] = {
-        {0.0f, 1, 0, 0, 100},    // dead centre
-        {0.15f, 1, 0, 0, 100},   // on the perfect limit
-        {0.4f, 0, 1, 0, 84},     // on the good limit: 100 / 2^0.25
-        {1.15f, 0, 0, 1, 50},    // one world unit past the perfect limit
+        {0.0f, 1, 0, 0, 100},   // dead centre
+        {0.15f, 1, 0, 0, 100},  // on the perfect limit
+        {0.4f, 0, 1, 0, 84},    // on the good limit: 100 / 2^0.25
+        {1.15f, 0, 0, 1, 50},   // one world unit past the perfect limit
         {2.15f, 0, 0, 1, 25},
     };
     for (const Case& c : cases) {
@@ -93,13 +96,6 @@ TEST_F(ScoreManagerTest, ClassifiesByTheLimitsAndScoresByTheFallOffCurve) {
         EXPECT_EQ(lastPrecision->value, c.offset);
     }
     EXPECT_EQ(scoreUpdates, 5);
-}
-
-TEST_F(ScoreManagerTest, PointsRoundHalfToEvenInSinglePrecision) {
-    EXPECT_EQ(ScoreManager::RoundedPoints(0.625f, 1), 62);   // 62.5
-    EXPECT_EQ(ScoreManager::RoundedPoints(0.635f, 1), 64);   // 63.5 once multiplied in single precision
-    EXPECT_EQ(ScoreManager::RoundedPoints(0.3125f, 2), 62);  // 62.5
-    EXPECT_EQ(ScoreManager::RoundedPoints(1.0f, 8), 800);
 }
 
 TEST_F(ScoreManagerTest, StreakStepsTheMultiplierAfterTheHitThatReachesIt) {

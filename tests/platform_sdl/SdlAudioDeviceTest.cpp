@@ -1,10 +1,14 @@
 // The SDL audio device on SDL's dummy driver runs the audio clock: dspTime never goes back, follows the
-// frames the device has actually taken (within one buffer), and output latency shifts it without
-// breaking that. The dummy driver paces itself in whole milliseconds, so its clock is only ever compared
-// with the frames it consumed, never with the wall clock.
+// frames the device has actually taken (within one buffer), runs with the platform clock between
+// callbacks, and output latency shifts it without breaking that. The dummy driver paces itself in whole
+// milliseconds and a loaded machine delays it, so nothing here depends on its pace: the clock is checked
+// against the frames the device took and the instants it stamped, and its past is read back from the
+// clock itself. How evenly it steps on a real device is measured by bench_audio_clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "engine/app/Log.h"
@@ -34,11 +38,22 @@ protected:
         if (!AudioSystem::Get().SetDevice(std::move(device))) return nullptr;
         return raw;
     }
-    // Lets the device run until it has made `callbacks` more callbacks (bounded, in case it stalls).
+    // Lets the device run until it has made `callbacks` more callbacks. The bound only keeps a stalled
+    // device from hanging the test; it measures nothing.
     static void WaitForCallbacks(const SdlAudioDevice& d, int64_t callbacks) {
         const int64_t target = d.callbackCount() + callbacks;
-        for (int i = 0; i < 2000 && d.callbackCount() < target; ++i) SDL_Delay(1);
+        WaitUntil([&] { return d.callbackCount() >= target; });
         ASSERT_GE(d.callbackCount(), target) << "the audio callback does not run";
+    }
+    // Lets the device run until it has stamped `frames` frames on its clock.
+    static void WaitForFramesHanded(const SdlAudioDevice& d, int64_t frames) {
+        WaitUntil([&] { return d.clock().framesHanded() >= frames; });
+        ASSERT_GE(d.clock().framesHanded(), frames) << "the audio callback does not run";
+    }
+    template <class Done>
+    static void WaitUntil(const Done& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) SDL_Delay(1);
     }
     // Loops below wait for callbacks; they stop with a failure if the device stalls.
     static bool Running(const SdlAudioDevice& d, int64_t stopAt, int& guard) {
@@ -64,6 +79,7 @@ TEST_F(SdlAudioDeviceTest, OpensAt48kHzFloatStereoAndLogsTheBufferItGot) {
     // The dummy driver plays nothing: no output stage to compensate.
     EXPECT_EQ(d->outputLatencySeconds(), 0);
     ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 3));
+    d->Close();  // waits for a callback under way: the counts below are final
     EXPECT_EQ(d->framesConsumed(), d->callbackCount() * 512);
 }
 
@@ -75,7 +91,6 @@ TEST_F(SdlAudioDeviceTest, DspTimeIsMonotonicAndWithinOneBufferOfTheFramesConsum
         ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 2));
         double last = 0;
         int64_t lastHanded = 0;
-        int distinctValues = 0;
         const int64_t stopAt = d->callbackCount() + 40;
         int guard = 0;
         while (Running(*d, stopAt, guard)) {
@@ -83,7 +98,6 @@ TEST_F(SdlAudioDeviceTest, DspTimeIsMonotonicAndWithinOneBufferOfTheFramesConsum
             const double dsp = AudioSettings::dspTime();
             const int64_t after = d->clock().framesHanded();
             ASSERT_GE(dsp, last);
-            distinctValues += dsp > last;
             last = dsp;
             const double frames = dsp * 48000;
             EXPECT_GE(frames, static_cast<double>(before - buffer) - 1e-6);
@@ -94,8 +108,7 @@ TEST_F(SdlAudioDeviceTest, DspTimeIsMonotonicAndWithinOneBufferOfTheFramesConsum
             lastHanded = after;
             SDL_Delay(1);
         }
-        // It moved between callbacks too (extrapolated), not only in buffer steps.
-        EXPECT_GT(distinctValues, 60);
+        d->Close();  // waits for a callback under way: the counts below are final
         EXPECT_EQ(d->framesConsumed(), d->callbackCount() * buffer);
         AudioSystem::Get().SetDevice(nullptr);
     }
@@ -121,6 +134,7 @@ TEST_F(SdlAudioDeviceTest, OutputLatencyDelaysTheClockAndKeepsItMonotonic) {
     ASSERT_NE(d, nullptr);
     ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 3));
     const double latency = 0.05;
+    const int buffer = 512;
     double last = AudioSettings::dspTime();
     d->SetOutputLatencySeconds(latency);
     EXPECT_DOUBLE_EQ(d->outputLatencySeconds(), latency);
@@ -132,45 +146,81 @@ TEST_F(SdlAudioDeviceTest, OutputLatencyDelaysTheClockAndKeepsItMonotonic) {
         last = dsp;
         SDL_Delay(1);
     }
-    // Settled: the clock reads what is heard, `latency` behind the frames handed (within a buffer).
+    // What the device has handed at an instant is heard `latency` later, within a buffer. The frames
+    // handed just before the instant were stamped before it, so they are heard by then; the buffer after
+    // the next one is stamped after it, so it is not. Read back once both are on the clock.
+    struct Look {
+        int64_t handedBefore;
+        double at;
+        int64_t handedAfter;
+    };
+    std::vector<Look> looks;
     for (int i = 0; i < 20; ++i) {
-        const int64_t before = d->clock().framesHanded();
-        const double behind = static_cast<double>(before) / 48000 - AudioSettings::dspTime();
-        EXPECT_GE(behind, latency - 512.0 / 48000 - 0.002);
-        EXPECT_LE(behind, latency + 2 * 512.0 / 48000 + 0.002);
-        SDL_Delay(2);
+        ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 1));
+        Look look{};
+        look.handedBefore = d->clock().framesHanded();
+        look.at = SdlClock::Now();
+        look.handedAfter = d->clock().framesHanded();
+        looks.push_back(look);
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitForFramesHanded(*d, looks.back().handedAfter + 2 * buffer));
+    for (const Look& look : looks) {
+        const double heard = d->clock().DspTimeAt(look.at + latency) * 48000;
+        EXPECT_GE(heard, static_cast<double>(look.handedBefore - buffer) - 1e-6);
+        EXPECT_LE(heard, static_cast<double>(look.handedAfter + buffer) + 1e-6);
     }
     d->SetOutputLatencySeconds(-1);
     EXPECT_EQ(d->outputLatencySeconds(), 0);
 }
 
-TEST_F(SdlAudioDeviceTest, FrameStepsFollowTheFrameTimeInSteadyState) {
-    // The dummy driver consumes frames at its own pace (whole-millisecond sleeps: 512 frames every 10 ms
-    // run fast, and a loaded machine oversleeps). The clock must follow the frames, so each frame's step
-    // is compared with the frame time at the device's own measured rate: no jumps, no stalls.
+TEST_F(SdlAudioDeviceTest, BetweenCallbacksTheClockRunsWithThePlatformClockAndHoldsOnlyAtABuffersStart) {
+    // The clock over a stretch of past platform time, read back on a fine grid once every callback of
+    // that stretch is on it: each step either runs with the platform clock, holds at the start of the
+    // next buffer (its callback is late), or is a callback's step up, which is never more than a buffer.
+    // In all it advances by the frames the device took, and part of that advance is running (not only
+    // buffer steps). Which of these happens where is the driver's pace; what the clock does is exact.
     for (int buffer : {480, 512}) {
         SCOPED_TRACE(buffer);
         SdlAudioDevice* d = OpenDevice({.bufferFrames = buffer});
         ASSERT_NE(d, nullptr);
-        ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 5));
-        std::vector<double> steps, frameTimes;
-        const double firstDsp = AudioSettings::dspTime(), firstNow = SdlClock::Now();
-        double lastDsp = firstDsp, lastNow = firstNow;
-        for (int frame = 0; frame < 60; ++frame) {
-            SDL_Delay(16);
-            const double dsp = AudioSettings::dspTime(), now = SdlClock::Now();
-            steps.push_back(dsp - lastDsp);
-            frameTimes.push_back(now - lastNow);
-            lastDsp = dsp;
-            lastNow = now;
+        ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 3));
+        const double span = static_cast<double>(buffer) / 48000;
+        const int64_t firstCallback = d->callbackCount();
+        const int64_t handedFirst = d->clock().framesHanded();
+        const double from = SdlClock::Now();
+        ASSERT_NO_FATAL_FAILURE(WaitForCallbacks(*d, 40));
+        const double to = SdlClock::Now();
+        const int64_t handedLast = d->clock().framesHanded();
+        // The buffer after the next one is stamped after `to`: from then on the stretch is history.
+        ASSERT_NO_FATAL_FAILURE(WaitForFramesHanded(*d, handedLast + 2 * buffer));
+        ASSERT_LT(d->callbackCount() - firstCallback, 200)
+            << "the stretch must still be in the clock's history";
+
+        const double step = 1e-4;
+        const AudioClock& clock = d->clock();
+        double running = 0;
+        double previous = clock.DspTimeAt(from);
+        const double start = previous;
+        int holds = 0, stepsUp = 0;
+        for (double t = from + step; t <= to; t += step) {
+            const double value = clock.DspTimeAt(t);
+            const double advance = value - previous;
+            ASSERT_GE(advance, 0) << "the clock went back at " << t;
+            ASSERT_LE(advance, step + span + 1e-9) << "a step of more than a buffer at " << t;
+            if (std::abs(advance - step) < 1e-9) {
+                running += step;
+            } else if (advance == 0) {
+                const double buffers = value * 48000 / buffer;
+                ASSERT_NEAR(buffers, std::round(buffers), 1e-6) << "held between buffer starts at " << t;
+                ++holds;
+            } else {
+                ++stepsUp;
+            }
+            previous = value;
         }
-        const double rate = (lastDsp - firstDsp) / (lastNow - firstNow);
-        std::vector<double> errors;
-        for (size_t i = 0; i < steps.size(); ++i) errors.push_back(std::abs(steps[i] - rate * frameTimes[i]));
-        std::sort(errors.begin(), errors.end());
-        EXPECT_LT(errors[errors.size() / 2], 0.001) << "median step error; device rate " << rate;
-        EXPECT_LT(errors[errors.size() * 9 / 10], 0.001)
-            << "90th percentile step error; device rate " << rate;
+        // Within one buffer of the frames the device took over the stretch, at either end.
+        EXPECT_NEAR((previous - start) * 48000, static_cast<double>(handedLast - handedFirst), 2.0 * buffer);
+        EXPECT_GE(running, span) << holds << " holds, " << stepsUp << " steps up";
         AudioSystem::Get().SetDevice(nullptr);
     }
 }
@@ -178,7 +228,8 @@ TEST_F(SdlAudioDeviceTest, FrameStepsFollowTheFrameTimeInSteadyState) {
 TEST_F(SdlAudioDeviceTest, TheMixerPlaysThroughTheCallback) {
     SdlAudioDevice* d = OpenDevice();
     ASSERT_NE(d, nullptr);
-    std::vector<float> tone(48000 * 2, 0.25f);
+    // Long enough that it is still playing however late the test reads it.
+    std::vector<float> tone(48000 * 2 * 10, 0.25f);
     auto clip = AudioClip::Create("tone", 48000, 2, std::move(tone));
     AudioMixer& mixer = AudioSystem::Get().mixer();
     const int voice = mixer.AcquireVoice();

@@ -15,8 +15,10 @@ namespace {
 
 class SdlInputTest : public SdlFixture {};
 
-// SDL stamps events in whole milliseconds; the platform places them in the middle of theirs.
-constexpr double STAMP_SLACK_SECONDS = 0.0006;
+// SDL stamps events with its millisecond count; the platform places them in the middle of the time the
+// count read that stamp. That is one millisecond, but two once a second (SDL rounds its count unevenly
+// within each second), so a stamp's place is within a millisecond of the event.
+constexpr double STAMP_SLACK_SECONDS = 0.00105;
 
 TEST_F(SdlInputTest, KeysMouseAndFingersArriveStampedOnThePlatformClock) {
     Open(800, 600);
@@ -149,17 +151,21 @@ TEST(SdlKeyMapTest, PhysicalKeysMapBothWays) {
 }
 
 TEST(SdlClockTest, EventStampsConvertOntoTheClockAndNeverIntoTheFuture) {
+    // Over more than a second, calibrated again now and then, so that calibrations and stamps cover every
+    // part of SDL's uneven rounding: a stamp read in one part converts as well as one read in another
+    // (an offset measured in one part would be a millisecond off in the other).
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
-    SdlClock::Calibrate();
-    for (int i = 0; i < 5; ++i) {
+    const double end = SdlClock::Now() + 1.1;
+    for (int i = 0; SdlClock::Now() < end; ++i) {
+        if (i % 20 == 0) SdlClock::Calibrate();
         const double before = SdlClock::Now();
         const Uint32 stamp = SDL_GetTicks();
         const double after = SdlClock::Now();
         const double t = SdlClock::FromEventTimestamp(stamp);
-        EXPECT_GE(t, before - 0.0011);
-        EXPECT_LE(t, after + 0.0006);
-        EXPECT_LE(t, SdlClock::Now());
-        SDL_Delay(3);
+        ASSERT_GE(t, before - STAMP_SLACK_SECONDS) << "stamp " << stamp;
+        ASSERT_LE(t, after + STAMP_SLACK_SECONDS) << "stamp " << stamp;
+        ASSERT_LE(t, SdlClock::Now());
+        SDL_Delay(1);
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

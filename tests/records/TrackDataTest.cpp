@@ -24,7 +24,8 @@ TEST(TrackDataTest, ParsesNotesByKeyNameAndPointsThemAtTheirChart) {
     EXPECT_EQ(chart->bpm, 140);
     EXPECT_EQ(chart->currentNoteIndex, 0);
     ASSERT_EQ(chart->notes.size(), 5u);
-    const TileType expected[] = {TileType::Short, TileType::Long, TileType::Short, TileType::Short, TileType::Short};
+    const TileType expected[] = {TileType::Short, TileType::Long, TileType::Short, TileType::Short,
+                                 TileType::Short};
     for (size_t i = 0; i < chart->notes.size(); ++i) {
         EXPECT_EQ(chart->notes[i].TileType(), expected[i]) << i;
         EXPECT_EQ(chart->notes[i].ParentTrack(), chart.get());
@@ -34,6 +35,14 @@ TEST(TrackDataTest, ParsesNotesByKeyNameAndPointsThemAtTheirChart) {
     EXPECT_FLOAT_EQ(chart->notes[1].longNoteDuration, 0.75f);
     EXPECT_EQ(chart->notes[4].offsetSeconds, 0.0f) << "an omitted number reads as 0";
     EXPECT_EQ(Note(2.0f, 3).offsetSeconds, 2.0f);
+}
+
+TEST(TrackDataTest, WholeNumbersWrittenWithADecimalPointReadAsIntegers) {
+    auto chart = TrackData::CreateTrackFromText(
+        R"({"bpm": 120.0, "currentNoteIndex": 0.0, "notes": [{"lane": 3.0}]})");
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->bpm, 120);
+    EXPECT_EQ(chart->notes.at(0).lane, 3);
 }
 
 TEST(TrackDataTest, EmptyNotesArrayIsAValidChart) {
@@ -52,7 +61,9 @@ TEST(TrackDataTest, RefusesTextThatIsNotAChartWithAReason) {
         {R"({"notes": {"lane": 1}})", "no \"notes\" array"},
         {R"({"notes": [{"lane": "two"}]})", "\"lane\" has the wrong type"},
         {R"({"notes": [{"offsetSeconds": "soon"}]})", "\"offsetSeconds\" has the wrong type"},
-        {R"({"notes": [{"lane": 1.5}]})", "\"lane\" has the wrong type"},
+        {R"({"notes": [{"lane": 1.5}]})", "\"lane\" must be a whole number, not 1.5"},
+        {R"({"bpm": 120.5, "notes": []})", "\"bpm\" must be a whole number, not 120.5"},
+        {R"({"bpm": 1e12, "notes": []})", "\"bpm\" must be a whole number"},
         {R"({"bpm": "fast", "notes": []})", "\"bpm\" has the wrong type"},
         {R"({"notes": [3]})", "is not an object"},
     };

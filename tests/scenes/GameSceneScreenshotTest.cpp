@@ -1,10 +1,9 @@
 // The "Game" scene drawn by the desktop platform's software renderer in the middle of a play: the five
-// lanes with falling tiles in their lanes' colours, the score, and the health and mana bars. The frame is
-// kept as game-scene-midplay.png in the build folder for a look.
+// lanes with falling tiles in their lanes' colours, the score, and the health and mana bars. The frames
+// are saved in the test's own temporary folder; to look at them: RIFFLINE_TEST_SCREENSHOTS=folder.
 #if defined(RIFFLINE_HAS_SDL)
 
 #include <gtest/gtest.h>
-#include "RifflineBuildPaths.h"
 
 #include <cstdlib>
 #include <memory>
@@ -12,15 +11,17 @@
 #include <vector>
 
 #include "engine/platform/sdl/SdlPlatform.h"
-#include "support/ScreenshotWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
 #include "gameplay/ScoreText.h"
 #include "gameplay/StatsBar.h"
+#include "gameplay/Tile.h"
 #include "scenes/GameSceneFixture.h"
 #include "scenes/templates/HudLayout.h"
+#include "support/ScreenshotWindow.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -81,12 +82,15 @@ TEST(GameSceneScreenshotTest, MidPlayShowsFiveLanesTilesInTheirColoursTheScoreAn
 
     engine::SdlPlatform sdl(testsupport::ScreenshotWindow());
     ASSERT_TRUE(sdl.Initialise()) << "set SDL_VIDEODRIVER=dummy to run without a display";
+    const testsupport::TempFolder ownFolder;
+    const char* keep = std::getenv("RIFFLINE_TEST_SCREENSHOTS");
+    const std::string shots = keep ? std::string(keep) : ownFolder.path().string();
 
     // Before the start the closed gate covers the screen: its doors meet in the middle.
     game.Step(10);
     Frame closed;
     ASSERT_TRUE(sdl.ReadPixels(closed.rgba, closed.width, closed.height));
-    EXPECT_TRUE(sdl.SaveScreenshot(std::string(RIFFLINE_BINARY_DIR) + "/game-scene-gate.png"));
+    EXPECT_TRUE(sdl.SaveScreenshot(shots + "/game-scene-gate.png"));
     const Rgb door = ToRgb(scenes::HudLayout::Shipped().Element("gateDoor").color);
     for (int x : {100, 300, 1620, 1820}) EXPECT_TRUE(Near(closed.At(x, 540), door, 6)) << "x " << x;
 
@@ -102,7 +106,7 @@ TEST(GameSceneScreenshotTest, MidPlayShowsFiveLanesTilesInTheirColoursTheScoreAn
 
     Frame frame;
     ASSERT_TRUE(sdl.ReadPixels(frame.rgba, frame.width, frame.height));
-    const std::string file = std::string(RIFFLINE_BINARY_DIR) + "/game-scene-midplay.png";
+    const std::string file = shots + "/game-scene-midplay.png";
     EXPECT_TRUE(sdl.SaveScreenshot(file));
     const engine::Vector2 screen{static_cast<float>(frame.width), static_cast<float>(frame.height)};
     ASSERT_EQ(frame.width, 1920);
@@ -155,6 +159,56 @@ TEST(GameSceneScreenshotTest, MidPlayShowsFiveLanesTilesInTheirColoursTheScoreAn
         EXPECT_FALSE(Near(frame.At(static_cast<int>(rect.x + rect.w * (fill + 0.05f)), y), fillColor, 8));
     }
     sdl.Shutdown();
+}
+
+// The first row from the top, in column `x` between rows `from` and `to`, whose colour is near `color`.
+int FirstRowNear(const Frame& frame, int x, int from, int to, Rgb color, int tolerance) {
+    for (int y = from; y < to; ++y)
+        if (Near(frame.At(x, y), color, tolerance)) return y;
+    return -1;
+}
+
+TEST(GameSceneScreenshotTest, AtItsNotesTimeATileIsDrawnCentredOnTheDrawnTapLineForEveryTileSize) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    for (int difficulty : {2, 8}) {
+        SCOPED_TRACE(difficulty);
+        GameSceneOptions options{Chart({{2.0, 1}})};
+        options.difficulty = difficulty;
+        GameScene game(options);
+        engine::SdlPlatform sdl(testsupport::ScreenshotWindow());
+        ASSERT_TRUE(sdl.Initialise());
+        ASSERT_TRUE(game.StepUntilStarted());
+        game.StepUntilTrackTime(1.97f);
+        Frame frame;
+        ASSERT_TRUE(sdl.ReadPixels(frame.rgba, frame.width, frame.height));
+        ASSERT_EQ(frame.height, 1080);
+        EXPECT_TRUE(sdl.SaveScreenshot(std::string(RIFFLINE_BINARY_DIR) + "/game-scene-tapline-" +
+                                       std::to_string(difficulty) + ".png"));
+        const auto& layout = game.layout();
+        const float pixelsPerUnit = static_cast<float>(frame.height) / (2 * layout.cameraOrthographicSize);
+        const engine::Camera* camera = engine::Camera::main();
+        const Vellum::Music::Tile* tile = game.conductor()->Tiles().at(0)->GetComponent<Vellum::Music::Tile>();
+        const int laneX = static_cast<int>(camera->WorldToScreenPoint({layout.laneX[1], 0, 0}).x);
+        // The tile's top edge in its lane's colour; its centre lies half its drawn height below.
+        const Rgb laneColor = ToRgb(layout.tileColors[1].noteTileColor);
+        const int top = FirstRowNear(frame, laneX, 0, frame.height, laneColor, 10);
+        ASSERT_GE(top, 0);
+        const float height = tile->spriteView->size.y * pixelsPerUnit;
+        const float drawnCentre = static_cast<float>(top) + height / 2;
+        // The tap line where no pad covers it and the tile's glow does not reach: between lanes 3 and 4.
+        const int gapX = static_cast<int>(camera->WorldToScreenPoint({layout.laneX[3] + layout.laneWidth / 2, 0, 0}).x);
+        const Rgb lineColor = ToRgb(scenes::HudLayout::Shipped().world.Section("tapLine").color);
+        const int lineTop = FirstRowNear(frame, gapX, frame.height / 2, frame.height, lineColor, 12);
+        ASSERT_GE(lineTop, 0);
+        int lineBottom = lineTop;
+        while (lineBottom + 1 < frame.height && Near(frame.At(gapX, lineBottom + 1), lineColor, 12)) ++lineBottom;
+        const float lineCentre = static_cast<float>(lineTop + lineBottom + 1) / 2;
+        // Where the tile's centre must be at this frame's track time: it reaches the line at 2.0 s.
+        const float early = 2.0f - game.conductor()->TrackPlayBackTimer();
+        const float expected = lineCentre - early * layout.FallSpeed(3.0f) * pixelsPerUnit;
+        EXPECT_NEAR(drawnCentre, expected, 2.0f) << "top " << top << ", line " << lineTop << "-" << lineBottom;
+        sdl.Shutdown();
+    }
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "core/GameEventListener.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Scene.h"
+#include "engine/time/Time.h"
 #include "gameplay/HealthDepletedNotice.h"
 #include "gameplay/ScoreManager.h"
 #include "gameplay/TileActivator.h"
@@ -30,39 +32,56 @@ using Vellum::Music::TileLong;
 using Vellum::Music::TileTrailMarker;
 using Vellum::Music::Data::TileType;
 
-const engine::Key LANE_KEYS[] = {engine::Key::D, engine::Key::F, engine::Key::SPACE, engine::Key::J, engine::Key::K};
+const engine::Key LANE_KEYS[] = {engine::Key::D, engine::Key::F, engine::Key::SPACE, engine::Key::J,
+                                 engine::Key::K};
 
 TileActivator* Lane(int i) {
     engine::GameObject* lanes = engine::SceneManager::ActiveScene()->FindRootObject("Lanes");
     return lanes->FindChild("Lane" + std::to_string(i))->GetComponent<TileActivator>();
 }
 
-Tile* TileAt(size_t index) { return Conductor::Instance()->Tiles().at(index)->GetComponent<Tile>(); }
+Tile* TileAt(size_t index) {
+    return Conductor::Instance()->Tiles().at(index)->GetComponent<Tile>();
+}
 
 // Counts raises of a channel.
 struct ChannelCounter {
     explicit ChannelCounter(const char* channel) {
         engine::AuthoringScope scope;
-        auto* listener = engine::GameObject::Create(std::string("count ") + channel)->AddComponent<Quillon::SO::GameEventListener>();
+        auto* listener = engine::GameObject::Create(std::string("count ") + channel)
+                             ->AddComponent<Quillon::SO::GameEventListener>();
         listener->gameEvent = Quillon::SO::SharedAssets::Event(channel);
         listener->response.Add([this] { ++count; });
     }
     int count = 0;
 };
 
-TEST(GameSceneTest, TheFirstFrameAfterTheStartSpawnsANoteAlreadyPartWayDown) {
+TEST(GameSceneTest, ALeadInSpawnsTheFirstNoteASecondAfterThePlayfieldAppearsAndStartsTheMusicAtZero) {
     GameScene game({Chart({{1.0, 2}})});
     ASSERT_TRUE(game.StepUntilStarted());
-    game.Step();  // the first frame after the start spawns it
-    ASSERT_EQ(game.conductor()->Tiles().size(), 1u);
-    game.Step();  // and it takes its place from the clock
+    const double shownAt = engine::Time::timeAsDouble();
+    EXPECT_FLOAT_EQ(game.conductor()->LeadInSeconds(), 3.0f);  // 1 s, less the 2 s the note would fall early
+    while (game.conductor()->Tiles().empty()) {
+        EXPECT_FALSE(game.conductor()->audioSource->isPlaying()) << "the music waits for the lead-in";
+        game.Step();
+    }
+    EXPECT_NEAR(engine::Time::timeAsDouble() - shownAt, 1.0, 1.5 / 60);
+    game.Step();  // it takes its place from the clock, at the top of its fall
     Tile* tile = TileAt(0);
     const auto& layout = game.layout();
     const float t = game.conductor()->TrackPlayBackTimer();
     const float p = (3.0f - (1.0f - t)) / (3.0f / 0.8f);
-    EXPECT_GT(p, 0.5f);
+    EXPECT_LT(p, 0.02f);
     EXPECT_NEAR(tile->transform().position().y, layout.spawnY + (layout.despawnY - layout.spawnY) * p, 1e-4f);
     EXPECT_EQ(tile->transform().position().x, layout.laneX[2]);
+    // The music is scheduled shortly before the track's zero, for that very instant.
+    while (game.conductor()->TrackPlayBackTimer() < -0.06f) {
+        EXPECT_FALSE(game.conductor()->audioSource->isPlaying());
+        game.Step();
+    }
+    game.StepUntilTrackTime(0.5f);
+    EXPECT_TRUE(game.conductor()->audioSource->isPlaying());
+    EXPECT_NEAR(game.conductor()->audioSource->time(), game.conductor()->TrackPlayBackTimer(), 0.03);
 }
 
 TEST(GameSceneTest, NotesAtOneTimeSpawnInConsecutiveFramesInChartOrder) {
@@ -82,23 +101,35 @@ TEST(GameSceneTest, ChartQuirksSpawnSafely) {
         int drawnInLane;
         TileType tileType;
     } cases[] = {
-        {7, "short", 0, TileType::Short},   // a lane outside 0 to 4 falls in lane 0, with lane 0's colour
+        {7, "short", 0, TileType::Short},  // a lane outside 0 to 4 falls in lane 0, with lane 0's colour
         {-1, "short", 0, TileType::Short},
-        {4, "Long", 4, TileType::Short},    // only the exact "long" makes a long note
+        {4, "Long", 4, TileType::Short},  // only the exact "long" makes a long note
         {4, "long", 4, TileType::Long},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.lane) + c.type);
         GameScene game({Chart({{2.0, c.lane, c.type, 1.0}})});
         ASSERT_TRUE(game.StepUntilStarted());
-        game.Step(3);
+        game.StepUntilTrackTime(-0.5f);
         ASSERT_EQ(game.conductor()->Tiles().size(), 1u);
         Tile* tile = TileAt(0);
         EXPECT_EQ(tile->transform().position().x, game.layout().laneX[static_cast<size_t>(c.drawnInLane)]);
         EXPECT_EQ(tile->TileType(), c.tileType);
         EXPECT_EQ(dynamic_cast<TileLong*>(tile) != nullptr, c.tileType == TileType::Long);
-        EXPECT_EQ(tile->spriteView->color, game.layout().tileColors[static_cast<size_t>(c.drawnInLane)].noteTileColor);
+        EXPECT_EQ(tile->spriteView->color,
+                  game.layout().tileColors[static_cast<size_t>(c.drawnInLane)].noteTileColor);
     }
+}
+
+TEST(GameSceneTest, AStoredStartIndexAndWholeNumbersWithAPointStillPlayEveryNoteFromTheFirst) {
+    std::string chart = Chart({{1.0, 0}, {1.5, 1}, {2.0, 2}});
+    chart.replace(chart.find("\"bpm\":120"), 9, "\"bpm\":120.0,\"currentNoteIndex\":2");
+    GameScene game({chart});
+    ASSERT_TRUE(game.StepUntilStarted());
+    game.StepUntilTrackTime(0.5f);
+    ASSERT_EQ(game.conductor()->Tiles().size(), 3u);
+    EXPECT_FLOAT_EQ(TileAt(0)->offsetSeconds, 1.0f);
+    EXPECT_EQ(game.conductor()->bpm(), 120);
 }
 
 TEST(GameSceneTest, EasyTracksPlayWithBiggerTilesOnALoweredPlayfield) {
@@ -107,7 +138,8 @@ TEST(GameSceneTest, EasyTracksPlayWithBiggerTilesOnALoweredPlayfield) {
         GameSceneOptions o{Chart({{2.0, 1}})};
         o.difficulty = difficulty;
         GameScene game(o);
-        engine::GameObject* table = engine::SceneManager::ActiveScene()->FindRootObject("Playfield")->FindChild("GameTable");
+        engine::GameObject* table =
+            engine::SceneManager::ActiveScene()->FindRootObject("Playfield")->FindChild("GameTable");
         const float tableY = table->transform().position().y;
         const float effectY = Lane(0)->laneEffect->transform().position().y;
         ASSERT_TRUE(game.StepUntilStarted());
@@ -117,10 +149,46 @@ TEST(GameSceneTest, EasyTracksPlayWithBiggerTilesOnALoweredPlayfield) {
         EXPECT_NEAR(Lane(0)->laneEffect->transform().position().y, effectY - drop, 1e-5f);
         const auto& templates = scenes::GameTemplates::Get();
         EXPECT_EQ(game.conductor()->selectedTileTemplate, bigger ? templates.tileDouble : templates.tile);
-        EXPECT_EQ(game.conductor()->selectedTileLongTemplate, bigger ? templates.tileDoubleLong : templates.tileLong);
+        EXPECT_EQ(game.conductor()->selectedTileLongTemplate,
+                  bigger ? templates.tileDoubleLong : templates.tileLong);
         EXPECT_EQ(Lane(0)->selectedTileEffect, bigger ? Lane(0)->tileDoubleEffect : Lane(0)->tileEffect);
         EXPECT_EQ(Lane(0)->tileEffect->activeSelf(), !bigger);
         EXPECT_EQ(Lane(0)->tileDoubleEffect->activeSelf(), bigger);
+    }
+}
+
+// The height at which the renderer draws a sprite's centre when its object stands at `y`.
+float DrawnCentreY(const engine::SpriteRenderer& view, float y) {
+    const float h = view.size.y * view.transform().lossyScale().y;
+    return y - view.pivot.y * h + h / 2;
+}
+
+TEST(GameSceneTest, AtANotesTimeItsTileAndTrailAreDrawnOnTheDrawnTapLineForEveryTileSize) {
+    for (int difficulty : {2, 8}) {
+        SCOPED_TRACE(difficulty);
+        GameSceneOptions o{Chart({{2.0, 1}, {2.0, 3, "long", 1.0}})};
+        o.difficulty = difficulty;
+        GameScene game(o);
+        ASSERT_TRUE(game.StepUntilStarted());
+        game.StepUntilTrackTime(1.5f);
+        ASSERT_EQ(game.conductor()->Tiles().size(), 2u);
+        engine::GameObject* line = engine::SceneManager::ActiveScene()
+                                       ->FindRootObject("Playfield")
+                                       ->FindChild("GameTableBottomLine");
+        const float drawnLineY =
+            DrawnCentreY(*line->GetComponent<engine::SpriteRenderer>(), line->transform().position().y);
+        for (size_t i = 0; i < 2; ++i) {
+            Tile* tile = TileAt(i);
+            EXPECT_NEAR(DrawnCentreY(*tile->spriteView, tile->PositionAt(2.0f).y), drawnLineY, 1e-4f) << i;
+        }
+        // The trail's top meets the drawn line at the long note's end.
+        auto* trail = dynamic_cast<TileLong*>(TileAt(1))->tileTrailMarker->GetComponent<TileTrailMarker>();
+        game.Key(engine::Key::J, true, 2.0);  // held, so that the trail plays on to its end
+        game.StepUntilTrackTime(2.95f);
+        const float drawnTop = trail->transform().position().y;  // a top pivot: the object is the top edge
+        const float fallPerSecond = game.layout().FallSpeed(3.0f);
+        const float atEnd = drawnTop - (3.0f - game.conductor()->TrackPlayBackTimer()) * fallPerSecond;
+        EXPECT_NEAR(atEnd, drawnLineY, 2e-3f);
     }
 }
 
@@ -143,15 +211,23 @@ TEST(GameSceneTest, OfTwoTilesInOneLaneThePressJudgesTheLowerFirst) {
     EXPECT_TRUE(game.conductor()->Tiles().empty());
 }
 
-TEST(GameSceneTest, APressOnAnEmptyLaneOnlyHighlightsIt) {
-    GameScene game({Chart({{4.0, 0}})});
+TEST(GameSceneTest, APressOnAnEmptyLaneHighlightsItAndBreaksTheStreakWithoutAMiss) {
+    GameScene game({Chart({{1.0, 0}, {1.2, 1}, {4.0, 0}})});
     ASSERT_TRUE(game.StepUntilStarted());
-    game.Key(engine::Key::K, true, 0.5);
+    game.Key(engine::Key::D, true, 1.0);
+    game.Key(engine::Key::D, false, 1.05);
+    game.Key(engine::Key::F, true, 1.2);
+    game.Key(engine::Key::F, false, 1.25);
+    game.Step(2);
+    ASSERT_EQ(GameScene::Int("streak"), 2);
+    game.Key(engine::Key::K, true, 1.5);
     game.Step(2);
     EXPECT_EQ(Lane(4)->laneEffect->GetComponent<engine::SpriteRenderer>()->color.a, 1.0f);
-    EXPECT_EQ(GameScene::Int("perfect") + GameScene::Int("good") + GameScene::Int("fair"), 0);
-    EXPECT_EQ(GameScene::Float("score"), 0.0f);
-    game.Key(engine::Key::K, false, 0.6);
+    EXPECT_EQ(GameScene::Int("streak"), 0) << "an empty press breaks the streak";
+    EXPECT_EQ(GameScene::Int("missed"), 0) << "and counts no miss";
+    EXPECT_EQ(GameScene::Int("perfect"), 2);
+    EXPECT_EQ(GameScene::Float("score"), 200.0f);
+    game.Key(engine::Key::K, false, 1.6);
     game.Step(2);
     EXPECT_EQ(Lane(4)->laneEffect->GetComponent<engine::SpriteRenderer>()->color.a, 0.0f);
 }
@@ -185,7 +261,7 @@ TEST(GameSceneTest, AHeldLongNoteScoresItsLengthAndALetGoTurnsItsTrailFaint) {
             EXPECT_FLOAT_EQ(trail->spriteView->color.a, 0.1f);
             EXPECT_FALSE(trail->glowEffect->enabled());
             EXPECT_EQ(updates.count, beforeRelease + 1);  // the let-go tells the display once more
-            game.StepUntilTrackTime(3.9f);                 // the faint trail falls on and despawns at the tap line
+            game.StepUntilTrackTime(3.9f);  // the faint trail falls on and despawns at the tap line
             EXPECT_FALSE(trail->gameObject().activeSelf());
         } else {
             EXPECT_NEAR(held, 150.0f, 100.0f / 60 + 0.01f);
@@ -212,12 +288,14 @@ TEST(GameSceneTest, TouchesPressTheLaneUnderTheFingerAndLetGoOfTheSameLane) {
     input.QueueTouch(1, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[1], 0), at);
     input.QueueTouch(2, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[3], -2), at);
     input.QueueTouch(3, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[0], 1), at);  // an empty lane
-    input.QueueTouch(4, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[4] + 3, 0), at);  // beside the lanes
+    input.QueueTouch(4, engine::TouchPhase::BEGAN, touchPoint(layout.laneX[4] + 3, 0),
+                     at);  // beside the lanes
     game.Step(2);
     EXPECT_EQ(GameScene::Int("perfect"), 2);  // both lanes judged in the same frame, at the touch's instant
     EXPECT_TRUE(Lane(3)->incrementScoreMode);
     EXPECT_EQ(Lane(0)->laneEffect->GetComponent<engine::SpriteRenderer>()->color.a, 1.0f);
-    // The holding finger slides out of its lane (onto lane 4), then lifts: lane 3 lets go, lane 4 is never pressed.
+    // The holding finger slides out of its lane (onto lane 4), then lifts: lane 3 lets go, lane 4 is never
+    // pressed.
     game.StepUntilDue(2.3);
     input.QueueTouch(2, engine::TouchPhase::MOVED, touchPoint(layout.laneX[4], -2), game.PlatformTimeOf(2.3));
     game.StepUntilTrackTime(2.5f);
@@ -250,7 +328,8 @@ TEST(GameSceneTest, FullManaAndTheSpecialKeyMakeEveryHitCountEightfoldForTenSeco
     ASSERT_TRUE(game.StepUntilStarted());
     for (int i = 0; i < 50; ++i) {
         game.Key(LANE_KEYS[notes[static_cast<size_t>(i)].lane], true, notes[static_cast<size_t>(i)].offset);
-        game.Key(LANE_KEYS[notes[static_cast<size_t>(i)].lane], false, notes[static_cast<size_t>(i)].offset + 0.05);
+        game.Key(LANE_KEYS[notes[static_cast<size_t>(i)].lane], false,
+                 notes[static_cast<size_t>(i)].offset + 0.05);
         game.StepUntilTrackTime(static_cast<float>(notes[static_cast<size_t>(i)].offset) + 0.06f);
     }
     EXPECT_EQ(GameScene::Int("manaPoint"), 100);

@@ -1,18 +1,17 @@
 // The riffline-server executable itself: command line, key files, clean stop on SIGTERM, and no lost
 // result when it is killed (SIGKILL) in the middle of a loop of submissions, on both engines.
-#include "ServerTestSupport.h"
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
-#include <algorithm>
+
+#include "ServerTestSupport.h"
 
 namespace riffline::server::test {
 namespace {
@@ -80,6 +79,36 @@ private:
     FILE* out = nullptr;
 };
 
+// Kills the process from its own thread once `count` results have been acknowledged while the loop goes
+// on sending, so the kill lands mid-loop on whichever request is then in flight (not after a guessed
+// delay, which a slow or a fast machine would get wrong).
+class KillWhenAcknowledged {
+public:
+    KillWhenAcknowledged(ServerProcess& process, int count)
+        : count_(count), thread_([this, &process] {
+              for (int seen = acknowledged_.load(); seen < count_; seen = acknowledged_.load())
+                  acknowledged_.wait(seen);
+              process.Signal(SIGKILL);
+          }) {}
+    ~KillWhenAcknowledged() { Join(); }
+    void Acknowledged() {
+        acknowledged_.fetch_add(1);
+        acknowledged_.notify_one();
+    }
+    // Returns once the process has been killed (at once if the loop ended before `count`).
+    void Join() {
+        if (!thread_.joinable()) return;
+        acknowledged_.store(count_);
+        acknowledged_.notify_one();
+        thread_.join();
+    }
+
+private:
+    const int count_;
+    std::atomic<int> acknowledged_{0};
+    std::thread thread_;
+};
+
 int RunServer(std::vector<std::string> args, std::string* output = nullptr) {
     ServerProcess process(std::move(args));
     std::string text = process.ReadAll();
@@ -133,16 +162,8 @@ TEST_P(ProcessTest, KilledMidLoopLosesNoAcknowledgedResult) {
         httplib::Client client("127.0.0.1", port);
         client.set_tcp_nodelay(true);
         Player player = SignIn(client);
-        std::atomic<bool> killed{false};
-        std::thread killer;
+        KillWhenAcknowledged killer(process, 40);
         for (int i = 1; i <= 4000; ++i) {
-            if (i == 20) {
-                killer = std::thread([&] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                    process.Signal(SIGKILL);
-                    killed = true;
-                });
-            }
             const int score = i * 10;
             auto r = Post(client, "ExecuteCloudScript",
                           {{"FunctionName", "submitTrackResult"},
@@ -154,9 +175,10 @@ TEST_P(ProcessTest, KilledMidLoopLosesNoAcknowledgedResult) {
             json result = json::parse(r->body)["data"]["FunctionResult"];
             ASSERT_EQ(result["isNewHighestScore"], true);
             lastAcknowledged = score;
+            killer.Acknowledged();
         }
-        if (killer.joinable()) killer.join();
-        ASSERT_TRUE(killed.load()) << "the loop ended before the kill";
+        ASSERT_LT(lastAcknowledged, 40000) << "the loop ended before the kill";
+        killer.Join();
         EXPECT_EQ(process.Wait(), -SIGKILL);
     }
     ASSERT_GE(lastAcknowledged, 200);
@@ -204,14 +226,8 @@ TEST_P(ProcessTest, KilledMidPurchaseLoopGrantsNothingTwiceAndLosesNothingAcknow
         grant.insert(grant.begin(), "admin");
         grant.insert(grant.end(), {"grant", player.id, "GM", "5000"});
         ASSERT_EQ(RunServer(grant), 0);
-        std::thread killer;
+        KillWhenAcknowledged killer(process, 40);
         for (int i = 0; i < 3000; ++i) {
-            if (i == 20) {
-                killer = std::thread([&] {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                    process.Signal(SIGKILL);
-                });
-            }
             char item[32];
             std::snprintf(item, sizeof item, "unlock_t%04d", i);
             auto r = Post(client, "PurchaseItem", {{"ItemId", item}, {"Price", 1}, {"VirtualCurrency", "GM"}, {"StoreId", "track_store"}},
@@ -219,8 +235,10 @@ TEST_P(ProcessTest, KilledMidPurchaseLoopGrantsNothingTwiceAndLosesNothingAcknow
             if (!r) break;
             ASSERT_EQ(r->status, 200) << r->body;
             acknowledged.push_back(item);
+            killer.Acknowledged();
         }
-        if (killer.joinable()) killer.join();
+        ASSERT_LT(acknowledged.size(), 3000u) << "the loop ended before the kill";
+        killer.Join();
         EXPECT_EQ(process.Wait(), -SIGKILL);
     }
     ASSERT_GE(acknowledged.size(), 20u);

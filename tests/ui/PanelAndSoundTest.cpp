@@ -110,6 +110,30 @@ TEST(ScreenshotTest, TheFileIsNamedAfterTheImageTheLanguageAndTheScreen) {
               std::filesystem::path("Screenshots/German/menu_German_2436x1125.png"));
 }
 
+TEST(ScreenshotTest, SpaceIsALaneKeyForPlayersAndTheHotkeyOnlyForDevelopers) {
+    ASSERT_FALSE(Screenshot::HotkeyEnabled()) << "off unless riffline --developer";
+    testsupport::UiScene ui([] {
+        auto* shot = engine::GameObject::Create("Screenshots")->AddComponent<Screenshot>();
+        shot->language = SupportedLanguages::German;
+        shot->imageName = "menu";
+    });
+    ui.Press(engine::Key::SPACE);
+    ui.StepSeconds(0.5);
+    EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::English);
+    EXPECT_FALSE(engine::Log::Contains("Set language to"));
+
+    Screenshot::SetHotkeyEnabled(true);
+    ui.Press(engine::Key::SPACE);
+    ui.StepSeconds(0.5);
+    EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::German);
+    ui.StepSeconds(1.0);
+    Screenshot::SetHotkeyEnabled(false);
+    EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::English)
+        << "restored after the picture";
+    const std::string inDataFolder = (engine::Application::dataPath() / "Screenshots" / "German").string();
+    EXPECT_TRUE(engine::Log::Contains(inDataFolder)) << "the picture goes to the data folder";
+}
+
 TEST(WrappedTextTest, LinesBreakAtSpacesOrBetweenJapaneseCharactersAndKeepEveryCharacter) {
     struct Case {
         const char* text;

@@ -1,11 +1,10 @@
 // A simple popup over a loading popup, drawn by the desktop platform's software renderer in English,
 // German, Russian and Japanese, captured by the Screenshot component into Screenshots/<Language>/ under
-// the build folder: every character of every shown text has a glyph in the fonts (no missing-glyph
-// boxes), no text runs out of its window, and the newer popup covers the older one.
+// the test's own temporary folder: every character of every shown text has a glyph in the fonts (no
+// missing-glyph boxes), no text runs out of its window, and the newer popup covers the older one.
 #if defined(RIFFLINE_HAS_SDL)
 
 #include <SDL_ttf.h>
-#include "RifflineBuildPaths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "RifflineBuildPaths.h"
 #include "engine/platform/sdl/SdlFontSet.h"
 #include "engine/platform/sdl/SdlPlatform.h"
-#include "support/ScreenshotWindow.h"
 #include "engine/render/DrawList.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiLayout.h"
+#include "support/ScreenshotWindow.h"
+#include "support/TempFolder.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/LocalizedText.h"
 #include "ui/Screenshot.h"
@@ -59,7 +60,9 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
     setenv("SDL_RENDER_DRIVER", "software", 0);
     const SupportedLanguages languages[] = {SupportedLanguages::English, SupportedLanguages::German,
                                             SupportedLanguages::Russian, SupportedLanguages::Japanese};
-    UiScene ui([&languages] {
+    const testsupport::TempFolder shotsFolder;  // the screenshots the space key takes land here
+    const std::string shotsRoot = shotsFolder.path().string();
+    UiScene ui([&languages, &shotsRoot] {
         engine::GameObject* canvas = scenes::UiKit::Canvas("Canvas", 0);
         scenes::UiKit::Panel("Background", canvas, {0, 0}, {1920, 1080},
                              scenes::UiKit::Layout().Element("screenBackground").color);
@@ -68,7 +71,7 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
             auto* shot = shots->AddComponent<Screenshot>();
             shot->language = language;
             shot->imageName = "popup";
-            shot->folder = RIFFLINE_BINARY_DIR;
+            shot->folder = shotsRoot;
         }
     });
     engine::SdlPlatform sdl(testsupport::ScreenshotWindow());
@@ -80,9 +83,8 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
     message->contentText->gameObject().AddComponent<LocalizedText>()->wordId = WordIDs::TOOLTIP_MAINTENANCE;
     ui.StepSeconds(0.5);
 
-    // The space key: each language in turn, one second apart.
-    std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(RIFFLINE_BINARY_DIR) / "Screenshots", ec);
+    // The space key (a developer tool): each language in turn, one second apart.
+    Screenshot::SetHotkeyEnabled(true);
     ui.Press(engine::Key::SPACE);
     auto fonts = std::make_unique<engine::SdlFontSet>();  // closed before the platform shuts the fonts down
     const engine::Vector2 screen{1920, 1080};
@@ -132,13 +134,14 @@ TEST(PopupScreenshotTest, ASimplePopupOverALoadingPopupShowsEveryTextWholeInFour
         EXPECT_EQ(bright, 0) << "text outside the window";
         EXPECT_LT(at(100, 100).r + at(100, 100).g + at(100, 100).b, 12);
         ui.StepSeconds(0.55);
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(RIFFLINE_BINARY_DIR) / "Screenshots" /
-                                            std::string(ToName(language)) /
-                                            ("popup_" + std::string(ToName(language)) + "_1920x1080.png")));
+        EXPECT_TRUE(
+            std::filesystem::exists(shotsFolder.path() / "Screenshots" / std::string(ToName(language)) /
+                                    ("popup_" + std::string(ToName(language)) + "_1920x1080.png")));
     }
     ui.Step();
     EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::English)
         << "the language before is restored";
+    Screenshot::SetHotkeyEnabled(false);
     fonts.reset();
     sdl.Shutdown();
 }

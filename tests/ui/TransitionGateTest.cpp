@@ -1,6 +1,8 @@
 // The entry gate's timings on the frame clock and its door positions per screen shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/GameEventListener.h"
 #include "core/SharedAssets.h"
 #include "engine/render/Camera.h"
@@ -28,7 +30,8 @@ struct Gate {
         }
         gate->gateOpenedEvent = std::make_shared<Quillon::SO::GameEvent>("opened");
         gate->gateClosedEvent = std::make_shared<Quillon::SO::GameEvent>("closed");
-        for (auto [channel, at] : {std::pair{gate->gateOpenedEvent, &openedAt}, std::pair{gate->gateClosedEvent, &closedAt}}) {
+        for (auto [channel, at] :
+             {std::pair{gate->gateOpenedEvent, &openedAt}, std::pair{gate->gateClosedEvent, &closedAt}}) {
             auto* listener = obj->AddComponent<Quillon::SO::GameEventListener>();
             listener->gameEvent = channel;
             double* stamp = at;
@@ -76,7 +79,7 @@ TEST(TransitionGateTest, OpeningAndClosingRaiseTheirEventsOnTime) {
         if (c.delay < 0) {
             EXPECT_EQ(g.X(g.gate->leftGate), 0.0f);
             EXPECT_EQ(g.X(g.gate->rightGate), 0.0f);
-            EXPECT_FLOAT_EQ(g.gate->gateLight->GetComponent<engine::Image>()->color.a, 0.5f);
+            EXPECT_FLOAT_EQ(g.gate->gateLight->GetComponent<engine::Image>()->color.a, g.gate->lightColor.a);
         } else {
             EXPECT_EQ(g.X(g.gate->leftGate), -960.0f);
             EXPECT_EQ(g.X(g.gate->rightGate), 960.0f);
@@ -93,13 +96,32 @@ TEST(TransitionGateTest, TheDoorsStayShutWhileTheLightFlaresThenSlideApart) {
     g.gate->OpenGate();
     g.Run(runtime, 0.5);
     EXPECT_EQ(g.X(g.gate->leftGate), 0.0f);
-    EXPECT_NEAR(g.gate->gateLight->GetComponent<engine::Image>()->color.a, 1.0f, 0.05f);
+    EXPECT_NEAR(g.gate->gateLight->GetComponent<engine::Image>()->color.a, g.gate->lightColor.a, 0.01f);
     g.Run(runtime, 0.95);
     EXPECT_EQ(g.X(g.gate->leftGate), 0.0f);
     g.Run(runtime, 0.8);
     EXPECT_LT(g.X(g.gate->leftGate), -100.0f);
     EXPECT_GT(g.X(g.gate->leftGate), -960.0f);
     EXPECT_LT(g.openedAt, 0);
+}
+
+TEST(TransitionGateTest, TheLightIsAGlowInThePalettesColourNeverAFullScreenFlash) {
+    engine::Runtime runtime;
+    engine::Camera::SetScreenSize({1920, 1080});
+    Gate g;
+    runtime.Step(FRAME);
+    auto* light = g.gate->gateLight->GetComponent<engine::Image>();
+    light->color = g.gate->lightColor.WithAlpha(0);  // as the scenes author it
+    g.gate->OpenGate();
+    float brightest = 0;
+    for (int i = 0; i < 300; ++i) {
+        g.Run(runtime, FRAME);
+        const engine::Color c = g.gate->gateLight->GetComponent<engine::Image>()->color;
+        brightest = std::max(brightest, c.a);
+        EXPECT_FALSE(c.a > 0 && c.r == 1 && c.g == 0 && c.b == 0) << "never pure red";
+    }
+    EXPECT_GT(brightest, 0.0f);
+    EXPECT_LE(brightest, 0.25f) << "over the doors it only glows";
 }
 
 TEST(TransitionGateTest, OnAFourByThreeScreenTheDoorsCloseAndOpenWider) {
@@ -110,7 +132,8 @@ TEST(TransitionGateTest, OnAFourByThreeScreenTheDoorsCloseAndOpenWider) {
     EXPECT_TRUE(g.gate->is43ratio);
     EXPECT_EQ(g.X(g.gate->leftGate), -320.0f);
     EXPECT_EQ(g.X(g.gate->rightGate), 320.0f);
-    EXPECT_EQ(dynamic_cast<engine::RectTransform&>(g.gate->gateLight->transform()).sizeDelta, engine::Vector2(2560, 1440));
+    EXPECT_EQ(dynamic_cast<engine::RectTransform&>(g.gate->gateLight->transform()).sizeDelta,
+              engine::Vector2(2560, 1440));
     g.gate->OpenGate();
     g.Run(runtime, 3.2);
     EXPECT_EQ(g.X(g.gate->leftGate), -1280.0f);

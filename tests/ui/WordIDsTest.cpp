@@ -21,9 +21,11 @@ TEST(WordIDsTest, MembersKeepTheirFixedNumbers) {
         {WordIDs::BUNDLE_UNLOCK_WORLD_MELODEATH, 98},
         {WordIDs::CONTROL_LANE, 106},
         {WordIDs::BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC, 115},
+        {WordIDs::GAME_RESULT_NOT_SUBMITTED, 116},
+        {WordIDs::GAME_HEALTH_DEPLETED, 117},
     };
     for (const auto& c : cases) EXPECT_EQ(static_cast<int32_t>(c.id), c.number) << ToName(c.id);
-    EXPECT_EQ(WORD_IDS_COUNT, 116);
+    EXPECT_EQ(WORD_IDS_COUNT, 118);
 }
 
 TEST(WordIDsTest, EveryNameRoundTripsAndNamesAreDistinct) {
@@ -40,7 +42,7 @@ TEST(WordIDsTest, EveryNameRoundTripsAndNamesAreDistinct) {
 TEST(WordIDsTest, NamesThatAreNoIdentifierAreRejected) {
     for (const char* name : {"", "play", "WORLD_", "WORLD_POWER_METAL ", "BUNDLE_UNLOCK_WORLD_FREE"})
         EXPECT_FALSE(WordIDFromName(name).has_value()) << name;
-    EXPECT_TRUE(ToName(static_cast<WordIDs>(116)).empty());
+    EXPECT_TRUE(ToName(static_cast<WordIDs>(118)).empty());
     EXPECT_TRUE(ToName(static_cast<WordIDs>(-1)).empty());
 }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,19 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// What one build worker may hold at most: its synthesizer with the whole soundfont loaded (142 MiB), a
+// track's rendered sound and its encodings.
+constexpr int64_t WORKER_BYTES = int64_t{256} << 20;
+
+// The memory the system can still give (MemAvailable), or 0 when it cannot tell.
+int64_t AvailableMemoryBytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    while (std::getline(meminfo, line))
+        if (line.rfind("MemAvailable:", 0) == 0) return std::atoll(line.c_str() + 13) * 1024;
+    return 0;
+}
 
 // Changing how music is rendered or encoded changes this, so cached renders are made again.
 constexpr const char* RENDER_REVISION = "render-3";
@@ -318,6 +333,9 @@ int RunBuild(const BuildOptions& options) {
     fs::create_directories(work, ec);
     unsigned threads = options.jobs > 0 ? static_cast<unsigned>(options.jobs)
                                         : std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    // No more workers than the memory there is for them (each holds a synthesizer and a track's sound).
+    if (const int64_t available = AvailableMemoryBytes(); available > 0)
+        threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max<int64_t>(1, available / WORKER_BYTES)));
     threads = std::min<unsigned>(threads, std::max<size_t>(1, jobs.size()));
     std::atomic<size_t> next{0}, done{0};
     std::mutex printing;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/app/Log.h"
+#include "engine/runtime/FrameGuard.h"
 
 namespace engine {
 namespace {
@@ -42,11 +43,7 @@ int MainThreadQueue::Drain() {
     }
     int count = 0;
     for (auto& work : s.running) {
-        try {
-            work();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("A main-thread completion failed: ") + e.what());
-        }
+        GuardedCall("A main-thread completion", work);
         ++count;
     }
     s.running.clear();

@@ -7,8 +7,12 @@ const std::string NO_ERROR_TEXT;
 const std::vector<LoadedAssetRef> NO_ASSETS;
 }  // namespace
 
-const std::string& CatalogHandle::error() const { return state_ ? state_->error : NO_ERROR_TEXT; }
-const std::vector<LoadedAssetRef>& CatalogHandle::assets() const { return state_ ? state_->assets : NO_ASSETS; }
+const std::string& CatalogHandle::error() const {
+    return state_ ? state_->error : NO_ERROR_TEXT;
+}
+const std::vector<LoadedAssetRef>& CatalogHandle::assets() const {
+    return state_ ? state_->assets : NO_ASSETS;
+}
 
 void CatalogHandle::Release() {
     if (!state_) return;

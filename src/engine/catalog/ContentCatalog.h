@@ -2,7 +2,9 @@
 // (a folder holding catalog.json, the file itself, or "scheme://..." for a registered provider), then
 // load by address or by labels; every load runs on the catalog's worker thread and completes on the main
 // thread through MainThreadQueue. Packs are verified against the hash the catalog gives before any byte
-// is used, and packs that came over the network are kept by hash in the cache folder.
+// is used, and packs that came over the network are kept by hash in the cache folder. A pack on this
+// machine is opened once per load and read by offset; its file is hashed once per catalog (per session)
+// unless it changes.
 //   catalog.Initialize(folder);                       // once, at start-up (more with AddCatalog)
 //   catalog.LoadAsset("world_free", [](const CatalogHandle& h) { auto w = h.As<World>(); });
 // Typed results come from factories by asset type: "clip" (AudioClip), "sprite" (Sprite, its PNG kept
@@ -63,8 +65,8 @@ public:
         }
     };
     // Makes the typed object of an asset on the worker thread; null with `error` set refuses the asset.
-    using Factory = std::function<std::shared_ptr<const void>(const LoadedAsset& asset, const FactoryContext& context,
-                                                              std::string* error)>;
+    using Factory = std::function<std::shared_ptr<const void>(
+        const LoadedAsset& asset, const FactoryContext& context, std::string* error)>;
     using AssetCallback = std::function<void(const LoadedAsset&)>;
     using HandleCallback = std::function<void(const CatalogHandle&)>;
 
@@ -77,12 +79,13 @@ public:
     // A provider for locations "scheme://..." (for example "playfab"). Register before Initialize.
     void RegisterProvider(const std::string& scheme, std::shared_ptr<ResourceProvider> provider);
     template <class T>
-    void RegisterFactory(const std::string& type,
-                         std::function<std::shared_ptr<const T>(const LoadedAsset&, const FactoryContext&, std::string*)> make) {
+    void RegisterFactory(
+        const std::string& type,
+        std::function<std::shared_ptr<const T>(const LoadedAsset&, const FactoryContext&, std::string*)>
+            make) {
         RegisterFactory(type, std::type_index(typeid(T)),
-                        [make](const LoadedAsset& a, const FactoryContext& c, std::string* e) -> std::shared_ptr<const void> {
-                            return make(a, c, e);
-                        });
+                        [make](const LoadedAsset& a, const FactoryContext& c,
+                               std::string* e) -> std::shared_ptr<const void> { return make(a, c, e); });
     }
     void RegisterFactory(const std::string& type, std::type_index objectType, Factory factory);
 
@@ -106,7 +109,8 @@ public:
     // Bytes still to fetch for the assets of the labels: packs from remote providers not yet cached.
     int64_t GetDownloadSize(const std::vector<std::string>& labels) const;
     // Fetches (and caches) every pack the labels need; percentComplete follows the packs done.
-    CatalogHandle DownloadDependencies(const std::vector<std::string>& labels, HandleCallback onComplete = nullptr);
+    CatalogHandle DownloadDependencies(const std::vector<std::string>& labels,
+                                       HandleCallback onComplete = nullptr);
 
     // AssetResolver: clips and texts by address, for the conductor and the menu music.
     AssetHandle LoadClip(const std::string& address, Completion onComplete = nullptr) override;
@@ -123,9 +127,18 @@ private:
     void WorkerLoop();
     // Worker thread only.
     std::shared_ptr<const PackFile> OpenPack(const Pack& pack, std::string* error);
-    LoadedAssetRef LoadOnWorker(const Index& index, const std::string& address, std::map<std::string, LoadedAssetRef>& done,
-                                int depth, std::string* error);
+    // The pack read by offset from its file on this machine (the catalog's folder or the cache), hashed
+    // only the first time this catalog sees that file; null when there is no such file (`absent`) or it
+    // is refused (`error`).
+    std::shared_ptr<const PackFile> OpenPackFile(const Pack& pack, const std::filesystem::path& file,
+                                                 bool fromCache, std::string* error);
+    LoadedAssetRef LoadOnWorker(const Index& index, const std::string& address,
+                                std::map<std::string, LoadedAssetRef>& done, int depth, std::string* error);
     AssetHandle ResolveAs(const std::string& address, bool clip, Completion onComplete);
+    // Downloads the remote packs among `packs` that the cache lacks straight into it, a few at a time;
+    // the first failure's reason, or empty. Follows progress in `state`.
+    std::string FetchPacks(const Index& index, const std::vector<std::string>& packs,
+                           CatalogHandle::State& state);
 
     PackCache cache_;
     mutable std::mutex mutex_;  // guards index_, providers_, factories_ and the queue
@@ -136,9 +149,18 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     std::thread worker_;
-    // Worker thread only: packs and assets still held by someone, so a second load shares them.
-    std::map<std::string, std::weak_ptr<const PackFile>> openPacks_;
+    // Worker thread only: the packs the current job opened (each once; closed when the job ends), and
+    // assets still held by someone, so a second load shares them.
+    std::map<std::string, std::shared_ptr<const PackFile>> openPacks_;
     std::map<std::string, std::weak_ptr<const LoadedAsset>> liveAssets_;
+    // Worker thread only: pack files whose bytes matched their hash, by hash, with the file's identity
+    // then; a file is hashed again only when it changed (another file, size or modification time).
+    struct FileStamp {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modifiedNanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::map<std::string, FileStamp> verifiedFiles_;
 };
 
 }  // namespace engine

@@ -114,25 +114,93 @@ enum class Outcome { DONE, RETRY, FAIL };
 
 }  // namespace
 
+HttpPackDownloader::HttpPackDownloader(std::filesystem::path partialFolder, Options options)
+    : folder_(std::move(partialFolder)), options_(std::move(options)) {}
+
+HttpPackDownloader::~HttpPackDownloader() = default;
+
+std::unique_ptr<httplib::Client> HttpPackDownloader::TakeClient(const std::string& origin,
+                                                                bool secure) const {
+    {
+        std::lock_guard lock(idleMutex_);
+        for (auto it = idle_.begin(); it != idle_.end(); ++it)
+            if (it->origin == origin) {
+                auto client = std::move(it->client);
+                idle_.erase(it);
+                return client;
+            }
+    }
+    auto client = std::make_unique<httplib::Client>(origin);
+    client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
+    client->set_follow_location(false);
+    client->set_connection_timeout(Micros(options_.connectTimeoutSeconds));
+    client->set_read_timeout(Micros(options_.readTimeoutSeconds));
+    client->set_write_timeout(Micros(options_.readTimeoutSeconds));
+    if (secure) {
+        client->enable_server_certificate_verification(true);
+        if (!options_.caCertFile.empty()) {
+            client->set_ca_cert_path(options_.caCertFile);
+        } else if (X509_STORE* store = X509_STORE_new()) {
+            X509_STORE_set_default_paths(store);
+            client->set_ca_cert_store(store);
+        }
+    }
+    return client;
+}
+
+void HttpPackDownloader::ReturnClient(const std::string& origin,
+                                      std::unique_ptr<httplib::Client> client) const {
+    constexpr size_t MAX_IDLE = 4;  // as many as downloads run at once
+    std::lock_guard lock(idleMutex_);
+    if (idle_.size() < MAX_IDLE) idle_.push_back({origin, std::move(client)});
+}
+
+void HttpPackDownloader::CloseIdleConnections() const {
+    std::vector<Idle> closing;
+    {
+        std::lock_guard lock(idleMutex_);
+        closing.swap(idle_);
+    }
+}
+
 std::string HttpPackDownloader::Redacted(const std::string& url) {
     return url.substr(0, url.find_first_of("?#"));
 }
 
 bool HttpPackDownloader::IsPlainPartialName(const std::string& name) {
     if (name.empty() || name.size() > 128) return false;
-    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '-'; });
 }
 
 std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std::string* error,
-                                                     const std::atomic<bool>* cancel, const Progress& progress) const {
+                                                     const std::atomic<bool>* cancel,
+                                                     const Progress& progress) const {
+    std::string body;
+    if (!Run(request, &body, {}, error, cancel, progress)) return std::nullopt;
+    return body;
+}
+
+bool HttpPackDownloader::FetchToFile(const Request& request, const std::filesystem::path& destination,
+                                     std::string* error, const std::atomic<bool>* cancel,
+                                     const Progress& progress) const {
+    if (destination.empty()) {
+        if (error) *error = "download of " + Redacted(request.url) + " failed: no destination";
+        return false;
+    }
+    return Run(request, nullptr, destination, error, cancel, progress);
+}
+
+bool HttpPackDownloader::Run(const Request& request, std::string* keptBody,
+                             const std::filesystem::path& destination, std::string* error,
+                             const std::atomic<bool>* cancel, const Progress& progress) const {
     std::string why;
     const std::string shown = Redacted(request.url);
-    auto fail = [&](const std::string& reason) -> std::optional<std::string> {
+    auto fail = [&](const std::string& reason) {
         why = "download of " + shown + " failed: " + reason;
         if (error) *error = why;
-        return std::nullopt;
+        return false;
     };
     HttpUrl origin;
     std::string target;
@@ -145,29 +213,19 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
     if (ec) return fail("cannot create " + folder_.string());
 
     std::string lastError = "no attempt was made";
-    for (int attempt = 0; attempt < std::max(1, options_.attempts); ++attempt) {
+    const int attempts = std::max(1, options_.attempts);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         if (cancel && cancel->load()) return fail("cancelled");
+        // Each retry is logged with its reason: what the downloader decided, whatever the network did.
+        if (attempt > 0)
+            Log::Info("Download of " + shown + ": attempt " + std::to_string(attempt + 1) + " of " +
+                      std::to_string(attempts) + " after: " + lastError);
         std::optional<Partial> partial = FindPartial(folder_, request.partialName);
         if (partial && !expected.empty() && partial->hash != expected) {
             Remove(partial->path);
             partial.reset();
         }
-        httplib::Client client(origin.Origin());
-        client.set_keep_alive(false);
-        client.set_tcp_nodelay(true);
-        client.set_follow_location(false);
-        client.set_connection_timeout(Micros(options_.connectTimeoutSeconds));
-        client.set_read_timeout(Micros(options_.readTimeoutSeconds));
-        client.set_write_timeout(Micros(options_.readTimeoutSeconds));
-        if (origin.secure()) {
-            client.enable_server_certificate_verification(true);
-            if (!options_.caCertFile.empty()) {
-                client.set_ca_cert_path(options_.caCertFile);
-            } else if (X509_STORE* store = X509_STORE_new()) {
-                X509_STORE_set_default_paths(store);
-                client.set_ca_cert_store(store);
-            }
-        }
+        std::unique_ptr<httplib::Client> client = TakeClient(origin.Origin(), origin.secure());
         httplib::Headers headers;
         const int64_t resumeAt = partial && partial->size > 0 ? partial->size : 0;
         if (resumeAt > 0) headers.emplace("Range", "bytes=" + std::to_string(resumeAt) + "-");
@@ -180,9 +238,12 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
         Outcome headOutcome = Outcome::DONE;
         std::string headError;
         bool cancelled = false, writeFailed = false;
-        // The bytes are kept in memory as they arrive as well as in the partial file (which only serves
-        // a later resume), so a finished download is not read back from disk.
-        std::string body;
+        // The bytes are hashed as they arrive and, for Fetch, kept in memory as well as in the partial
+        // file, so a finished download is never read back from disk.
+        std::string discarded;
+        std::string& body = keptBody ? *keptBody : discarded;
+        body.clear();
+        Sha256 digest;
         auto onHead = [&](const httplib::Response& res) -> bool {
             const std::string announced = LowerHash(res.get_header_value("X-Content-SHA256"));
             if (!expected.empty() && !announced.empty() && announced != expected) {
@@ -193,19 +254,31 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
             if (mustHash.empty()) mustHash = announced;
             if (res.status == 206 && resumeAt > 0) {
                 // Resume only the same file from where the partial one stops.
-                if (RangeStart(res.get_header_value("Content-Range")) != resumeAt || mustHash != partial->hash) {
+                if (RangeStart(res.get_header_value("Content-Range")) != resumeAt ||
+                    mustHash != partial->hash) {
                     Remove(partial->path);
                     headOutcome = Outcome::RETRY;
                     headError = "the server's file changed while resuming";
                     return false;
                 }
                 writing = partial->path;
+                // What the partial file holds counts towards the hash (and the body) first.
+                int64_t readBack = 0;
                 {
                     std::ifstream kept(writing, std::ios::binary);
-                    body.resize(static_cast<size_t>(resumeAt));
-                    if (!kept.read(body.data(), resumeAt)) body.clear();
+                    std::vector<char> chunk(1 << 20);
+                    while (kept && readBack < resumeAt) {
+                        kept.read(chunk.data(),
+                                  static_cast<std::streamsize>(std::min<int64_t>(
+                                      static_cast<int64_t>(chunk.size()), resumeAt - readBack)));
+                        const auto got = kept.gcount();
+                        if (got <= 0) break;
+                        digest.Update(chunk.data(), static_cast<size_t>(got));
+                        if (keptBody) body.append(chunk.data(), static_cast<size_t>(got));
+                        readBack += got;
+                    }
                 }
-                if (static_cast<int64_t>(body.size()) != resumeAt) {
+                if (readBack != resumeAt) {
                     Remove(writing);
                     headOutcome = Outcome::RETRY;
                     headError = "the partial file could not be read back";
@@ -220,7 +293,8 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
                 out.open(writing, std::ios::binary | std::ios::trunc);
                 total = ContentLength(res.get_header_value("Content-Length"));
                 body.clear();
-                if (total > 0 && total <= options_.maxBytes) body.reserve(static_cast<size_t>(total));
+                if (keptBody && total > 0 && total <= options_.maxBytes)
+                    body.reserve(static_cast<size_t>(total));
             } else if (res.status == 416 && partial) {
                 Remove(partial->path);  // the partial file is no prefix of the server's
                 headOutcome = Outcome::RETRY;
@@ -259,13 +333,17 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
                 writeFailed = true;
                 return false;
             }
-            body.append(data, length);
+            digest.Update(data, length);
+            if (keptBody) body.append(data, length);
             if (progress) progress(received, total);
             return true;
         };
-        httplib::Result result = client.Get(target.c_str(), headers, onHead, onBody);
+        httplib::Result result = client->Get(target.c_str(), headers, onHead, onBody);
         const bool whole = result && (result->status == 200 || result->status == 206);
         if (out.is_open()) out.close();
+        // A connection that carried a whole answer stays open for the next download.
+        if (whole && headOutcome == Outcome::DONE && !cancelled && !writeFailed)
+            ReturnClient(origin.Origin(), std::move(client));
 
         if (cancelled) {
             Remove(writing);
@@ -291,19 +369,31 @@ std::optional<std::string> HttpPackDownloader::Fetch(const Request& request, std
                          " bytes: " + lastError);
             continue;
         }
-        Remove(writing);
-        if (total > 0 && static_cast<int64_t>(body.size()) != total) {
+        if (total > 0 && received != total) {
+            Remove(writing);
             lastError = "the file arrived incomplete";
             continue;
         }
         const bool check = !expected.empty() || options_.verifyAnnouncedHash;
-        if (check && !mustHash.empty() && Sha256::HexOf(body) != mustHash) {
+        if (check && !mustHash.empty() && digest.FinishHex() != mustHash) {
+            Remove(writing);
             // A resumed download that does not match may have joined two versions: start afresh once.
             lastError = "the file does not match its hash; refused";
             if (resumeAt > 0) continue;
             return fail(lastError);
         }
-        return body;
+        if (destination.empty()) {
+            Remove(writing);
+            return true;
+        }
+        // Adopted where it belongs: the partial file becomes the finished one, without a second write.
+        fs::create_directories(destination.parent_path(), ec);
+        fs::rename(writing, destination, ec);
+        if (ec) {
+            Remove(writing);
+            return fail("cannot keep the file as " + destination.string());
+        }
+        return true;
     }
     return fail(lastError);
 }

@@ -16,15 +16,19 @@ bool LocalFileProvider::IsContainedPath(const std::string& location) {
     return location.back() != '/';
 }
 
+std::optional<std::filesystem::path> LocalFileProvider::LocalFile(const std::string& location) const {
+    if (folder_.empty()) return std::filesystem::path(location);
+    if (!IsContainedPath(location)) return std::nullopt;
+    return folder_ / location;
+}
+
 std::optional<std::string> LocalFileProvider::Fetch(const std::string& location, std::string* error) {
-    std::filesystem::path path = location;
-    if (!folder_.empty()) {
-        if (!IsContainedPath(location)) {
-            if (error) *error = "the location '" + location + "' reaches outside the catalog's folder";
-            return std::nullopt;
-        }
-        path = folder_ / location;
+    const std::optional<std::filesystem::path> file = LocalFile(location);
+    if (!file) {
+        if (error) *error = "the location '" + location + "' reaches outside the catalog's folder";
+        return std::nullopt;
     }
+    const std::filesystem::path& path = *file;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read " + path.string();

@@ -16,6 +16,7 @@ public:
 
     std::optional<std::string> Fetch(const std::string& location, std::string* error) override;
     bool IsRemote() const override { return false; }
+    std::optional<std::filesystem::path> LocalFile(const std::string& location) const override;
 
     // A relative location made of plain parts: not absolute, no "..", no empty or "." part, no
     // backslash. Locations that come from a catalog must pass this before they touch the disk.

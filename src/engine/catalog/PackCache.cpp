@@ -34,6 +34,12 @@ std::optional<std::string> PackCache::Read(const std::string& hash) const {
     return bytes;
 }
 
+void PackCache::Remove(const std::string& hash) const {
+    if (!IsHash(hash) || folder_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(PathOf(hash), ec);
+}
+
 bool PackCache::Store(const std::string& hash, const std::string& bytes) const {
     if (!IsHash(hash) || folder_.empty()) return false;
     std::error_code ec;

@@ -1,6 +1,6 @@
 // Packs kept on this machine by their hash (<cache>/packs/<sha256>.pack), so a pack already fetched is
-// never fetched again. A cached file is verified against its hash each time it is read; one that does
-// not match is deleted and counts as absent.
+// never fetched again. Read verifies a cached file against its hash; one that does not match is deleted
+// and counts as absent. The catalog opens cached packs by their file (FileOf) and verifies them itself.
 #pragma once
 
 #include <filesystem>
@@ -19,11 +19,18 @@ public:
     bool Store(const std::string& hash, const std::string& bytes) const;
     const std::filesystem::path& folder() const { return folder_; }
 
+    // Deletes a cached pack (it did not match its hash).
+    void Remove(const std::string& hash) const;
+    // The file a pack of this hash is kept in (whether or not it is there).
+    std::filesystem::path FileOf(const std::string& hash) const { return PathOf(hash); }
+
     // 64 lower-case hex digits: the only names the cache gives its files.
     static bool IsHash(const std::string& text);
 
 private:
-    std::filesystem::path PathOf(const std::string& hash) const { return folder_ / "packs" / (hash + ".pack"); }
+    std::filesystem::path PathOf(const std::string& hash) const {
+        return folder_ / "packs" / (hash + ".pack");
+    }
     std::filesystem::path folder_;
 };
 

@@ -1,8 +1,10 @@
 // Fetches the bytes at a location for the content catalog: a catalog file, its hash file or a pack.
 // The catalog picks a provider by the location's scheme ("playfab://key" goes to the backend storage
-// provider; a location without a scheme is a local file) and calls it on its worker thread.
+// provider; a location without a scheme is a local file) and calls it on its worker thread (and, for
+// downloads, on a few threads of its own at once).
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,19 @@ public:
     // True when fetching costs a download: fetched packs are then kept in the cache folder and count in
     // the download size until they are.
     virtual bool IsRemote() const = 0;
+    // The file on this machine that holds the location, when there is one (then a pack is read from it
+    // by offset instead of fetched whole); nothing otherwise, or when the location is not allowed.
+    virtual std::optional<std::filesystem::path> LocalFile(const std::string& /*location*/) const {
+        return std::nullopt;
+    }
+    // Fetches the location into `file` (written under a temporary name, then renamed), provided its bytes
+    // hash to `expectedHash`; false with the reason in `error` otherwise (and no file is left). Providers
+    // that download override it to write the bytes once as they arrive. May run on several threads at once.
+    virtual bool FetchToFile(const std::string& location, const std::filesystem::path& file,
+                             const std::string& expectedHash, std::string* error);
+    // Called when a batch of fetches is over: a provider that keeps connections open for the next fetch
+    // closes them (a server may hold a thread for each open connection).
+    virtual void CloseIdleConnections() {}
 };
 
 }  // namespace engine

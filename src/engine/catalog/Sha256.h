@@ -2,17 +2,23 @@
 // and catalogs. Incremental (Update, then Finish) for large files; HexOf for one-shot hashing.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;  // OpenSSL's digest context
+
 namespace engine {
 
+// OpenSSL's SHA-256 underneath: it uses the processor's SHA instructions, many times faster than portable
+// rounds, and whole packs are hashed on loads and downloads.
 class Sha256 {
 public:
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
     void Update(const void* data, size_t size);
     void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
     // The digest as 64 lower-case hex digits; the object must not be updated afterwards.
@@ -21,11 +27,8 @@ public:
     static std::string HexOf(std::string_view bytes);
 
 private:
-    void Block(const uint8_t* block);
-    std::array<uint32_t, 8> state_;
-    std::array<uint8_t, 64> buffer_{};
-    size_t buffered_ = 0;
-    uint64_t totalBytes_ = 0;
+    static std::string Hex(const unsigned char* digest, size_t size);
+    ::evp_md_ctx_st* context_;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/input/InputControlPath.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/RebindingOperation.h"
+#include "engine/runtime/FrameGuard.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
@@ -133,7 +134,7 @@ void InputAction::Fire(InputActionPhase phase, bool pressed, double time, std::s
         Listener* l = listeners_[i].get();
         if (l->dead || l->phase != phase) continue;
         if (l->hasOwner && !l->owner) continue;
-        l->cb(ctx);
+        GuardedCall([&] { return "A callback of the input action " + name_; }, [&] { l->cb(ctx); });
     }
     --firing_;
     if (firing_ == 0) Compact();

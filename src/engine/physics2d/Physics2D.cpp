@@ -9,6 +9,7 @@
 #include "engine/physics2d/BoxCollider2D.h"
 #include "engine/physics2d/TriggerListener.h"
 #include "engine/runtime/Component.h"
+#include "engine/runtime/FrameGuard.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 
@@ -125,11 +126,8 @@ void Physics2D::SendEnter(BoxCollider2D& self, BoxCollider2D& other) {
         Component* c = obj.components()[i].get();
         auto* listener = dynamic_cast<TriggerListener*>(c);
         if (!listener || c->IsDestroyRequested()) continue;
-        try {
-            listener->OnTriggerEnter2D(other);
-        } catch (const std::exception& e) {
-            Log::Error("OnTriggerEnter2D of " + obj.name() + " failed: " + e.what());
-        }
+        GuardedCall([&] { return "OnTriggerEnter2D of " + obj.name(); },
+                    [&] { listener->OnTriggerEnter2D(other); });
     }
 }
 
@@ -139,11 +137,8 @@ void Physics2D::SendExit(BoxCollider2D& self, BoxCollider2D& other) {
         Component* c = obj.components()[i].get();
         auto* listener = dynamic_cast<TriggerListener*>(c);
         if (!listener) continue;
-        try {
-            listener->OnTriggerExit2D(other);
-        } catch (const std::exception& e) {
-            Log::Error("OnTriggerExit2D of " + obj.name() + " failed: " + e.what());
-        }
+        GuardedCall([&] { return "OnTriggerExit2D of " + obj.name(); },
+                    [&] { listener->OnTriggerExit2D(other); });
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/app/Log.h"
 #include "engine/routine/InvokeScheduler.h"
 #include "engine/runtime/Component.h"
+#include "engine/runtime/FrameGuard.h"
 #include "engine/runtime/Runtime.h"
 
 namespace engine {
@@ -34,7 +35,8 @@ void ScheduleInvoke(Component* target, const InvokeThunk* thunk, const std::stri
                     float repeatSeconds) {
     if (!target) return;
     if (!thunk) {
-        Log::Error("Trying to Invoke method: " + target->gameObject().name() + "." + name + " couldn't be called.");
+        Log::Error("Trying to Invoke method: " + target->gameObject().name() + "." + name +
+                   " couldn't be called.");
         return;
     }
     Runtime& rt = Runtime::Current();
@@ -113,12 +115,8 @@ void InvokeScheduler::AfterUpdate() {
         } else {
             p.cancelled = true;
         }
-        try {
-            p.thunk(*target);
-        } catch (const std::exception& e) {
-            Log::Error("Invoke of " + (p.name.empty() ? std::string("a delayed call") : p.name) +
-                       " failed: " + e.what());
-        }
+        GuardedCall([&] { return "Invoke of " + (p.name.empty() ? std::string("a delayed call") : p.name); },
+                    [&] { p.thunk(*target); });
     }
     walking_ = false;
     std::erase_if(pending_, [](const Pending& p) { return p.cancelled; });

@@ -9,6 +9,7 @@
 #include "engine/app/Log.h"
 #include "engine/app/MainThreadQueue.h"
 #include "engine/runtime/Component.h"
+#include "engine/runtime/FrameGuard.h"
 #include "engine/runtime/GameObject.h"
 
 namespace engine {
@@ -25,14 +26,18 @@ std::map<std::string, SceneBuilder>& SceneRegistry() {
 }  // namespace
 
 void SafeCall(Component& c, void (Component::*hook)(), const char* hookName) {
-    try {
-        (c.*hook)();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(hookName) + " of " + c.gameObject().name() + " failed: " + e.what());
-    } catch (...) {
-        Log::Error(std::string(hookName) + " of " + c.gameObject().name() + " failed with an unknown error");
-    }
+    GuardedCall([&] { return std::string(hookName) + " of " + c.gameObject().name(); }, [&] { (c.*hook)(); });
 }
+
+namespace {
+
+// A service's own step is guarded as a whole as the last line of defence; the services guard each
+// piece of game code they call themselves, so that one failure does not skip the others.
+void RunServiceStep(RuntimeService& service, void (RuntimeService::*step)(), const char* stepName) {
+    GuardedCall([&] { return std::string("A service's ") + stepName; }, [&] { (service.*step)(); });
+}
+
+}  // namespace
 
 Runtime::Runtime() : activeScene_(std::make_unique<Scene>("Untitled")) {
     assert(current_ == nullptr && "Only one engine runtime may exist at a time.");
@@ -56,7 +61,9 @@ Runtime& Runtime::Current() {
     return *current_;
 }
 
-bool Runtime::HasCurrent() { return current_ != nullptr; }
+bool Runtime::HasCurrent() {
+    return current_ != nullptr;
+}
 
 void Runtime::RegisterComponent(Component* c) {
     c->createdFrame_ = frameCount_;
@@ -65,7 +72,9 @@ void Runtime::RegisterComponent(Component* c) {
     ++liveComponents_;
 }
 
-void Runtime::DeferAwake(Component* c) { pendingAwake_.emplace_back(c); }
+void Runtime::DeferAwake(Component* c) {
+    pendingAwake_.emplace_back(c);
+}
 
 void Runtime::EndAuthoring() {
     assert(authoringDepth_ > 0 && "EndAuthoring without BeginAuthoring.");
@@ -92,16 +101,20 @@ void Runtime::Step(double deltaSeconds) {
     time_ += deltaSeconds;
     inFrame_ = true;
     MainThreadQueue::Drain();
-    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->BeforeUpdate();
+    for (size_t i = 0; i < serviceOrder_.size(); ++i)
+        RunServiceStep(*serviceOrder_[i], &RuntimeService::BeforeUpdate, "BeforeUpdate");
     RunStartAndUpdate();
-    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->AfterUpdate();
+    for (size_t i = 0; i < serviceOrder_.size(); ++i)
+        RunServiceStep(*serviceOrder_[i], &RuntimeService::AfterUpdate, "AfterUpdate");
     RunLateUpdate();
-    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->AfterLateUpdate();
+    for (size_t i = 0; i < serviceOrder_.size(); ++i)
+        RunServiceStep(*serviceOrder_[i], &RuntimeService::AfterLateUpdate, "AfterLateUpdate");
     inFrame_ = false;
     ProcessDestroyRequests();
     ApplyPendingSceneLoad();
     CompactComponents();
-    for (size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->EndOfFrame();
+    for (size_t i = 0; i < serviceOrder_.size(); ++i)
+        RunServiceStep(*serviceOrder_[i], &RuntimeService::EndOfFrame, "EndOfFrame");
 }
 
 void Runtime::RunStartAndUpdate() {
@@ -109,7 +122,8 @@ void Runtime::RunStartAndUpdate() {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && !c->started_ && c->createdFrame_ < frameCount_ && c->isActiveAndEnabled() && !c->pendingAwake_) {
+        if (c && !c->started_ && c->createdFrame_ < frameCount_ && c->isActiveAndEnabled() &&
+            !c->pendingAwake_) {
             c->started_ = true;
             SafeCall(*c, &Component::Start, "Start");
         }
@@ -218,7 +232,9 @@ void Runtime::DestroyTree(GameObject* obj) {
     }
 }
 
-void Runtime::DestroyImmediate(GameObject* obj) { DestroyTree(obj); }
+void Runtime::DestroyImmediate(GameObject* obj) {
+    DestroyTree(obj);
+}
 
 void Runtime::ApplyPendingSceneLoad() {
     if (pendingScene_.empty()) return;
@@ -268,11 +284,17 @@ void SceneManager::Register(const std::string& name, SceneBuilder builder) {
     SceneRegistry()[name] = std::move(builder);
 }
 
-bool SceneManager::IsRegistered(const std::string& name) { return SceneRegistry().count(name) != 0; }
+bool SceneManager::IsRegistered(const std::string& name) {
+    return SceneRegistry().count(name) != 0;
+}
 
-void SceneManager::LoadScene(const std::string& name) { Runtime::Current().RequestSceneLoad(name); }
+void SceneManager::LoadScene(const std::string& name) {
+    Runtime::Current().RequestSceneLoad(name);
+}
 
-Scene* SceneManager::ActiveScene() { return &Runtime::Current().activeScene(); }
+Scene* SceneManager::ActiveScene() {
+    return &Runtime::Current().activeScene();
+}
 
 void SceneManager::DontDestroyOnLoad(GameObject* obj) {
     if (!obj) return;

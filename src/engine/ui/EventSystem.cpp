@@ -5,6 +5,7 @@
 
 #include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/runtime/FrameGuard.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/DragScrollHandler.h"
@@ -346,7 +347,9 @@ void EventSystem::HandlePointers(InputSystem& input) {
                     if (slot->dragTarget.Get()) slot->dragHandler->OnEndDrag(t.position);
                 } else if (Selectable* s = slot->pressed.Get()) {
                     s->OnPointerUp(t.position);
-                    if (t.phase == TouchPhase::ENDED && SelectableAt(t.position) == s) s->OnPointerClick();
+                    if (t.phase == TouchPhase::ENDED && SelectableAt(t.position) == s)
+                        GuardedCall([&] { return "A click on " + s->gameObject().name(); },
+                                    [&] { s->OnPointerClick(); });
                 }
                 Release(*slot);
                 break;

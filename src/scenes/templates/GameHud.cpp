@@ -39,8 +39,12 @@ constexpr int PAUSE_SORTING_ORDER = 10;
 // World units per interface unit on the reference canvas: the camera shows 10 units over 1080.
 constexpr float WORLD_PER_UI = 10.0f / 1080.0f;
 
-FloatReference SharedFloat(const char* name) { return FloatReference(SharedAssets::Float(name)); }
-IntReference SharedInt(const char* name) { return IntReference(SharedAssets::Int(name)); }
+FloatReference SharedFloat(const char* name) {
+    return FloatReference(SharedAssets::Float(name));
+}
+IntReference SharedInt(const char* name) {
+    return IntReference(SharedAssets::Int(name));
+}
 
 engine::GameObject* CanvasObject(const char* name, int sortingOrder) {
     engine::GameObject* obj = engine::GameObject::Create(name);
@@ -85,8 +89,8 @@ engine::Image* Bar(const char* name, engine::GameObject* parent, const HudElemen
     return image;
 }
 
-engine::Button* ButtonWithLabel(const char* name, engine::GameObject* parent, engine::Vector2 pos, const HudElement& style,
-                                const std::string& label) {
+engine::Button* ButtonWithLabel(const char* name, engine::GameObject* parent, engine::Vector2 pos,
+                                const HudElement& style, const std::string& label) {
     engine::GameObject* obj = GameHud::UiObject(name, parent, pos, style.size);
     engine::Image* face = Picture(obj, style.color, true);
     auto* button = obj->AddComponent<engine::Button>();
@@ -122,7 +126,8 @@ TrackAnnounceText* BuildAnnounce(const HudLayout& hud, engine::GameObject* canva
     announce->highestScoreText = GameHud::Label("HighestScore", obj, hud.Element("announceScore"), "");
     announce->accuracyText = GameHud::Label("Accuracy", obj, hud.Element("announceAccuracy"), "");
     announce->maxStreakText = GameHud::Label("MaxStreak", obj, hud.Element("announceStreak"), "");
-    for (engine::Text* t : {announce->trackText.Get(), announce->artistText.Get(), announce->highestScoreText.Get()})
+    for (engine::Text* t :
+         {announce->trackText.Get(), announce->artistText.Get(), announce->highestScoreText.Get()})
         t->alignment = engine::TextAlignment::Left;
     return announce;
 }
@@ -137,6 +142,7 @@ VictoryPanel* BuildVictory(const HudLayout& hud, engine::GameObject* canvas) {
     victory->victoryPanelFinishEvent = SharedAssets::Event("victoryPanelFinishEvent");
     victory->icon = Block("Icon", obj, hud.Element("victoryIcon"));
     victory->text = GameHud::Label("Text", obj, hud.Element("victoryText"), "");
+    victory->detail = GameHud::Label("Detail", obj, hud.Element("victoryDetail"), "");
     return victory;
 }
 
@@ -153,7 +159,10 @@ engine::GameObject* BuildPausePanel(const HudLayout& hud, engine::GameObject* ca
         const char* name;
         const char* label;
         const char* color;
-    } rows[] = {{"perfect", "PERFECT", "perfect"}, {"good", "GOOD", "good"}, {"fair", "FAIR", "fair"}, {"missed", "MISSED", ""}};
+    } rows[] = {{"perfect", "PERFECT", "perfect"},
+                {"good", "GOOD", "good"},
+                {"fair", "FAIR", "fair"},
+                {"missed", "MISSED", ""}};
     const HudElement& colors = hud.Element("commentColors");
     for (size_t i = 0; i < std::size(rows); ++i) {
         const float x = counts.pos.x + (static_cast<float>(i) - 1.5f) * spacing;
@@ -172,18 +181,20 @@ engine::GameObject* BuildPausePanel(const HudLayout& hud, engine::GameObject* ca
 
     const HudElement& buttons = hud.Element("pauseButtons");
     const float step = buttons.Number("spacing", 120);
-    controls->resumeButton = ButtonWithLabel("Resume", panel, buttons.pos, buttons, Localization::GetText(WordIDs::RESUME));
-    controls->restartButton = ButtonWithLabel("Restart", panel, {buttons.pos.x, buttons.pos.y - step}, buttons,
-                                              Localization::GetText(WordIDs::RESTART));
-    controls->leaveButton = ButtonWithLabel("Leave", panel, {buttons.pos.x, buttons.pos.y - 2 * step}, buttons,
-                                            Localization::GetText(WordIDs::QUIT));
+    controls->resumeButton =
+        ButtonWithLabel("Resume", panel, buttons.pos, buttons, Localization::GetText(WordIDs::RESUME));
+    controls->restartButton = ButtonWithLabel("Restart", panel, {buttons.pos.x, buttons.pos.y - step},
+                                              buttons, Localization::GetText(WordIDs::RESTART));
+    controls->leaveButton = ButtonWithLabel("Leave", panel, {buttons.pos.x, buttons.pos.y - 2 * step},
+                                            buttons, Localization::GetText(WordIDs::QUIT));
     panel->SetActive(false);
     return panel;
 }
 
 }  // namespace
 
-engine::GameObject* GameHud::UiObject(const char* name, engine::GameObject* parent, engine::Vector2 pos, engine::Vector2 size) {
+engine::GameObject* GameHud::UiObject(const char* name, engine::GameObject* parent, engine::Vector2 pos,
+                                      engine::Vector2 size) {
     engine::GameObject* obj = engine::GameObject::Create(name, parent);
     auto& rect = obj->ReplaceTransform<engine::RectTransform>();
     rect.anchoredPosition = pos;
@@ -191,7 +202,8 @@ engine::GameObject* GameHud::UiObject(const char* name, engine::GameObject* pare
     return obj;
 }
 
-engine::Text* GameHud::Label(const char* name, engine::GameObject* parent, const HudElement& element, const std::string& text) {
+engine::Text* GameHud::Label(const char* name, engine::GameObject* parent, const HudElement& element,
+                             const std::string& text) {
     engine::GameObject* obj = UiObject(name, parent, element.pos, element.size);
     AdaptToScreenShape(obj, element);
     auto* label = obj->AddComponent<engine::Text>();
@@ -239,7 +251,8 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
 
     // Left panel: streak and multiplier.
     Label("StreakLabel", canvas, hud.Element("streakLabel"), "STREAK");
-    out.streak = Label("StreakText", canvas, hud.Element("streak"), "")->gameObject().AddComponent<StreakText>();
+    out.streak =
+        Label("StreakText", canvas, hud.Element("streak"), "")->gameObject().AddComponent<StreakText>();
     out.streak->streak = SharedInt("streak");
     engine::Text* multiplierLabel = Label("MultiplierText", canvas, hud.Element("multiplier"), "");
     out.multiplier = multiplierLabel->gameObject().AddComponent<MultiplierText>();
@@ -261,7 +274,9 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
 
     // The comment over the tap line.
     const HudElement& commentStyle = hud.Element("comment");
-    out.comment = Label("PrecisionCommentText", canvas, commentStyle, "")->gameObject().AddComponent<PrecisionCommentText>();
+    out.comment = Label("PrecisionCommentText", canvas, commentStyle, "")
+                      ->gameObject()
+                      .AddComponent<PrecisionCommentText>();
     out.comment->gameRuleSetting = rules;
     out.comment->lastPrecision = SharedFloat("lastPrecision");
     const HudElement& colors = hud.Element("commentColors");
@@ -284,6 +299,13 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
     out.mana->statsReference = SharedInt("manaPoint");
     out.mana->fillColor = manaStyle.color;
     out.mana->lerpTimeScale = manaStyle.Number("lerpTimeScale", 0.5f);
+    out.specialStatus = Label("SpecialStatus", canvas, hud.Element("specialStatus"), "");
+    const HudElement& specialStyle = hud.Element("specialButton");
+    out.specialButton = ButtonWithLabel("SpecialButton", canvas, specialStyle.pos, specialStyle, "\u00d78");
+    out.depletedNotice = &Label("HealthDepleted", canvas, hud.Element("depleted"),
+                                Localization::GetText(WordIDs::GAME_HEALTH_DEPLETED))
+                              ->gameObject();
+    out.depletedNotice->SetActive(false);
 
     out.announce = BuildAnnounce(hud, canvas);
     out.victory = BuildVictory(hud, canvas);
@@ -303,6 +325,8 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
 
     out.pauseCanvas = CanvasObject("PauseCanvas", PAUSE_SORTING_ORDER);
     out.pausePanel = BuildPausePanel(hud, out.pauseCanvas, out.pauseControls);
+    out.countdown = Label("Countdown", out.pauseCanvas, hud.Element("countdown"), "");
+    out.countdown->gameObject().SetActive(false);
     return out;
 }
 

@@ -20,6 +20,7 @@ class TrackAnnounceText;
 class VictoryPanel;
 
 namespace engine {
+class Button;
 class GameObject;
 class Text;
 }  // namespace engine
@@ -37,11 +38,15 @@ struct GameHud {
     ProgressBar* progress = nullptr;
     StatsBar* health = nullptr;
     StatsBar* mana = nullptr;
+    engine::Text* specialStatus = nullptr;         // ×8 and the seconds left of the special mode
+    engine::Button* specialButton = nullptr;       // requests the special mode
+    engine::GameObject* depletedNotice = nullptr;  // "Health depleted!", hidden until then
     TrackAnnounceText* announce = nullptr;
     VictoryPanel* victory = nullptr;
     engine::GameObject* artwork = nullptr;
     engine::GameObject* pausePanel = nullptr;  // the overlay, hidden at the start
     PausePanel* pauseControls = nullptr;
+    engine::Text* countdown = nullptr;  // the 3-2-1 before a resumed play runs again, hidden until then
 
     static GameHud Build(const HudLayout& hud, const GameLayout& layout, const GameRuleSetting& rules);
 

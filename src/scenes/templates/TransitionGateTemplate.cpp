@@ -13,8 +13,8 @@ namespace scenes {
 namespace {
 
 // A plain shape on a door, placed from the anchor at x fraction `anchorX` of the door (y from its middle).
-engine::Image* Paint(engine::GameObject* parent, const char* name, float anchorX, engine::Vector2 pos, engine::Vector2 size,
-                     engine::Color color) {
+engine::Image* Paint(engine::GameObject* parent, const char* name, float anchorX, engine::Vector2 pos,
+                     engine::Vector2 size, engine::Color color) {
     engine::GameObject* obj = GameHud::UiObject(name, parent, pos, size);
     auto& rect = dynamic_cast<engine::RectTransform&>(obj->transform());
     rect.anchorMin = rect.anchorMax = {anchorX, 0.5f};
@@ -26,7 +26,8 @@ engine::Image* Paint(engine::GameObject* parent, const char* name, float anchorX
 
 // One door, anchored to the gate's outer edge (`side` −1 left, +1 right) with its pivot there, so that
 // anchored x 0 closes it and ∓960 takes it off the reference screen.
-engine::GameObject* Door(engine::GameObject* gate, const char* name, float side, const HudLayout& hud, const char* half) {
+engine::GameObject* Door(engine::GameObject* gate, const char* name, float side, const HudLayout& hud,
+                         const char* half) {
     const HudElement& style = hud.Element("gateDoor");
     engine::GameObject* door = GameHud::UiObject(name, gate, {0, 0}, style.size);
     auto& rect = dynamic_cast<engine::RectTransform&>(door->transform());
@@ -73,14 +74,17 @@ TransitionGate* TransitionGateTemplate::Build(const HudLayout& hud) {
     engine::GameObject* gateObject = GameHud::UiObject("TransitionGate", canvas, {0, 0}, {1920, 1080});
     engine::GameObject* left = Door(gateObject, "LeftGate", -1, hud, "RIFF");
     engine::GameObject* right = Door(gateObject, "RightGate", 1, hud, "LINE");
-    engine::GameObject* light = GameHud::UiObject("GateLight", gateObject, {0, 0}, hud.Element("gateLight").size);
+    engine::GameObject* light =
+        GameHud::UiObject("GateLight", gateObject, {0, 0}, hud.Element("gateLight").size);
     auto* lightImage = light->AddComponent<engine::Image>();
-    lightImage->color = {1, 0, 0, 0};
+    const engine::Color glow = hud.Element("gateLight").color;
+    lightImage->color = glow.WithAlpha(0);
     lightImage->raycastTarget = false;
     auto* gate = gateObject->AddComponent<TransitionGate>();
     gate->leftGate = left;
     gate->rightGate = right;
     gate->gateLight = light;
+    gate->lightColor = glow;
     return gate;
 }
 

@@ -1,11 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
-
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/app/Log.h"
 #include "engine/app/MainThreadQueue.h"
@@ -65,18 +65,26 @@ protected:
             std::vector<std::string> labels;
             std::vector<std::string> deps;
         };
-        for (const A& a : {A{"a", {"x"}, {}}, A{"b", {"x", "y"}, {"a"}}, A{"c", {"y"}, {}}, A{"d", {"z"}, {}}}) {
+        for (const A& a :
+             {A{"a", {"x"}, {}}, A{"b", {"x", "y"}, {"a"}}, A{"c", {"y"}, {}}, A{"d", {"z"}, {}}}) {
             writer.Add(std::string(a.address) + ".txt", std::string("text of ") + a.address);
-            assets.push_back({{"address", a.address}, {"type", "text"}, {"labels", a.labels}, {"pack", "p"},
-                              {"entry", std::string(a.address) + ".txt"}, {"dependencies", a.deps}});
+            assets.push_back({{"address", a.address},
+                              {"type", "text"},
+                              {"labels", a.labels},
+                              {"pack", "p"},
+                              {"entry", std::string(a.address) + ".txt"},
+                              {"dependencies", a.deps}});
         }
         std::string pack = writer.Finish();
         std::string hash = Sha256::HexOf(pack);
         if (corruptPack) pack[pack.size() - 1] ^= 1;
         Write(folder.path() / "packs" / "p.pack", pack);
-        json catalog = {{"format", 1},
-                        {"packs", json::array({{{"name", "p"}, {"location", packLocation}, {"size", pack.size()}, {"hash", hash}}})},
-                        {"assets", assets}};
+        json catalog = {
+            {"format", 1},
+            {"packs",
+             json::array(
+                 {{{"name", "p"}, {"location", packLocation}, {"size", pack.size()}, {"hash", hash}}})},
+            {"assets", assets}};
         Write(folder.path() / "catalog.json", catalog.dump());
         return (folder.path() / "catalog.json").string();
     }
@@ -88,7 +96,13 @@ protected:
 TEST(Sha256Test, KnownDigests) {
     EXPECT_EQ(Sha256::HexOf(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(Sha256::HexOf("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Sha256::HexOf(std::string(1000, 'a')), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+    EXPECT_EQ(Sha256::HexOf(std::string(1000, 'a')),
+              "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+    // Fed in uneven pieces, the same digest.
+    Sha256 pieces;
+    const std::string text(1000, 'a');
+    for (size_t at = 0; at < text.size(); at += 37) pieces.Update(std::string_view(text).substr(at, 37));
+    EXPECT_EQ(pieces.FinishHex(), Sha256::HexOf(text));
 }
 
 TEST_F(ContentCatalogTest, LoadsByLabelsOnceEachAndByAddress) {
@@ -187,6 +201,80 @@ TEST_F(ContentCatalogTest, RemotePacksAreSizedDownloadedOnceAndReusedFromTheCach
     EXPECT_EQ(remote->fetches, 1);  // the second run read the pack from the cache
 }
 
+TEST_F(ContentCatalogTest, APackFileIsVerifiedOnceButAgainWhenItChanges) {
+    ContentCatalog catalog(cache.path());
+    ASSERT_TRUE(catalog.Initialize(MakeCatalog()));
+    for (const char* address : {"a", "c"}) {
+        auto h = catalog.LoadAsset(address);
+        WaitFor(h);
+        ASSERT_TRUE(h.succeeded()) << h.error();
+    }
+    // Other bytes of the same length: the pack no longer matches the hash the catalog gives.
+    const fs::path pack = folder.path() / "packs" / "p.pack";
+    std::string bytes;
+    {
+        std::ifstream in(pack, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes[bytes.size() - 1] ^= 1;
+    fs::remove(pack);
+    Write(pack, bytes);
+    auto h = catalog.LoadAsset("d");
+    WaitFor(h);
+    EXPECT_FALSE(h.succeeded());
+    EXPECT_NE(h.error().find("hash"), std::string::npos) << h.error();
+}
+
+TEST_F(ContentCatalogTest, ADamagedCachedPackIsDroppedAndFetchedAgain) {
+    auto remote = std::make_shared<CountingProvider>(folder.path());
+    MakeCatalog("test://packs/p.pack");
+    auto loadB = [&] {
+        ContentCatalog catalog(cache.path());
+        catalog.RegisterProvider("test", remote);
+        EXPECT_TRUE(catalog.Initialize((folder.path() / "catalog.json").string()));
+        auto h = catalog.LoadAsset("b");
+        WaitFor(h);
+        EXPECT_TRUE(h.succeeded()) << h.error();
+        ASSERT_TRUE(h.As<TextAsset>());
+        EXPECT_EQ(h.As<TextAsset>()->text, "text of b");
+    };
+    loadB();
+    ASSERT_EQ(remote->fetches, 1);
+    fs::path cached;
+    for (const auto& f : fs::directory_iterator(cache.path() / "packs")) cached = f.path();
+    ASSERT_FALSE(cached.empty());
+    const auto size = fs::file_size(cached);
+    fs::remove(cached);
+    Write(cached, std::string(size, 'x'));
+    loadB();
+    EXPECT_EQ(remote->fetches, 2);
+    loadB();
+    EXPECT_EQ(remote->fetches, 2);  // the fetched copy replaced the damaged one
+}
+
+TEST(PackFileTest, ReadFromMemoryOrByOffsetFromItsFile) {
+    PackWriter writer;
+    ASSERT_TRUE(writer.Add("one.txt", "first"));
+    ASSERT_TRUE(writer.Add("two.bin", std::string("\0\1\2", 3)));
+    ASSERT_TRUE(writer.Add("empty", ""));
+    const std::string bytes = writer.Finish();
+    testsupport::TempFolder folder;
+    const fs::path file = folder.path() / "p.pack";
+    Write(file, bytes);
+    std::string error;
+    auto inMemory = PackFile::Parse(std::make_shared<const std::string>(bytes), &error);
+    auto onDisk = PackFile::Open(::open(file.c_str(), O_RDONLY | O_CLOEXEC), &error);
+    ASSERT_TRUE(inMemory && onDisk) << error;
+    for (const auto& pack : {inMemory, onDisk}) {
+        EXPECT_EQ(pack->entryCount(), 3u);
+        EXPECT_EQ(pack->Read("one.txt"), std::optional<std::string>("first"));
+        EXPECT_EQ(pack->Read("two.bin"), std::optional<std::string>(std::string("\0\1\2", 3)));
+        EXPECT_EQ(pack->Read("empty"), std::optional<std::string>(""));
+        EXPECT_FALSE(pack->Read("three"));
+    }
+    EXPECT_FALSE(PackFile::Open(-1, &error));
+}
+
 TEST(PackFileTest, RefusesEntriesThatEscapeOrOverrun) {
     EXPECT_FALSE(PackFile::IsPlainName("../x"));
     EXPECT_FALSE(PackFile::IsPlainName("a/b"));
@@ -198,6 +286,11 @@ TEST(PackFileTest, RefusesEntriesThatEscapeOrOverrun) {
     bad += index + "abc";
     std::string error;
     EXPECT_FALSE(PackFile::Parse(std::make_shared<const std::string>(bad), &error));
+    // The same refusal when the pack is opened from its file.
+    testsupport::TempFolder folder;
+    Write(folder.path() / "bad.pack", bad);
+    EXPECT_FALSE(PackFile::Open(::open((folder.path() / "bad.pack").c_str(), O_RDONLY | O_CLOEXEC), &error));
+    EXPECT_NE(error.find("outside"), std::string::npos) << error;
     EXPECT_FALSE(LocalFileProvider::IsContainedPath("a/../b"));
     EXPECT_TRUE(LocalFileProvider::IsContainedPath("packs/p.pack"));
 }

@@ -62,6 +62,14 @@ protected:
         return static_cast<size_t>(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()));
     }
     fs::path folder() const { return dir.path() / "downloads"; }
+    // The attempts the downloader decided to make for `url`: the first and each retry it logged.
+    static size_t Attempts(const std::string& url) {
+        const std::string retry = "Download of " + engine::HttpPackDownloader::Redacted(url) + ": attempt ";
+        size_t retries = 0;
+        for (const engine::LogEntry& entry : engine::Log::Captured())
+            retries += entry.message.find(retry) != std::string::npos;
+        return 1 + retries;
+    }
     testsupport::TempFolder dir;
 };
 
@@ -91,6 +99,7 @@ TEST_F(HttpPackDownloaderTest, CutConnectionResumesWithRangeFromThePartialFile) 
     } cases[] = {{"resumed within one fetch", 3, 0}, {"resumed by the next fetch", 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        engine::Log::ClearCaptured();
         testsupport::TempFolder local;
         const size_t cutAt = 100000;
         FileServer file(Bytes(250000), 1, cutAt);
@@ -109,6 +118,8 @@ TEST_F(HttpPackDownloaderTest, CutConnectionResumesWithRangeFromThePartialFile) 
         auto bytes = downloader.Fetch(request, &error);
         ASSERT_TRUE(bytes) << error;
         EXPECT_EQ(*bytes, file.body);
+        // One retry within the fetch where it may retry; none where each fetch makes one attempt.
+        EXPECT_EQ(Attempts(file.Url()), c.attemptsPerFetch == 1 ? 1u : 2u);
         auto requests = file.server.requests();
         ASSERT_EQ(requests.size(), 2u);
         EXPECT_FALSE(requests[0].HasHeader("Range"));
@@ -123,7 +134,7 @@ TEST_F(HttpPackDownloaderTest, RefusedDownloadsFailAndKeepNothing) {
         int status;             // 0: serve the file
         bool wrongAnnounced;    // the server announces a hash the bytes do not have
         bool wrongExpected;     // the caller expects another hash
-        size_t requests;        // answers asked for before giving up
+        size_t attempts;        // answers asked for before giving up
     } cases[] = {
         {"forbidden (expired signature)", 403, false, false, 1},
         {"not found", 404, false, false, 1},
@@ -133,6 +144,7 @@ TEST_F(HttpPackDownloaderTest, RefusedDownloadsFailAndKeepNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        engine::Log::ClearCaptured();
         testsupport::TempFolder local;
         FileServer file(Bytes(50000));
         if (c.wrongAnnounced) file.announced = engine::Sha256::HexOf("something else");
@@ -148,23 +160,22 @@ TEST_F(HttpPackDownloaderTest, RefusedDownloadsFailAndKeepNothing) {
         EXPECT_FALSE(downloader.Fetch({file.Url(), "pack_a", expected}, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find("secret"), std::string::npos) << "the signature never shows: " << error;
-        EXPECT_EQ(file.server.requests().size(), c.requests);
+        EXPECT_EQ(Attempts(file.Url()), c.attempts);
+        EXPECT_EQ(file.server.requests().size(), c.attempts) << "each attempt is one request";
         EXPECT_TRUE(fs::is_empty(local.path()));
     }
 }
 
 TEST_F(HttpPackDownloaderTest, ServerGoneOrCancelledFailsWithoutHanging) {
-    std::string url;
-    {
-        testsupport::TestHttpServer gone;
-        url = gone.url() + "/Content/x";
-    }
+    const testsupport::ClosedPort gone;
+    const std::string url = gone.url() + "/Content/x";
     engine::HttpPackDownloader::Options options;
     options.connectTimeoutSeconds = 1;
     engine::HttpPackDownloader downloader(folder(), options);
     std::string error;
     EXPECT_FALSE(downloader.Fetch({url, "gone", {}}, &error));
     EXPECT_NE(error.find("connection"), std::string::npos) << error;
+    EXPECT_EQ(Attempts(url), 3u) << "a refused connection is retried like a broken one";
 
     FileServer file(Bytes(400000));
     std::atomic<bool> cancel{false};

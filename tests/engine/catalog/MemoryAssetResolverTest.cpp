@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include "RifflineBuildPaths.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "engine/catalog/MemoryAssetResolver.h"
 #include "engine/catalog/TextAsset.h"
 #include "engine/runtime/Runtime.h"
+#include "support/TempFolder.h"
 
 using namespace engine;
 
@@ -79,8 +79,8 @@ TEST_F(MemoryAssetResolverTest, ReleasedBeforeCompletionNeverCallsBack) {
 }
 
 TEST_F(MemoryAssetResolverTest, FolderServesTextsAndWaveClips) {
-    const std::filesystem::path dir = std::filesystem::path(RIFFLINE_BINARY_DIR) / "test-tmp" / "resolver";
-    std::filesystem::create_directories(dir);
+    const testsupport::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
     std::ofstream(dir / "chart_3.json") << "[1,2]";
     {
         // 0.5 s of 16-bit stereo at 8 kHz.

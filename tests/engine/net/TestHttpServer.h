@@ -1,9 +1,13 @@
 // A small real HTTP server on 127.0.0.1 for network tests: records every request and answers with the
-// handler the test gives (by default the protocol's empty success envelope). Also the helper that runs
-// main-thread completions until a condition holds.
+// handler the test gives (by default the protocol's empty success envelope); the address of a server
+// that is gone; and the helper that runs main-thread completions until a condition holds.
 #pragma once
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -91,6 +95,44 @@ private:
     mutable std::mutex mutex_;
     Handler handler_;
     std::vector<RecordedRequest> requests_;
+};
+
+// A port on 127.0.0.1 that refuses every connection and that no other server can take while this
+// lives: the address of a service that is gone. A port merely released (a stopped server's) may be
+// chosen at once by a server of another test running in parallel, which would then answer instead.
+// The socket is bound but never listens, so connecting to it is refused.
+class ClosedPort {
+public:
+    // A port the system chooses, or `port`: a just stopped server's, held at once. Its closed
+    // connections may linger in TIME_WAIT; the two reuse options let the port be bound past them
+    // (servers here set one or the other). A port picked by the system is never one bound here.
+    explicit ClosedPort(int port = 0) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (socket_ < 0) throw std::runtime_error("no socket for a closed port");
+        const int yes = 1;
+        ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        ::setsockopt(socket_, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ::close(socket_);
+            throw std::runtime_error("port " + std::to_string(port) + " could not be held");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~ClosedPort() { ::close(socket_); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int socket_;
+    int port_ = 0;
 };
 
 // Runs main-thread completions until `done` holds; false if it still does not after a long while (a

@@ -186,6 +186,8 @@ TEST_F(Physics2DTest, CallbackMayDespawnTheEnteringColliderAndItsOtherContactsFo
     EXPECT_FALSE(t2->activeSelf());
     EXPECT_TRUE(Physics2D::Get().AreInContact(*area->GetComponent<BoxCollider2D>(),
                                               *recycler->GetComponent<BoxCollider2D>()));
+    // The runtime outlives this test's list: its teardown must not report exits into it.
+    area->GetComponent<Probe>()->onExit = nullptr;
 }
 
 TEST_F(Physics2DTest, CallbackMayDestroyTheOtherObject) {

@@ -11,10 +11,12 @@ class SdlClock {
 public:
     // Seconds since the clock's epoch; never decreasing. Thread-safe.
     static double Now();
-    // Measures the offset of SDL_GetTicks to Now (call once SDL is initialised; takes up to 1 ms).
+    // Finds where SDL's millisecond counter started on this clock, and the offset of SDL_GetTicks to Now
+    // as a fallback (call once SDL is initialised; takes a few milliseconds).
     static void Calibrate();
-    // The Now() time of an SDL event stamped `timestampMs`: the middle of its millisecond, never later
-    // than the present. Handles the 32-bit millisecond counter wrapping.
+    // The Now() time of an SDL event stamped `timestampMs`: the middle of the time SDL's counter read
+    // that stamp (one millisecond, two once a second: SDL rounds its count unevenly), never later than
+    // the present. Handles the 32-bit millisecond counter wrapping.
     static double FromEventTimestamp(uint32_t timestampMs);
     // Seconds to add to SDL_GetTicks64() / 1000 to get Now().
     static double ticksOffsetSeconds();

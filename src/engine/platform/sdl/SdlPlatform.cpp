@@ -21,6 +21,16 @@
 namespace engine {
 namespace {
 
+// A GPU a renderer could use: a DRM device or NVIDIA's own device node.
+bool HasGpuDevice() {
+#ifdef __linux__
+    std::error_code ec;
+    return std::filesystem::exists("/dev/dri", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return true;
+#endif
+}
+
 SdlPlatform* active = nullptr;
 constexpr double MAX_FRAME_SECONDS = 0.25;
 
@@ -79,10 +89,18 @@ bool SdlPlatform::Initialise() {
         return false;
     }
     const Uint32 vsync = options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (!options_.softwareRenderer)
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
+    bool software = options_.softwareRenderer;
+    const char* chosenDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!software && options_.softwareWithoutGpu && !(chosenDriver && *chosenDriver) && !HasGpuDevice()) {
+        software = true;
+        Log::Info("No GPU device found: drawing in software");
+    }
+    // In software the window's pixels stay in memory shared with the X server, not in a GL texture
+    // (which would bring in the GL driver only to show them).
+    if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (!software) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync);
     if (!sdlRenderer_) {
-        if (!options_.softwareRenderer)
+        if (!software)
             Log::Warning(std::string("No GPU renderer (") + SDL_GetError() + "); drawing in software");
         sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | vsync);
     }
@@ -206,6 +224,10 @@ void SdlPlatform::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT:
             Application::Quit();
+            return;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            if (renderer_) renderer_->InvalidateLayers();  // their textures' contents are gone
             return;
         case SDL_SYSWMEVENT:
             x11Time_.OnSysWmEvent(e);

@@ -36,6 +36,9 @@ struct SdlPlatformOptions {
     bool fullscreen = false;  // desktop-sized borderless fullscreen
     bool vsync = true;
     bool softwareRenderer = false;  // force SDL's software renderer
+    // Draw in software when the machine has no GPU device (a GL renderer would be Mesa rasterizing on the
+    // processor: slower than the software path and ~100 MB larger). SDL_RENDER_DRIVER still decides.
+    bool softwareWithoutGpu = true;
     bool resizable = true;
     bool openAudio = true;  // open the SDL audio device and hand it to the runtime's audio system
     // Presses carry the window system's own event time where it gives one (X11); off: SDL's poll time.

@@ -20,10 +20,17 @@ SDL_FRect ToSdl(const DrawRect& r) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), texts_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), texts_(renderer), layer_(renderer) {
     textures_.reserve(64);
     clips_.reserve(16);
     glow_ = MakeGlowTexture();
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void SdlRenderer::SetStaticLayerEnabled(bool enabled) {
+    // A layer kept meanwhile is still right when it is used again: it is used only while it matches.
+    staticLayerEnabled_ = enabled;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -33,20 +40,15 @@ SdlRenderer::~SdlRenderer() {
 }
 
 SDL_Texture* SdlRenderer::MakeGlowTexture() {
-    // A soft rounded halo: full at the centre, fading to nothing at the edge, squarer than a circle so
-    // that a stretched one hugs a rectangular tile.
-    constexpr int SIZE = 128;
+    // The same halo the software blender samples, so both ways of drawing a glow look alike.
+    constexpr int SIZE = SdlSoftwareBlender::GLOW_PICTURE_SIZE;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, SIZE, SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     auto* pixels = static_cast<Uint32*>(s->pixels);
     for (int y = 0; y < SIZE; ++y) {
         for (int x = 0; x < SIZE; ++x) {
-            const float u = std::abs((static_cast<float>(x) + 0.5f) / SIZE * 2 - 1);
-            const float v = std::abs((static_cast<float>(y) + 0.5f) / SIZE * 2 - 1);
-            const float d = std::pow(std::pow(u, 3.0f) + std::pow(v, 3.0f), 1.0f / 3.0f);
-            const float t = Clamp01(1 - d);
-            const float a = t * t * (3 - 2 * t);
-            pixels[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, 255, 255, 255, Byte(a));
+            pixels[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, 255, 255, 255, SdlSoftwareBlender::GlowAlpha(x, y));
         }
     }
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
@@ -69,59 +71,107 @@ SDL_Texture* SdlRenderer::Texture(const std::string& name) {
     return t;
 }
 
-void SdlRenderer::Draw(const DrawList& list) {
-    texts_.NextFrame();
-    const Color& c = list.clearColor;
+void SdlRenderer::Clear(const Color& c) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), 255);
     SDL_RenderClear(renderer_);
+    sdlPending_ = true;
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+    texts_.NextFrame();
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    size_t start = 0;
+    if (staticLayerEnabled_) {
+        const size_t bake = layer_.Plan(list, width, height);
+        if (bake > 0 && layer_.BeginBake(list, width, height)) {
+            // Baked with SDL's own drawing: the layer is a texture, out of the blender's reach.
+            // Everything of the run is baked, even what is hidden now: what hides it may go while the run
+            // stays.
+            DrawRange(list, 0, bake, false, false);
+            // Drawing into the window itself, the layer is copied in by hand each frame: keep its pixels.
+            SDL_Rect clip{};
+            SDL_Surface* screen = directBlending_ ? DirectSurface(clip) : nullptr;
+            layer_.EndBake(list, bake, screen ? screen->format->format : Uint32{SDL_PIXELFORMAT_UNKNOWN});
+        }
+        start = layer_.Matching(list, width, height);
+    }
+    if (start > 0) {
+        SDL_Rect clip{};
+        SDL_Surface* screen = directBlending_ ? DirectSurface(clip) : nullptr;
+        if (screen && clip.x == 0 && clip.y == 0 && clip.w == screen->w && clip.h == screen->h) {
+            if (sdlPending_) SDL_RenderFlush(renderer_);
+            sdlPending_ = false;
+            if (!layer_.CopyInto(screen)) {
+                layer_.Copy();
+                sdlPending_ = true;
+            }
+        } else {
+            layer_.Copy();
+            sdlPending_ = true;
+        }
+    } else {
+        Clear(list.clearColor);
+    }
+    occlusion_.Mark(list, start, width, height);
+    DrawRange(list, start, list.size(), directBlending_, true);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
 
-    for (const DrawCommand& cmd : list.commands()) {
-        const SDL_FRect dst = ToSdl(cmd.rect);
-        const SDL_BlendMode blend =
-            cmd.blend == DrawBlend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-        SDL_Texture* texture = nullptr;
-        switch (cmd.kind) {
-            case DrawKind::Text:
-                DrawText(cmd);
-                continue;
-            case DrawKind::ClipPush:
-                PushClip(cmd.rect);
-                continue;
-            case DrawKind::ClipPop:
-                PopClip();
-                continue;
-            case DrawKind::Glow:
-                texture = glow_;
-                break;
-            case DrawKind::Texture:
-                texture = cmd.texture ? Texture(*cmd.texture) : nullptr;
-                break;
-            case DrawKind::Rect:
-                break;
-        }
-        if (!texture) {
-            SDL_SetRenderDrawBlendMode(renderer_, blend);
-            SDL_SetRenderDrawColor(renderer_, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b),
-                                   Byte(cmd.color.a));
-            SDL_RenderFillRectF(renderer_, &dst);
+SDL_Surface* SdlRenderer::DirectSurface(SDL_Rect& clip) const {
+    if (!software_ || SDL_GetRenderTarget(renderer_) != nullptr) return nullptr;
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+    if (scaleX != 1 || scaleY != 1) return nullptr;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    // The software renderer draws into the window's surface; blending into the same pixels keeps the order.
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!SdlSoftwareBlender::CanDrawInto(surface)) return nullptr;
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    if (viewport.x != 0 || viewport.y != 0 || viewport.w != surface->w || viewport.h != surface->h)
+        return nullptr;
+    clip = {0, 0, surface->w, surface->h};
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect c{};
+        SDL_RenderGetClipRect(renderer_, &c);
+        if (!SDL_IntersectRect(&clip, &c, &clip)) clip = {0, 0, 0, 0};
+    }
+    return surface;
+}
+
+void SdlRenderer::DrawRange(const DrawList& list, size_t from, size_t to, bool direct, bool skipHidden) {
+    SDL_Rect clip{};
+    SDL_Surface* surface = direct ? DirectSurface(clip) : nullptr;
+    const auto& commands = list.commands();
+    for (size_t i = from; i < to; ++i) {
+        if (skipHidden && occlusion_.hidden(i)) continue;
+        const DrawCommand& cmd = commands[i];
+        const bool blended = cmd.kind == DrawKind::Rect || (cmd.kind == DrawKind::Glow && glow_);
+        if (!surface || !blended) {
+            DrawWithSdl(cmd);
+            // The blender follows the clip too: the screen within the innermost pushed rectangle.
+            if (surface && (cmd.kind == DrawKind::ClipPush || cmd.kind == DrawKind::ClipPop)) {
+                clip = {0, 0, surface->w, surface->h};
+                if (!clips_.empty() && !SDL_IntersectRect(&clip, &clips_.back(), &clip)) clip = {0, 0, 0, 0};
+            }
             continue;
         }
-        SDL_SetTextureBlendMode(texture, blend);
-        SDL_SetTextureColorMod(texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
-        SDL_SetTextureAlphaMod(texture, Byte(cmd.color.a));
-        int tw = 0, th = 0;
-        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-        const SDL_Rect src{static_cast<int>(std::lround(cmd.source.x * tw)),
-                           static_cast<int>(std::lround(cmd.source.y * th)),
-                           std::max(1, static_cast<int>(std::lround(cmd.source.w * tw))),
-                           std::max(1, static_cast<int>(std::lround(cmd.source.h * th)))};
-        SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        if (sdlPending_) {
+            // What SDL queued lies under this command: let it land first.
+            SDL_RenderFlush(renderer_);
+            sdlPending_ = false;
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        if (cmd.kind == DrawKind::Rect)
+            blender_.FillRect(surface, clip, cmd.rect, cmd.color, cmd.blend);
+        else if (cmd.blend == DrawBlend::Additive)
+            blender_.AddGlow(surface, clip, cmd.rect, cmd.color);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (cmd.kind == DrawKind::Glow && cmd.blend != DrawBlend::Additive) DrawWithSdl(cmd);
     }
-    clips_.clear();
-    SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void SdlRenderer::PushClip(const DrawRect& r) {
@@ -152,6 +202,49 @@ void SdlRenderer::ApplyClip() {
     SDL_Rect r = clips_.back();
     if (r.w <= 0 || r.h <= 0) r = {-2, -2, 1, 1};
     SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::DrawWithSdl(const DrawCommand& cmd) {
+    sdlPending_ = true;
+    const SDL_FRect dst = ToSdl(cmd.rect);
+    const SDL_BlendMode blend = cmd.blend == DrawBlend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    SDL_Texture* texture = nullptr;
+    switch (cmd.kind) {
+        case DrawKind::Text:
+            DrawText(cmd);
+            return;
+        case DrawKind::ClipPush:
+            PushClip(cmd.rect);
+            return;
+        case DrawKind::ClipPop:
+            PopClip();
+            return;
+        case DrawKind::Glow:
+            texture = glow_;
+            break;
+        case DrawKind::Texture:
+            texture = cmd.texture ? Texture(*cmd.texture) : nullptr;
+            break;
+        case DrawKind::Rect:
+            break;
+    }
+    if (!texture) {
+        SDL_SetRenderDrawBlendMode(renderer_, blend);
+        SDL_SetRenderDrawColor(renderer_, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b),
+                               Byte(cmd.color.a));
+        SDL_RenderFillRectF(renderer_, &dst);
+        return;
+    }
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetTextureColorMod(texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
+    SDL_SetTextureAlphaMod(texture, Byte(cmd.color.a));
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect src{static_cast<int>(std::lround(cmd.source.x * tw)),
+                       static_cast<int>(std::lround(cmd.source.y * th)),
+                       std::max(1, static_cast<int>(std::lround(cmd.source.w * tw))),
+                       std::max(1, static_cast<int>(std::lround(cmd.source.h * th)))};
+    SDL_RenderCopyF(renderer_, texture, &src, &dst);
 }
 
 void SdlRenderer::DrawText(const DrawCommand& cmd) {

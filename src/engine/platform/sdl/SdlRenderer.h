@@ -2,6 +2,10 @@
 // and opacity, additive glows from a generated soft picture, and texts through the text cache.
 // Pictures load once through SDL2_image (PNG) and are kept; a picture that fails to load is logged
 // once and drawn as a plain rectangle of its colour.
+// The leading commands that hold still from frame to frame are kept in a static layer and copied opaque;
+// with SDL's software renderer, rectangles and glows are blended straight into the window's pixels
+// (SdlSoftwareBlender), which costs a fraction of SDL's own software blending. Commands hidden behind a
+// later opaque rectangle are skipped (SdlOcclusion).
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/sdl/SdlOcclusion.h"
+#include "engine/platform/sdl/SdlSoftwareBlender.h"
+#include "engine/platform/sdl/SdlStaticLayer.h"
 #include "engine/platform/sdl/SdlTextCache.h"
 #include "engine/render/DrawList.h"
 
@@ -34,10 +41,22 @@ public:
     SDL_Texture* Texture(const std::string& name);
     SdlTextCache& texts() { return texts_; }
     SDL_Renderer* renderer() const { return renderer_; }
+    // Off: every command is drawn by SDL each frame (for comparing the two ways; on by default).
+    void SetStaticLayerEnabled(bool enabled);
+    void SetDirectBlendingEnabled(bool enabled) { directBlending_ = enabled; }
+    // Drops what the renderer keeps of earlier frames (its targets were reset).
+    void InvalidateLayers() { layer_.Invalidate(); }
+    const SdlStaticLayer& staticLayer() const { return layer_; }
+    const SdlOcclusion& occlusion() const { return occlusion_; }
     // The width in pixels `text` is drawn at (what the interface measures carets with).
     float MeasureText(std::string_view text, const std::string& font, float pixels);
 
 private:
+    // The window's pixels when rectangles and glows can be blended into them directly, else null.
+    SDL_Surface* DirectSurface(SDL_Rect& clip) const;
+    void DrawRange(const DrawList& list, size_t from, size_t to, bool direct, bool skipHidden);
+    void DrawWithSdl(const DrawCommand& cmd);
+    void Clear(const Color& c);
     void DrawText(const DrawCommand& cmd);
     void PushClip(const DrawRect& r);
     void PopClip();
@@ -45,7 +64,14 @@ private:
     SDL_Texture* MakeGlowTexture();
 
     SDL_Renderer* renderer_;
+    bool software_ = false;
+    bool directBlending_ = true;
+    bool staticLayerEnabled_ = true;
+    bool sdlPending_ = false;  // SDL holds queued drawing that must run before pixels are touched
     SdlTextCache texts_;
+    SdlStaticLayer layer_;
+    SdlOcclusion occlusion_;
+    SdlSoftwareBlender blender_;
     SDL_Texture* glow_ = nullptr;
     std::unordered_map<std::string, SDL_Texture*> textures_;
     PathResolver resolver_;

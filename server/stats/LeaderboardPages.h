@@ -1,0 +1,59 @@
+// The public leaderboard pages riffline-server serves to browsers: GET /leaderboards lists the title's
+// tracks, GET /leaderboards/{track} shows its top 100 (rank, name, score, grade) with a name search, as
+// small server-rendered HTML with one inline stylesheet, no script and no external asset; `?format=json`
+// answers the same data. Every player-written text is escaped. A track's board is read at most once per
+// cache interval, so a crowd of readers costs the database one query per interval.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace riffline::server {
+
+struct ServiceContext;
+
+class LeaderboardPages {
+public:
+    struct Reply {
+        int status = 200;
+        std::string contentType;
+        std::string body;
+    };
+    struct Row {
+        std::int64_t rank = 0;  // 1-based
+        std::string name;
+        std::int64_t score = 0;
+        std::string grade;
+    };
+
+    LeaderboardPages(ServiceContext& services, int cacheSeconds);
+
+    // `path` is "/leaderboards" or "/leaderboards/{track}"; `query` the decoded query parameters
+    // ("format" = "json", "name" = a search).
+    Reply Handle(const std::string& path, const std::map<std::string, std::string>& query,
+                 std::int64_t nowMs);
+
+    static std::string EscapeHtml(const std::string& text);
+
+private:
+    struct Cached {
+        std::int64_t expiresAtMs = 0;
+        std::vector<Row> rows;
+    };
+    std::vector<std::string> TrackIds();
+    std::vector<Row> TopRows(const std::string& trackId, std::int64_t nowMs);
+    Reply TrackList(bool json);
+    Reply Board(const std::string& trackId, const std::string& search, bool json, std::int64_t nowMs);
+
+    ServiceContext& services_;
+    std::int64_t cacheMs_;
+    std::mutex mutex_;
+    std::map<std::string, Cached> boards_;
+    Cached tracks_;
+    std::vector<std::string> trackIds_;
+};
+
+}  // namespace riffline::server

@@ -1,0 +1,47 @@
+// Which commands of a frame are hidden entirely behind a later opaque rectangle, so that drawing them
+// can be skipped: stacked popups hide the windows beneath the top one, a full-screen panel hides
+// everything before it. Only plain rectangles at full opacity hide anything, and only what lies
+// wholly inside one of them (with a pixel to spare for rounding); texts are always drawn (a text may
+// reach past its box). Clips count: a rectangle covers only what shows of it inside its clip, and a
+// command is hidden when what can show of it inside its own clip is covered. A list with commands of
+// kinds it does not know hides nothing.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+
+namespace engine {
+
+class SdlOcclusion {
+public:
+    // Rectangles smaller than this many pixels are not worth testing against.
+    static constexpr int MIN_OCCLUDER_PIXELS = 64 * 64;
+    static constexpr size_t MAX_OCCLUDERS = 8;
+
+    SdlOcclusion() {
+        hidden_.reserve(1024);
+        visibleIn_.reserve(1024);
+        clipStack_.reserve(16);
+    }
+
+    // Marks the commands from `from` on that are hidden, for a screen of the given size.
+    void Mark(const DrawList& list, size_t from, int widthPixels, int heightPixels);
+    bool hidden(size_t index) const { return index < hidden_.size() && hidden_[index] != 0; }
+    size_t hiddenCount() const { return hiddenCount_; }
+
+private:
+    std::vector<uint8_t> hidden_;
+    std::vector<SDL_Rect> visibleIn_;  // per command: the screen within its clips
+    std::vector<SDL_Rect> clipStack_;
+    std::array<SDL_Rect, MAX_OCCLUDERS> occluders_{};
+    size_t occluderCount_ = 0;
+    size_t hiddenCount_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,278 @@
+#include "engine/platform/sdl/SdlSoftwareBlender.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+namespace {
+
+// Past this many pixel sizes the kept coverage is dropped and rebuilt as needed (bursts shrink through
+// many sizes; tiles keep a few).
+constexpr size_t GLOW_SIZES_CAPACITY = 256;
+
+// SDL's software blending multiplies 8-bit values as (a × b) / 255, truncated; the same here keeps a frame
+// identical whichever path drew it. The constant form is exact for every product of two bytes.
+inline unsigned Mul255(unsigned a, unsigned b) {
+    return (a * b * 0x8081u) >> 23;
+}
+
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// The integer rectangle SDL's software renderer draws for a float one: each value truncated.
+SDL_Rect Truncate(const DrawRect& r, bool atLeastOnePixel) {
+    SDL_Rect out{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+    if (atLeastOnePixel) {
+        out.w = std::max(out.w, 1);
+        out.h = std::max(out.h, 1);
+    }
+    return out;
+}
+
+SdlSoftwareBlender::Channels ChannelsOf(const SDL_PixelFormat* f) {
+    const int r = f->Rshift / 8, g = f->Gshift / 8, b = f->Bshift / 8;
+    // Without alpha, the fourth byte is the one no colour uses (the four indices add up to 6).
+    return {r, g, b, f->Amask ? f->Ashift / 8 : 6 - r - g - b, f->Amask != 0};
+}
+
+#if defined(__SSE2__)
+// x / 255 for 16-bit lanes holding products of two bytes, exactly: (x + 1 + (x >> 8)) >> 8.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
+Uint8* Row(SDL_Surface* surface, int y) {
+    return static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+}
+
+}  // namespace
+
+SdlSoftwareBlender::SdlSoftwareBlender() {
+    glowPicture_.resize(static_cast<size_t>(GLOW_PICTURE_SIZE) * GLOW_PICTURE_SIZE);
+    for (int y = 0; y < GLOW_PICTURE_SIZE; ++y)
+        for (int x = 0; x < GLOW_PICTURE_SIZE; ++x)
+            glowPicture_[static_cast<size_t>(y * GLOW_PICTURE_SIZE + x)] = GlowAlpha(x, y);
+}
+
+Uint8 SdlSoftwareBlender::GlowAlpha(int x, int y) {
+    // A soft rounded halo, squarer than a circle so that a stretched one hugs a rectangular tile.
+    constexpr float SIZE = GLOW_PICTURE_SIZE;
+    const float u = std::abs((static_cast<float>(x) + 0.5f) / SIZE * 2 - 1);
+    const float v = std::abs((static_cast<float>(y) + 0.5f) / SIZE * 2 - 1);
+    const float d = std::pow(std::pow(u, 3.0f) + std::pow(v, 3.0f), 1.0f / 3.0f);
+    const float t = std::clamp(1 - d, 0.0f, 1.0f);
+    return ToByte(t * t * (3 - 2 * t));
+}
+
+bool SdlSoftwareBlender::CanDrawInto(const SDL_Surface* surface) {
+    if (!surface || !surface->pixels || !surface->format || surface->format->BytesPerPixel != 4) return false;
+    const SDL_PixelFormat* f = surface->format;
+    auto eightBits = [](Uint32 mask, int shift) { return mask == 0 || (mask >> shift) == 0xFFu; };
+    if (SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
+    return f->Rmask && f->Gmask && f->Bmask && eightBits(f->Rmask, f->Rshift) &&
+           eightBits(f->Gmask, f->Gshift) && eightBits(f->Bmask, f->Bshift) && eightBits(f->Amask, f->Ashift);
+}
+
+void SdlSoftwareBlender::FillRect(SDL_Surface* surface, const SDL_Rect& clip, const DrawRect& rect,
+                                  Color color, DrawBlend blend) {
+    const SDL_Rect whole = Truncate(rect, true);
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&whole, &clip, &area)) return;
+    const Channels ch = ChannelsOf(surface->format);
+    const unsigned a = ToByte(color.a);
+    // Colours are premultiplied once, as SDL does for a blended fill.
+    const unsigned r = Mul255(ToByte(color.r), a), g = Mul255(ToByte(color.g), a),
+                   b = Mul255(ToByte(color.b), a);
+    if (blend == DrawBlend::Alpha && a == 255) {
+        const Uint32 pixel =
+            r << (8 * ch.r) | g << (8 * ch.g) | b << (8 * ch.b) | (ch.hasAlpha ? 0xFFu << (8 * ch.a) : 0u);
+        for (int y = area.y; y < area.y + area.h; ++y)
+            FillRow(reinterpret_cast<Uint32*>(Row(surface, y)) + area.x, area.w, pixel);
+        return;
+    }
+    if (blend == DrawBlend::Alpha) {
+        BlendRows(surface, area, ch, r, g, b, a);
+        return;
+    }
+    // Additive: every channel's new value depends only on its old one, a table per channel.
+    Uint8 lut[3][256];
+    const unsigned add[3] = {r, g, b};
+    for (int c = 0; c < 3; ++c)
+        for (unsigned v = 0; v < 256; ++v) lut[c][v] = static_cast<Uint8>(std::min(v + add[c], 255u));
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        Uint8* p = Row(surface, y) + 4 * area.x;
+        for (Uint8* end = p + 4 * area.w; p < end; p += 4) {
+            p[ch.r] = lut[0][p[ch.r]];
+            p[ch.g] = lut[1][p[ch.g]];
+            p[ch.b] = lut[2][p[ch.b]];
+        }
+    }
+}
+
+void SdlSoftwareBlender::FillRow(Uint32* row, int count, Uint32 pixel) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(pixel));
+    for (; x + 4 <= count; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), four);
+#endif
+    for (; x < count; ++x) row[x] = pixel;
+}
+
+void SdlSoftwareBlender::BlendRows(SDL_Surface* surface, const SDL_Rect& area, const Channels& ch, unsigned r,
+                                   unsigned g, unsigned b, unsigned a) {
+    // Each channel becomes (value × (255 − a)) / 255 + the premultiplied colour, with the exact division
+    // (x + 1 + (x >> 8)) >> 8 (it equals x / 255 for every product of two bytes): the same values as SDL's
+    // blended fill. Four pixels at a time in 16-bit lanes where SSE2 is there.
+    const Uint32 inva = 255 - a;
+    Uint32 colour = r << (8 * ch.r) | g << (8 * ch.g) | b << (8 * ch.b);
+    Uint32 keep = 0xFFFFFFFFu;
+    if (ch.hasAlpha)
+        colour |= a << (8 * ch.a);
+    else
+        keep &= ~(0xFFu << (8 * ch.a));  // the unused byte stays zero, as SDL writes it
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(inva));
+    const __m128i add = _mm_set1_epi32(static_cast<int>(colour)),
+                  mask = _mm_set1_epi32(static_cast<int>(keep));
+    auto blend = [&](__m128i half) {
+        __m128i x = _mm_mullo_epi16(half, factor);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+#endif
+    constexpr Uint32 LANES = 0x00FF00FFu, ONES = 0x00010001u;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(Row(surface, y)) + area.x;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= area.w; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i low = blend(_mm_unpacklo_epi8(p, zero)), high = blend(_mm_unpackhi_epi8(p, zero));
+            const __m128i out = _mm_and_si128(_mm_add_epi8(_mm_packus_epi16(low, high), add), mask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), out);
+        }
+#endif
+        // Two channels at a time in the 16-bit lanes of a word (no lane carries into the next).
+        for (; x < area.w; ++x) {
+            const Uint32 p = row[x];
+            Uint32 even = (p & LANES) * inva;
+            Uint32 odd = ((p >> 8) & LANES) * inva;
+            even = ((even + ONES + ((even >> 8) & LANES)) >> 8) & LANES;
+            odd = ((odd + ONES + ((odd >> 8) & LANES)) >> 8) & LANES;
+            row[x] = ((even | (odd << 8)) + colour) & keep;
+        }
+    }
+}
+
+const SdlSoftwareBlender::Coverage& SdlSoftwareBlender::GlowCoverage(int width, int height) {
+    const auto key = std::make_pair(width, height);
+    if (auto it = glows_.find(key); it != glows_.end()) return it->second;
+    if (glows_.size() >= GLOW_SIZES_CAPACITY) glows_.clear();
+    Coverage c;
+    c.width = width;
+    c.height = height;
+    c.alpha.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    c.spans.resize(static_cast<size_t>(height));
+    // Nearest sampling stepped in 16.16 fixed point from half a step, as SDL's stretching blit does.
+    const uint64_t stepX = (static_cast<uint64_t>(GLOW_PICTURE_SIZE) << 16) / static_cast<uint64_t>(width);
+    const uint64_t stepY = (static_cast<uint64_t>(GLOW_PICTURE_SIZE) << 16) / static_cast<uint64_t>(height);
+    uint64_t posY = stepY / 2;
+    for (int y = 0; y < height; ++y, posY += stepY) {
+        const Uint8* source = glowPicture_.data() + (posY >> 16) * GLOW_PICTURE_SIZE;
+        Uint8* out = c.alpha.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        uint64_t posX = stepX / 2;
+        int first = width, last = 0;
+        for (int x = 0; x < width; ++x, posX += stepX) {
+            out[x] = source[posX >> 16];
+            if (out[x]) {
+                first = std::min(first, x);
+                last = x + 1;
+            }
+        }
+        c.spans[static_cast<size_t>(y)] = {first, last};
+    }
+    return glows_.emplace(key, std::move(c)).first->second;
+}
+
+void SdlSoftwareBlender::AddGlow(SDL_Surface* surface, const SDL_Rect& clip, const DrawRect& rect,
+                                 Color color) {
+    const SDL_Rect whole = Truncate(rect, false);
+    if (whole.w <= 0 || whole.h <= 0) return;
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&whole, &clip, &area)) return;
+    const unsigned modR = ToByte(color.r), modG = ToByte(color.g), modB = ToByte(color.b),
+                   modA = ToByte(color.a);
+    if (modA == 0 || (modR | modG | modB) == 0) return;
+    // What one pixel of coverage adds to each channel, per coverage value: the picture is white, so its
+    // colour is the tint, its alpha the picture's times the opacity, and the colour is weighted by that
+    // alpha before adding (SDL's arithmetic for an additive, tinted copy).
+    Uint8 addR[256], addG[256], addB[256];
+    for (unsigned v = 0; v < 256; ++v) {
+        const unsigned alpha = Mul255(v, modA);
+        addR[v] = static_cast<Uint8>(alpha < 255 ? Mul255(modR, alpha) : modR);
+        addG[v] = static_cast<Uint8>(alpha < 255 ? Mul255(modG, alpha) : modG);
+        addB[v] = static_cast<Uint8>(alpha < 255 ? Mul255(modB, alpha) : modB);
+    }
+    const Channels ch = ChannelsOf(surface->format);
+    const Coverage& c = GlowCoverage(whole.w, whole.h);
+#if defined(__SSE2__)
+    // The vector path writes the colour channels to bytes 0 to 2 in their order and leaves byte 3.
+    const bool simd = ch.a == 3;
+    const unsigned byByte[3] = {ch.r == 0   ? modR
+                                : ch.g == 0 ? modG
+                                            : modB,
+                                ch.r == 1   ? modR
+                                : ch.g == 1 ? modG
+                                            : modB,
+                                ch.r == 2   ? modR
+                                : ch.g == 2 ? modG
+                                            : modB};
+    const __m128i zero = _mm_setzero_si128(), opacity = _mm_set1_epi16(static_cast<short>(modA));
+    const __m128i tint[3] = {_mm_set1_epi16(static_cast<short>(byByte[0])),
+                             _mm_set1_epi16(static_cast<short>(byByte[1])),
+                             _mm_set1_epi16(static_cast<short>(byByte[2]))};
+#endif
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const int cy = y - whole.y;
+        const auto [spanFirst, spanLast] = c.spans[static_cast<size_t>(cy)];
+        const int x0 = std::max(area.x, whole.x + spanFirst),
+                  x1 = std::min(area.x + area.w, whole.x + spanLast);
+        if (x0 >= x1) continue;
+        const Uint8* coverage =
+            c.alpha.data() + static_cast<size_t>(cy) * static_cast<size_t>(c.width) - whole.x;
+        Uint8* row = Row(surface, y);
+        int x = x0;
+#if defined(__SSE2__)
+        if (simd)
+            for (; x + 8 <= x1; x += 8) {
+                // Eight pixels: the tint times the coverage's alpha (SDL's two divisions, exact), placed in
+                // the channels' bytes and added with saturation; the fourth byte gets nothing.
+                const __m128i v =
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + x)), zero);
+                const __m128i alpha = Div255(_mm_mullo_epi16(v, opacity));
+                const __m128i low = _mm_or_si128(Div255(_mm_mullo_epi16(alpha, tint[0])),
+                                                 _mm_slli_epi16(Div255(_mm_mullo_epi16(alpha, tint[1])), 8));
+                const __m128i high = Div255(_mm_mullo_epi16(alpha, tint[2]));
+                auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
+                _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_unpacklo_epi16(low, high)));
+                _mm_storeu_si128(at + 1,
+                                 _mm_adds_epu8(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(low, high)));
+            }
+#endif
+        for (; x < x1; ++x) {
+            const Uint8 v = coverage[x];
+            Uint8* p = row + 4 * x;
+            p[ch.r] = static_cast<Uint8>(std::min(p[ch.r] + addR[v], 255));
+            p[ch.g] = static_cast<Uint8>(std::min(p[ch.g] + addG[v], 255));
+            p[ch.b] = static_cast<Uint8>(std::min(p[ch.b] + addB[v], 255));
+        }
+    }
+}
+
+}  // namespace engine
