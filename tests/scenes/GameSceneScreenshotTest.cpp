@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RifflineBuildPaths.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Scene.h"
