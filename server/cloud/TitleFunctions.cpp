@@ -144,7 +144,7 @@ json SubmitTrackResult(CloudCall& call) {
         const nlohmann::ordered_json stats = StatsJson(r, grade);
         if (isNewBest) {
             userdata::Put(s, call.playerId, userdata::Kind::USER, key, stats.dump(), "Public");
-            leaderboard::UpdateBest(s, "score_" + r.trackIdentifier, call.playerId, r.score, now);
+            leaderboard::UpdateBest(s, leaderboard::TrackStatisticName(r.trackIdentifier), call.playerId, r.score, now);
         }
         RecordSubmission(s, call.playerId, r.trackIdentifier, now);
         // Experience once per accepted result, and so at most once per track per interval.

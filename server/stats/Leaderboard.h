@@ -25,6 +25,11 @@ struct Entry {
     ProfileRecord player;   // filled by Page and AroundPlayer (Find leaves it empty)
 };
 
+// The statistic that ranks a track's results: "score_" + the track's identifier.
+inline std::string TrackStatisticName(const std::string& trackId) {
+    return "score_" + trackId;
+}
+
 // The highest StartPosition a page may begin at.
 constexpr std::int64_t MaxStartPosition = 10'000'000;
 

@@ -51,7 +51,7 @@ const char* kStyle =
     "h1{color:#e0453a;letter-spacing:.04em;margin:0 0 16px}"
     "a{color:#f0b060}table{width:100%;border-collapse:collapse}"
     "th,td{padding:6px 10px;text-align:left;border-bottom:1px solid #3a3238}"
-    "th{color:#bfb6aa;font-weight:600}td.n{text-align:right;font-variant-numeric:tabular-nums}"
+    "th{color:#bfb6aa;font-weight:600}.n{text-align:right;font-variant-numeric:tabular-nums}"
     "tr.hit td{background:#3a2020}form{margin:0 0 16px}"
     "input{background:#1f1b22;color:#ece6dc;border:1px solid #5a4e52;padding:6px 8px}"
     "button{background:#8c1c13;color:#fff;border:0;padding:7px 14px}ul{padding-left:20px}";
@@ -128,7 +128,7 @@ std::vector<LeaderboardPages::Row> LeaderboardPages::TopRows(const std::string& 
     services_.db->Read([&](storage::Session& s) {
         const auto entry = title::GetDataValue(s, kTrackPrefix + trackId);
         const auto rules = entry ? grading::ParseTrackEntry(*entry) : std::nullopt;
-        for (const leaderboard::Entry& e : leaderboard::Page(s, trackId, 0, kBoardSize)) {
+        for (const leaderboard::Entry& e : leaderboard::Page(s, leaderboard::TrackStatisticName(trackId), 0, kBoardSize)) {
             Row row;
             row.rank = e.position + 1;
             row.name = e.player.displayName.value_or("Unnamed player");
@@ -198,7 +198,7 @@ LeaderboardPages::Reply LeaderboardPages::Board(const std::string& trackId, cons
         EscapeHtml(search) + "\"> <button type=\"submit\">Search</button></form>";
     size_t found = 0;
     std::string table =
-        "<table><thead><tr><th>Rank</th><th>Player</th><th>Score</th><th>Grade</th></tr></thead><tbody>";
+        "<table><thead><tr><th class=\"n\">Rank</th><th>Player</th><th class=\"n\">Score</th><th>Grade</th></tr></thead><tbody>";
     for (const Row& r : rows) {
         const bool hit = matches(r);
         found += hit;

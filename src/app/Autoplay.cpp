@@ -153,6 +153,8 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         GameManager* shell = GameManager::Instance();
         shell->GameFirstInit();
         engine::SaveStore& save = SaveData::Store();
+        // The run's offset is not stored: a catalog track's run plays with the player's own save store.
+        if (options.audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(options.audioOffsetMs);
         if (options.noteSpeedSeconds)
             save.SaveFloat(ToKey(PersistIdentifier::SETTING_NOTE_SPEED), *options.noteSpeedSeconds);
         if (options.track) {
@@ -252,10 +254,12 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             result.offsets = botRef->offsets;
             if (auto* conductor = Vellum::Music::Conductor::Instance()) {
                 result.startDsp = conductor->startDsp;
-                for (const auto& hit : conductor->HitTimings()) result.timingOffsetsMs.push_back(hit.offsetSeconds * 1000.0);
+                for (const auto& hit : conductor->HitTimings())
+                    result.timingOffsetsMs.push_back(hit.offsetSeconds * 1000.0);
             }
         }
     }
+    if (options.audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(std::nullopt);
     if (ownSave) SaveData::Close();
     return result;
 }

@@ -26,6 +26,8 @@ public:
         std::string identifier = "autoplay";  // the track's identifier when the chart names none
         std::optional<double> audioSeconds;   // default: the last note's end + 2 s
         double pressOffsetSeconds = 0;
+        // The player's audio offset for this play (nothing: the command line's, or the setting).
+        std::optional<double> audioOffsetMs;
         double pressJitterSeconds = 0;   // each press up to this far early or late (seeded)
         double mashIntervalSeconds = 0;  // > 0: press all five keys together at this interval instead
         uint32_t seed = 1;

@@ -70,6 +70,8 @@ std::string CommandLine::Usage() {
            "  --mash-ms MS        ignore the chart: press all five lane keys every MS milliseconds\n"
            "  --seed N            the random draws of --press-jitter-ms (default 1)\n"
            "  --note-speed T      seconds a tile is shown before its time (default 3)\n"
+           "  --audio-offset-ms MS  judge every press MS milliseconds earlier, for a late-hearing player\n"
+           "                      (-200 to 200; default: the audio offset setting)\n"
            "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default "
            "7)\n";
 }
@@ -124,8 +126,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             } else if (ParseDouble(*v, fps) && fps >= 1 && fps <= 1000 && fps == std::floor(fps)) {
                 cl.frameRate = static_cast<int>(fps);
             } else {
-                error = "--frame-rate needs vsync, unlimited or a whole number of frames per second up to 1000, not '" +
-                        *v + "'";
+                error =
+                    "--frame-rate needs vsync, unlimited or a whole number of frames per second up to 1000, "
+                    "not '" +
+                    *v + "'";
                 return std::nullopt;
             }
         } else if (a == "--autoplay") {
@@ -151,6 +155,16 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                         *v + "'";
                 return std::nullopt;
             }
+        } else if (a == "--audio-offset-ms") {
+            const std::string* v = value("a number of milliseconds");
+            if (!v) return std::nullopt;
+            double ms = 0;
+            if (!ParseDouble(*v, ms) || std::abs(ms) > 200) {
+                error =
+                    "--audio-offset-ms needs a number of milliseconds between -200 and 200, not '" + *v + "'";
+                return std::nullopt;
+            }
+            cl.audioOffsetMs = ms;
         } else if (a == "--press-jitter-ms" || a == "--mash-ms") {
             const std::string* v = value("a number of milliseconds");
             if (!v) return std::nullopt;

@@ -25,6 +25,8 @@ struct CommandLine {
     uint32_t seed = 1;                   // the bot's random draws
     std::optional<double> noteSpeed;     // seconds a tile is shown before its time
     int64_t difficulty = 7;              // 7 and up play with the normal tiles
+    // The player's audio offset for this run, instead of the setting (any play, the bot's too).
+    std::optional<double> audioOffsetMs;
 
     // A catalog track to play straight away (with --autoplay: played by the bot).
     std::string trackId;

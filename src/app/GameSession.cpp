@@ -1,10 +1,10 @@
 #include "app/GameSession.h"
-#include "RifflineBuildPaths.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+#include "RifflineBuildPaths.h"
 #include "backend/BackendConfig.h"
 #include "backend/DebugSignIn.h"
 #include "backend/PlayFabClient.h"
@@ -18,6 +18,8 @@
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
 #include "backend/EmbeddedBackend.h"
 #include "backend/EmbeddedContent.h"
+#include "menu/settings/LocalSocialIdentity.h"
+#include "menu/settings/SettingPanel.h"
 #endif
 
 namespace {
@@ -37,7 +39,9 @@ bool PumpUntil(Pred done, double timeoutSeconds) {
 
 GameSession::GameSession() = default;
 
-GameSession::~GameSession() { Stop(); }
+GameSession::~GameSession() {
+    Stop();
+}
 
 std::filesystem::path GameSession::DefaultContentFolder() {
     if (const char* env = std::getenv("RIFFLINE_CONTENT_DIR"); env && *env) return env;
@@ -59,7 +63,8 @@ engine::Result<void> GameSession::Start(const Options& options) {
     ContentRecords::Register(*catalog_);
     // The game fetches its packs from the service's content storage when the service is its own;
     // a named content folder, an offline run or another service read the built catalog directly.
-    std::string location = (options.contentFolder.empty() ? DefaultContentFolder() : options.contentFolder).string();
+    std::string location =
+        (options.contentFolder.empty() ? DefaultContentFolder() : options.contentFolder).string();
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
     if (embedded_ && signedIn_ && options.contentFolder.empty()) {
         if (auto published = EmbeddedContent::Publish(*embedded_, DefaultContentFolder())) {
@@ -76,9 +81,11 @@ engine::Result<void> GameSession::Start(const Options& options) {
                              "the content catalog at " + location + " cannot be read (" + why +
                                  "); build it with scripts/build, or name another with --content DIR"};
     }
-    if (!options.userContentFolder.empty() && std::filesystem::exists(options.userContentFolder / "catalog.json")) {
+    if (!options.userContentFolder.empty() &&
+        std::filesystem::exists(options.userContentFolder / "catalog.json")) {
         if (!catalog_->AddCatalog(options.userContentFolder.string(), &why))
-            engine::Log::Warning("Your own tracks in " + options.userContentFolder.string() + " are left out: " + why);
+            engine::Log::Warning("Your own tracks in " + options.userContentFolder.string() +
+                                 " are left out: " + why);
     }
     engine::AssetResolver::SetCurrent(catalog_.get());
     return {};
@@ -95,6 +102,8 @@ engine::Result<void> GameSession::StartBackend(const Options& options) {
                                                            started.error().message};
         }
         PlayFabClient::Configure(embedded_->ClientSettings());
+        // The service in the game offers the local identity provider: the settings' account links use it.
+        LocalSocialIdentity::Install(embedded_->BaseUrl(), LocalSocialIdentity::DefaultSubject());
 #else
         return engine::Error{engine::ErrorCode::Unavailable,
                              "this build has no title service of its own; name one with --server URL"};
@@ -126,10 +135,11 @@ engine::Result<std::shared_ptr<const Track>> GameSession::FindTrack(const std::s
                                                                     double timeoutSeconds) {
     bool done = false;
     std::shared_ptr<const Track> found;
-    engine::CatalogHandle handle = ContentRecords::FindTrack(*catalog_, identifier, [&](std::shared_ptr<const Track> t) {
-        found = std::move(t);
-        done = true;
-    });
+    engine::CatalogHandle handle =
+        ContentRecords::FindTrack(*catalog_, identifier, [&](std::shared_ptr<const Track> t) {
+            found = std::move(t);
+            done = true;
+        });
     if (!PumpUntil([&] { return done; }, timeoutSeconds)) {
         return engine::Error{engine::ErrorCode::Unavailable,
                              "the track " + identifier + " did not load in time"};
@@ -145,10 +155,12 @@ void GameSession::Stop() {
         backendConfigured_ = false;
     }
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
+    if (embedded_) SocialIdentity::Current() = {};  // its client goes with the service
     if (embedded_) embedded_->Stop();
 #endif
     embedded_.reset();
-    if (catalog_ && engine::AssetResolver::HasCurrent() && &engine::AssetResolver::Current() == catalog_.get())
+    if (catalog_ && engine::AssetResolver::HasCurrent() &&
+        &engine::AssetResolver::Current() == catalog_.get())
         engine::AssetResolver::SetCurrent(nullptr);
     catalog_.reset();
     storage_.reset();

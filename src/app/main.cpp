@@ -23,6 +23,8 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
+#include "gameplay/Conductor.h"
+#include "menu/settings/PlayerSettings.h"
 #include "records/Track.h"
 #include "scenes/Scenes.h"
 #include "ui/Screenshot.h"
@@ -181,6 +183,8 @@ int RunGame(const CommandLine& cl) {
     }
 
     engine::Runtime runtime;
+    // Every stored setting holds from the first frame, not only once the settings screen has opened.
+    PlayerSettings::ApplyAtStart();
     if (cl.headless) {
         engine::Application::SetPlatformName("Headless");
         engine::HeadlessPlatform platform(1.0 / cl.fps);
@@ -257,6 +261,7 @@ int main(int argc, char** argv) {
     engine::Analytics::OpenFile((data / "analytics.jsonl").string());
     if (cl->autoplay) engine::Log::SetEchoToStderr(false);
 
+    if (cl->audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(*cl->audioOffsetMs);
     int exitCode = 0;
     if (cl->autoplay && cl->trackId.empty()) {
         exitCode = RunAutoplay(*cl);  // a chart run keeps its own save store

@@ -47,10 +47,22 @@ float LoadFloatSetting(PersistIdentifier id, float fallback) {
     return SaveData::IsOpen() ? SaveData::Store().LoadFloat(ToKey(id), fallback) : fallback;
 }
 
+std::optional<double> audioOffsetOverrideMs;
+
+// An offset setting in seconds, kept inside the range the settings offer (a damaged value is clamped).
+double OffsetSeconds(double ms) {
+    if (!std::isfinite(ms)) return 0;
+    return std::clamp(ms, -Conductor::MAX_OFFSET_MS, Conductor::MAX_OFFSET_MS) / 1000.0;
+}
+
 }  // namespace
 
 Conductor* Conductor::Instance() {
     return instance.Get();
+}
+
+void Conductor::SetAudioOffsetOverrideMs(std::optional<double> ms) {
+    audioOffsetOverrideMs = ms;
 }
 
 void Conductor::Awake() {
@@ -69,6 +81,12 @@ void Conductor::Start() {
         engine::Log::Warning("The note speed setting is not positive; 3 s is used");
         timeShownInAdvance = 3.0f;
     }
+    audioOffsetSeconds = OffsetSeconds(
+        audioOffsetOverrideMs.value_or(LoadFloatSetting(PersistIdentifier::SETTING_AUDIO_OFFSET, 0)));
+    visualOffsetSeconds = OffsetSeconds(LoadFloatSetting(PersistIdentifier::SETTING_VISUAL_OFFSET, 0));
+    if (audioOffsetSeconds != 0 || visualOffsetSeconds != 0)
+        engine::Log::Info("Timing offsets: audio " + std::to_string(audioOffsetSeconds * 1000.0) +
+                          " ms, visual " + std::to_string(visualOffsetSeconds * 1000.0) + " ms");
     engine::Invoke(this, &Conductor::LoadTrack, 0.2f);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,14 @@ public:
 
     // Run time.
     float timeShownInAdvance = 3;  // seconds a tile is shown before its time; the fall speed's scale
+    // The player's offsets (settings "SETTING_AUDIO_OFFSET", "SETTING_VISUAL_OFFSET", read at start):
+    // a player who hears the music late presses late by audioOffsetSeconds, which judgement takes off;
+    // tiles are drawn visualOffsetSeconds late.
+    double audioOffsetSeconds = 0;
+    double visualOffsetSeconds = 0;
+    static constexpr double MAX_OFFSET_MS = 200;
+    // A run's own audio offset (the command line's), used instead of the setting; nothing = the setting.
+    static void SetAudioOffsetOverrideMs(std::optional<double> ms);
     engine::TemplateRef selectedTileTemplate, selectedTileLongTemplate;
     engine::AudioSource* audioSource = nullptr;
     std::shared_ptr<Data::TrackData> currentTrackData;
@@ -106,6 +115,10 @@ public:
     // clock computes it: (audio clock then − paused time) − start. While paused or before the start it is
     // the standing track time.
     double TrackTimeAt(double platformSeconds) const;
+    // The track time a press at `platformSeconds` is judged at: TrackTimeAt less the audio offset.
+    double JudgedTrackTimeAt(double platformSeconds) const { return TrackTimeAt(platformSeconds) - audioOffsetSeconds; }
+    // The track time the tiles are drawn at: the play clock less the visual offset.
+    float DrawnTrackSeconds() const { return static_cast<float>(trackPlayBackTimer - visualOffsetSeconds); }
     // The audio clock time at which the running play reaches `trackSeconds`, taking every pause heard
     // or scheduled so far into account (while paused: as if resumed now).
     double DspTimeOfTrackSeconds(double trackSeconds) const;

@@ -93,7 +93,7 @@ float Tile::GlowBrightnessFor(float p) {
 void Tile::LerpPlaying() {
     Conductor* conductor = Conductor::Instance();
     if (!conductor || timeShownInAdvance <= 0) return;
-    const float trackSeconds = conductor->TrackPlayBackTimer();
+    const float trackSeconds = conductor->DrawnTrackSeconds();
     const float p = ProgressAt(trackSeconds);
     if (glowEffect) glowEffect->glowBrightness = GlowBrightnessFor(p);
     const float clamped = engine::Clamp01(p);

@@ -67,7 +67,7 @@ void TileActivator::DestroyNote(double pressSeconds) {
     Conductor* c = TheConductor();
     double pressTrack = c ? c->TrackSeconds() : 0;
     if (pressSeconds >= 0 && c) {
-        pressTrack = c->TrackTimeAt(pressSeconds);
+        pressTrack = c->JudgedTrackTimeAt(pressSeconds);
         tileY = tile->PositionAt(static_cast<float>(pressTrack)).y;
     }
     Judge(*tile, std::abs(tapY - tileY), pressTrack);
@@ -130,7 +130,7 @@ void TileActivator::AccrueHold(double trackSeconds) {
 
 void TileActivator::AccrueHoldUntil(double releaseSeconds) {
     if (!incrementScoreMode) return;
-    if (Conductor* c = TheConductor()) AccrueHold(c->TrackTimeAt(releaseSeconds));
+    if (Conductor* c = TheConductor()) AccrueHold(c->JudgedTrackTimeAt(releaseSeconds));
 }
 
 void TileActivator::InputCallback(const engine::InputAction::CallbackContext& context) {

@@ -55,7 +55,7 @@ void TileTrailMarker::LerpPlaying() {
     Conductor* conductor = Conductor::Instance();
     if (!conductor || timeShownInAdvance <= 0) return;
     const float t = timeShownInAdvance;
-    const float p = (t - (offsetSeconds - conductor->TrackPlayBackTimer())) / (t / 0.8f);
+    const float p = (t - (offsetSeconds - conductor->DrawnTrackSeconds())) / (t / 0.8f);
     engine::Vector3 judged = spawnPosition + (despawnPosition - spawnPosition) * engine::Clamp01(p);
     judged.y -= drawnDropY;
     transform().SetPosition(judged);

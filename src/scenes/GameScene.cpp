@@ -72,6 +72,7 @@
 #include "gameplay/TrackAnnounceText.h"
 #include "gameplay/VictoryPanel.h"
 #include "gameplay/rules/HealthMana.h"
+#include "menu/settings/PlayerActionSet.h"
 #include "records/Track.h"
 #include "records/TrackData.h"
 #include "scenes/Scenes.h"
@@ -423,21 +424,21 @@ void BuildGame(engine::Scene&) {
     engine::GameObject* touch = engine::GameObject::Create("TouchManager");
     touch->AddComponent<TouchManager>()->laneLayerMask = 1u << GameLayout::LANES_LAYER;
 
-    // Input: one press-and-release action per lane, and the special-mode request.
+    // Input: the shared player action set (one press-and-release action per lane, the special-mode
+    // request) with the player's key bindings.
     engine::GameObject* input = engine::GameObject::Create("PlayerControls");
     auto* controls = input->AddComponent<PlayerControls>();
-    engine::InputActionMap& map = controls->controls.AddActionMap(PlayerControls::MAP_NAME);
+    engine::InputActionMap& map = PlayerActionSet::Build(controls->controls);
     for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
         TileActivator* activator = activators[static_cast<size_t>(i)];
-        engine::InputAction& action =
-            map.AddAction("Lane" + std::to_string(i), engine::InputInteraction::PRESS_AND_RELEASE,
-                          layout.laneKeys[static_cast<size_t>(i)]);
-        action.AddPerformed(
-            [activator](const engine::InputAction::CallbackContext& ctx) { activator->InputCallback(ctx); },
-            activator);
+        PlayerActionSet::Lane(controls->controls, i)
+            ->AddPerformed(
+                [activator](const engine::InputAction::CallbackContext& ctx) {
+                    activator->InputCallback(ctx);
+                },
+                activator);
     }
-    engine::InputAction& special = map.AddAction("Special", engine::InputInteraction::BUTTON);
-    for (const std::string& key : layout.specialKeys) special.AddBinding(key);
+    engine::InputAction& special = *map.FindAction("Special");
     special.AddPerformed([shake](const engine::InputAction::CallbackContext&) { shake->RequestSpecial(); },
                          shake);
 

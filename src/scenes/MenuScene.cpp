@@ -28,6 +28,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "menu/settings/SettingsScreen.h"
 #include "records/HintList.h"
 #include "records/Track.h"
 #include "scenes/Scenes.h"
@@ -197,6 +198,8 @@ void BuildMenu(engine::Scene&) {
     mainPanel->openSFX.sfxToPlay = SfxLibrary::Get("open");
     window->SetActive(false);
     UiKit::VersionLabel(canvas);
+    SettingsScreen::OpenButton(window);  // the top bar's settings button will take its place
+    SettingsScreen::Build();
 
     // Store screenshots of the menu, one per language, on the space key.
     engine::GameObject* shots = engine::GameObject::Create("Screenshots");

@@ -1,13 +1,37 @@
 #include "ui/EscapeQuit.h"
 
+#include <vector>
+
 #include "engine/app/Application.h"
 #include "engine/input/InputSystem.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/runtime/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
+#include "ui/MainPanel.h"
 #include "ui/PopupSpawner.h"
+#include "ui/QuitPrompt.h"
 #include "ui/TwoChoicePopupPanel.h"
+
+namespace {
+std::vector<engine::Ref<MainPanel>>& Closable() {
+    static std::vector<engine::Ref<MainPanel>> panels;
+    return panels;
+}
+
+// The newest registered screen whose window is open, or null (forgetting those destroyed).
+MainPanel* OpenClosable() {
+    auto& panels = Closable();
+    std::erase_if(panels, [](const engine::Ref<MainPanel>& p) { return !p; });
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it)
+        if (engine::GameObject* w = (*it)->Window(); w && w->activeInHierarchy()) return it->Get();
+    return nullptr;
+}
+}  // namespace
+
+void EscapeQuit::CloseOnEscape(MainPanel* panel) {
+    Closable().push_back(panel);
+}
 
 void EscapeQuit::Update() {
     if (!engine::InputSystem::Get().GetKeyDown(engine::Key::ESCAPE)) return;
@@ -23,26 +47,14 @@ void EscapeQuit::Update() {
         top->Close();
         return;
     }
+    if (!top)
+        if (MainPanel* screen = OpenClosable()) {
+            screen->Close();
+            return;
+        }
     ShowQuitPopup();
 }
 
 void EscapeQuit::ShowQuitPopup() {
-    if (TwoChoicePopupPanel* open = twoChoicePopup.Get()) {
-        open->Close();
-        return;
-    }
-    PopupSpawner* spawner = PopupSpawner::Instance();
-    if (!spawner) return;
-    TwoChoicePopupPanel* popup = spawner->SpawnTwoChoicePopup();
-    twoChoicePopup = popup;
-    if (engine::Text* title = popup->titleText.Get()) title->text = Localization::GetText(WordIDs::QUIT);
-    if (engine::Text* content = popup->contentText.Get())
-        content->text = Localization::GetText(WordIDs::TOOLTIP_QUIT);
-    if (engine::Button* yes = popup->buttonYes.Get())
-        yes->onClick.AddListener([] { engine::Application::Quit(); });
-    engine::Ref<TwoChoicePopupPanel> self(popup);
-    if (engine::Button* no = popup->buttonNo.Get())
-        no->onClick.AddListener([self] {
-            if (TwoChoicePopupPanel* p = self.Get()) p->Close();
-        });
+    QuitPrompt::Toggle(twoChoicePopup);
 }

@@ -130,7 +130,13 @@
     X(WORLD_HEAVY_METAL, 114)                           \
     X(BUNDLE_UNLOCK_WORLD_HEAVY_METAL_DESC, 115)        \
     X(GAME_RESULT_NOT_SUBMITTED, 116)                   \
-    X(GAME_HEALTH_DEPLETED, 117)
+    X(GAME_HEALTH_DEPLETED, 117)                        \
+    X(SETTING_AUDIO_OFFSET, 118)                        \
+    X(SETTING_VISUAL_OFFSET, 119)                       \
+    X(SETTING_LANGUAGE, 120)                            \
+    X(SETTING_CALIBRATE, 121)                           \
+    X(KEYBINDING_RESET, 122)                            \
+    X(CALIBRATION_HINT, 123)
 
 enum class WordIDs : int32_t {
 #define RIFFLINE_WORD_ID_MEMBER(name, number) name = (number),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -45,10 +46,11 @@ struct GameSceneOptions {
 
 class GameScene {
 public:
-    explicit GameScene(const GameSceneOptions& o) : platform(1.0 / o.fps) {
+    // `saveFolder`: the data folder whose save store the play opens (a previous run's); empty: a new one.
+    explicit GameScene(const GameSceneOptions& o, const std::filesystem::path& saveFolder = {}) : platform(1.0 / o.fps) {
         engine::Log::SetEchoToStderr(false);
         engine::Log::ClearCaptured();
-        SaveData::Open(save.path());
+        SaveData::Open(saveFolder.empty() ? save.path() : saveFolder);
         runtime = std::make_unique<engine::Runtime>();
         auto device = std::make_unique<engine::HeadlessAudioDevice>();
         device->FollowPlatform(platform);

@@ -183,7 +183,9 @@ TEST(GameSceneScreenshotTest, AtItsNotesTimeATileIsDrawnCentredOnTheDrawnTapLine
         Frame frame;
         ASSERT_TRUE(sdl.ReadPixels(frame.rgba, frame.width, frame.height));
         ASSERT_EQ(frame.height, 1080);
-        EXPECT_TRUE(sdl.SaveScreenshot(std::string(RIFFLINE_BINARY_DIR) + "/game-scene-tapline-" +
+        const testsupport::TempFolder ownFolder;
+        const char* keep = std::getenv("RIFFLINE_TEST_SCREENSHOTS");
+        EXPECT_TRUE(sdl.SaveScreenshot((keep ? std::string(keep) : ownFolder.path().string()) + "/game-scene-tapline-" +
                                        std::to_string(difficulty) + ".png"));
         const auto& layout = game.layout();
         const float pixelsPerUnit = static_cast<float>(frame.height) / (2 * layout.cameraOrthographicSize);

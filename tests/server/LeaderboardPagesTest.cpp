@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -26,7 +27,7 @@ protected:
         const Player p = Login("page-" + name);
         server.Context().db->Write([&](storage::Session& s) {
             s.Execute("UPDATE players SET display_name = $2 WHERE id = $1", {p.id, name});
-            leaderboard::UpdateBest(s, kTrack, p.id, score, atMs);
+            leaderboard::UpdateBest(s, leaderboard::TrackStatisticName(kTrack), p.id, score, atMs);
         });
     }
 };
@@ -105,6 +106,17 @@ std::optional<std::string> BrowserDom(const std::string& url, const std::string&
 TEST_P(LeaderboardPagesTest, ServedOverHttpAndRenderedByABrowser) {
     for (int i = 1; i <= 12; ++i) Seed("Player " + std::to_string(i), 100 * i, i);
     Seed("<script>document.title='owned'</script>", 5000, 20);
+    // A result submitted the way the game does reaches the page too.
+    const Player played = Login("page-played");
+    Ok("UpdateUserTitleDisplayName", {{"DisplayName", "Played Honestly"}}, played.ticket);
+    Cloud(played, "submitTrackResult",
+          {{"trackIdentifier", kTrack},
+           {"score", 400},
+           {"maxStreak", 4},
+           {"perfect", 4},
+           {"good", 0},
+           {"fair", 0},
+           {"missed", 0}});
     auto client = Client();
     auto page = client->Get((std::string("/leaderboards/") + kTrack).c_str());
     ASSERT_TRUE(page);
@@ -112,7 +124,11 @@ TEST_P(LeaderboardPagesTest, ServedOverHttpAndRenderedByABrowser) {
     EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
     auto json = client->Get((std::string("/leaderboards/") + kTrack + "?format=json").c_str());
     ASSERT_TRUE(json);
-    EXPECT_EQ(nlohmann::json::parse(json->body)["rows"].size(), 13u);
+    const auto rows = nlohmann::json::parse(json->body)["rows"];
+    ASSERT_EQ(rows.size(), 14u);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const nlohmann::json& r) {
+        return r["name"] == "Played Honestly" && r["score"] == 400;
+    }));
     EXPECT_EQ(client->Get("/leaderboards/not_a_track")->status, 404);
 
     const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/leaderboards/" + kTrack;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "RifflineBuildPaths.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/render/Camera.h"
@@ -27,6 +26,7 @@
 #include "scenes/templates/ControlKit.h"
 #include "scenes/templates/UiKit.h"
 #include "support/ScreenshotWindow.h"
+#include "support/TempFolder.h"
 #include "ui/AspectSpacing.h"
 #include "ui/UiSceneFixture.h"
 
@@ -74,8 +74,10 @@ TEST(ControlsScreenshotTest, APanelWithAListAFieldAndAnOpenDropdownStaysWholeOnE
     setenv("SDL_RENDER_DRIVER", "software", 0);
     const Size sizes[] = {
         {1440, 1080, "4x3"}, {1920, 1080, "16x9"}, {2340, 1080, "19.5x9"}, {2520, 1080, "21x9"}};
-    const std::filesystem::path folder =
-        std::filesystem::path(RIFFLINE_BINARY_DIR) / "Screenshots" / "Controls";
+    // The test's own folder; to look at the pictures: RIFFLINE_TEST_SCREENSHOTS=folder.
+    const testsupport::TempFolder ownFolder;
+    const char* keep = std::getenv("RIFFLINE_TEST_SCREENSHOTS");
+    const std::filesystem::path folder = (keep ? std::filesystem::path(keep) : ownFolder.path()) / "Controls";
     for (const Size& size : sizes) {
         SCOPED_TRACE(size.name);
         engine::SdlPlatformOptions window = testsupport::ScreenshotWindow();

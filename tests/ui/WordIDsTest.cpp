@@ -25,7 +25,7 @@ TEST(WordIDsTest, MembersKeepTheirFixedNumbers) {
         {WordIDs::GAME_HEALTH_DEPLETED, 117},
     };
     for (const auto& c : cases) EXPECT_EQ(static_cast<int32_t>(c.id), c.number) << ToName(c.id);
-    EXPECT_EQ(WORD_IDS_COUNT, 118);
+    EXPECT_EQ(WORD_IDS_COUNT, 124);
 }
 
 TEST(WordIDsTest, EveryNameRoundTripsAndNamesAreDistinct) {
@@ -42,7 +42,7 @@ TEST(WordIDsTest, EveryNameRoundTripsAndNamesAreDistinct) {
 TEST(WordIDsTest, NamesThatAreNoIdentifierAreRejected) {
     for (const char* name : {"", "play", "WORLD_", "WORLD_POWER_METAL ", "BUNDLE_UNLOCK_WORLD_FREE"})
         EXPECT_FALSE(WordIDFromName(name).has_value()) << name;
-    EXPECT_TRUE(ToName(static_cast<WordIDs>(118)).empty());
+    EXPECT_TRUE(ToName(static_cast<WordIDs>(WORD_IDS_COUNT)).empty());
     EXPECT_TRUE(ToName(static_cast<WordIDs>(-1)).empty());
 }
 

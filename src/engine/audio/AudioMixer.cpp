@@ -18,9 +18,9 @@ constexpr int SCRATCH_FRAMES = AudioMixer::BLOCK_FRAMES * MAX_RATE_RATIO + 2;
 AudioMixer::AudioMixer(int outputSampleRate)
     : outputSampleRate_(outputSampleRate), limiter_(outputSampleRate) {
     groups_.reserve(MAX_GROUPS);
-    groups_.push_back({"Master", -1, "MasterVolume", 0});
-    groups_.push_back({"Music", MASTER, "MusicVolume", 0});
-    groups_.push_back({"SFX", MASTER, "SFXVolume", 0});
+    groups_.push_back({"Master", -1, "SETTING_MASTER_VOLUME", 0});
+    groups_.push_back({"Music", MASTER, "SETTING_MUSIC_VOLUME", 0});
+    groups_.push_back({"SFX", MASTER, "SETTING_SFX_VOLUME", 0});
     scratch_.resize(static_cast<size_t>(SCRATCH_FRAMES) * MAX_CLIP_CHANNELS);
 }
 
@@ -64,6 +64,12 @@ bool AudioMixer::GetFloat(std::string_view parameter, float& dB) const {
         }
     }
     return false;
+}
+
+float AudioMixer::GainToDb(float gain) {
+    // 20·log10 has no value at 0: a silent slider is the mixer's floor, not minus infinity.
+    if (!(gain > 0.0f)) return MIN_DB;
+    return std::max(MIN_DB, 20.0f * std::log10(gain));
 }
 
 float AudioMixer::DbToGain(float dB) {

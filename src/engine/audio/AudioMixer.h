@@ -1,7 +1,8 @@
 // The mixer that runs inside the audio device's callback: a fixed set of voices (one per playing
 // AudioSource) summed into float stereo frames through groups Master <- Music, SFX, then through the
 // master bus's limiter, so the output never clips. Each group's volume is an exposed parameter in dB
-// ("MasterVolume", "MusicVolume", "SFXVolume"). Mix never allocates.
+// ("SETTING_MASTER_VOLUME", "SETTING_MUSIC_VOLUME", "SETTING_SFX_VOLUME": the
+// names of the volume settings that drive them). Mix never allocates.
 //
 // Output frames are numbered as the device's clock numbers them (frames handed since the device opened),
 // so a voice can start, pause and resume on an exact output frame: Play, SetPaused and the scheduled
@@ -47,6 +48,8 @@ public:
     // Linear gain of a group including its parents.
     float EffectiveGain(int group) const;
     static float DbToGain(float dB);
+    // The level of a linear gain (a volume slider's value): 20·log10(gain), and MIN_DB (silence) at 0.
+    static float GainToDb(float gain);
 
     // Mixes output frames [firstFrame, firstFrame + frames) of every playing voice into `out`
     // (2 × frames floats, overwritten). The device passes its clock's frames handed before the buffer.

@@ -35,9 +35,9 @@ class AudioMixerGainTest : public ::testing::TestWithParam<GainCase> {};
 TEST_P(AudioMixerGainTest, GroupLevelsInDecibelsScaleTheOutput) {
     const GainCase& c = GetParam();
     AudioMixer mixer(48000);
-    ASSERT_TRUE(mixer.SetFloat("MasterVolume", c.masterDb));
-    ASSERT_TRUE(mixer.SetFloat("MusicVolume", c.musicDb));
-    ASSERT_TRUE(mixer.SetFloat("SFXVolume", c.sfxDb));
+    ASSERT_TRUE(mixer.SetFloat("SETTING_MASTER_VOLUME", c.masterDb));
+    ASSERT_TRUE(mixer.SetFloat("SETTING_MUSIC_VOLUME", c.musicDb));
+    ASSERT_TRUE(mixer.SetFloat("SETTING_SFX_VOLUME", c.sfxDb));
     auto clip = Constant(0.5f, -0.25f, 4800);
     int voice = mixer.AcquireVoice();
     mixer.Play(voice, clip.get(), 0, 1, false, mixer.FindGroup(c.group));
@@ -68,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AudioMixerTest, ExposedParametersReadBackAndUnknownOnesFail) {
     AudioMixer mixer;
     float dB = 1;
-    EXPECT_TRUE(mixer.GetFloat("MusicVolume", dB));
+    EXPECT_TRUE(mixer.GetFloat("SETTING_MUSIC_VOLUME", dB));
     EXPECT_EQ(dB, 0.0f);
-    EXPECT_TRUE(mixer.SetFloat("MusicVolume", -12.5f));
-    EXPECT_TRUE(mixer.GetFloat("MusicVolume", dB));
+    EXPECT_TRUE(mixer.SetFloat("SETTING_MUSIC_VOLUME", -12.5f));
+    EXPECT_TRUE(mixer.GetFloat("SETTING_MUSIC_VOLUME", dB));
     EXPECT_EQ(dB, -12.5f);
     EXPECT_FALSE(mixer.SetFloat("Nope", 0));
     EXPECT_FALSE(mixer.GetFloat("Nope", dB));
@@ -204,7 +204,7 @@ TEST(AudioMixerLimiterTest, TheMasterBusNeverClipsAndLeavesHeadroomAlone) {
     mixer.Mix(out.data(), 4800);
     for (float x : out) ASSERT_EQ(x, 0.3f) << "below the ceiling the mix is untouched";
     // 0.9 + 0.3 and a +6 dB music level: far over full scale, never out of [−1, 1].
-    mixer.SetFloat("MasterVolume", 6);
+    mixer.SetFloat("SETTING_MASTER_VOLUME", 6);
     mixer.Play(b, loud.get(), 0, 1, false, AudioMixer::MASTER);
     float peak = 0;
     for (int i = 0; i < 5; ++i) {
@@ -215,7 +215,7 @@ TEST(AudioMixerLimiterTest, TheMasterBusNeverClipsAndLeavesHeadroomAlone) {
     EXPECT_GT(peak, 0.99f) << "limited, not muted";
     // The loud voice ends: the gain recovers and the quiet one is heard at its level again.
     mixer.Stop(b);
-    mixer.SetFloat("MasterVolume", 0);
+    mixer.SetFloat("SETTING_MASTER_VOLUME", 0);
     for (int i = 0; i < 10; ++i) mixer.Mix(out.data(), 4800);
     EXPECT_EQ(out.back(), 0.3f);
 }

@@ -1,0 +1,21 @@
+// The key-binding screen: one row per lane, labelled with the localized lane word and its number.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/runtime/Object.h"
+#include "ui/MainPanel.h"
+
+namespace engine {
+class GameObject;
+}
+
+class KeyBindingPanel : public MainPanel {
+public:
+    std::vector<engine::Ref<engine::GameObject>> lanes;  // the rows' objects, in lane order
+
+    void Start() override;
+    // The label of lane row `index` (from 0): "Lane 1".
+    static std::string LaneLabel(int index);
+};
