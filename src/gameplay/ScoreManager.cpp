@@ -6,6 +6,7 @@
 
 #include "backend/BackendAPI.h"
 #include "backend/PendingResults.h"
+#include "content/OwnTracks.h"
 #include "core/GameManager.h"
 #include "core/PersistIdentifier.h"
 #include "core/SaveData.h"
@@ -15,6 +16,7 @@
 #include "engine/time/Time.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/Track.h"
+#include "gameplay/rules/Grading.h"
 #include "gameplay/rules/Judgement.h"
 #include "gameplay/rules/Scoring.h"
 #include "gameplay/rules/StreakState.h"
@@ -247,6 +249,12 @@ void ScoreManager::UploadScore() {
         save.SaveInt(rateUs, save.LoadInt(rateUs, 0) + 1);
     }
 
+    // The service does not know the player's own imported tracks: they are graded here and never sent.
+    if (OwnTracks::IsOwn(*track)) {
+        FinishWithOwnGrade(data, *track);
+        return;
+    }
+
     // The answer may come after this play is gone: it is tagged with the play, and only the running
     // play's own answer ends it. A stale one is logged and dropped.
     // Each submission settles the play anew (the result may be sent again, as a test or a retry does).
@@ -313,6 +321,35 @@ engine::Routine ScoreManager::AwaitAnswer(std::shared_ptr<Upload> upload) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.0f", static_cast<double>(answerTimeoutSeconds));
     FailUpload(upload, std::string("no answer within ") + seconds + " s");
+}
+
+void ScoreManager::FinishWithOwnGrade(const SubmitTrackResultData& data, const Track& track) {
+    finished_ = true;
+    resultSubmitted_ = false;
+    upload_.reset();
+    int64_t notes = 0;
+    double holdSeconds = 0;
+    const Vellum::Music::Conductor* conductor = Vellum::Music::Conductor::Instance();
+    if (conductor && conductor->currentTrackData) {
+        for (const auto& note : conductor->currentTrackData->notes) {
+            ++notes;
+            if (note.TileType() == Vellum::Music::Data::TileType::Long) holdSeconds += note.longNoteDuration;
+        }
+    }
+    const int32_t grade = rules::GradeOf(data.score, rules::ThresholdsFor(rules::MaxScore(notes, holdSeconds)));
+    const Stats graded(data.trackIdentifier, data.score, grade, data.maxStreak, data.perfect, data.good, data.fair,
+                       data.missed);
+    const std::string key = "stats_" + data.trackIdentifier;
+    const Stats best = SaveData::IsOpen() ? Stats::FromJson(SaveData::Store().LoadString(key, "{}")) : Stats();
+    const bool isNewBest = graded.score > 0 && graded.score > best.score;
+    if (isNewBest) KeepBest(data.trackIdentifier, graded);
+    engine::Log::Info("The result of the player's own track " + track.identifier + " is graded on this device (" +
+                      Stats::GradeToText(grade) + "); it is not submitted");
+    if (GameManager* shell = GameManager::Instance()) {
+        shell->trackStats = graded;
+        shell->isNewHighestScore = isNewBest;
+    }
+    if (scoreUploadedEvent) scoreUploadedEvent->Raise();
 }
 
 void ScoreManager::FinishWithLocalResult(const std::string& reason) {

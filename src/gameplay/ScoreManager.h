@@ -91,6 +91,8 @@ private:
     static void FailUpload(const std::shared_ptr<Upload>& upload, const std::string& reason);
     engine::Routine AwaitAnswer(std::shared_ptr<Upload> upload);
     void FinishWithLocalResult(const std::string& reason);
+    // The player's own track: graded here by the service's rules, kept locally, never submitted.
+    void FinishWithOwnGrade(const SubmitTrackResultData& data, const Track& track);
 
     int32_t maxStreak_ = 0;
     uint64_t playId_ = 0;

@@ -8,7 +8,7 @@
 #include "engine/ui/Text.h"
 #include "gameplay/Track.h"
 #include "menu/GradeBadge.h"
-#include "menu/OwnTracks.h"
+#include "content/OwnTracks.h"
 #include "menu/TrackLock.h"
 
 std::string TrackListItem::DifficultyStars(int32_t difficulty) {

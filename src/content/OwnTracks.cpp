@@ -1,4 +1,4 @@
-#include "menu/OwnTracks.h"
+#include "content/OwnTracks.h"
 
 #include "content/ContentIds.h"
 #include "engine/catalog/AssetResolver.h"
