@@ -234,6 +234,10 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             if (botRef && botRef->scoreUploaded && scoring && scoring->ResultSubmitted()) {
                 answer["isNewHighestScore"] = shell->isNewHighestScore;
                 answer["stats"] = nlohmann::json::parse(shell->trackStats.ToJson());
+            } else if (botRef && botRef->scoreUploaded && scoring && scoring->GradedOnDevice()) {
+                answer["gradedOnDevice"] = true;
+                answer["isNewHighestScore"] = shell->isNewHighestScore;
+                answer["stats"] = nlohmann::json::parse(shell->trackStats.ToJson());
             } else {
                 answer["error"] = failure.empty() ? "no answer from the backend" : failure;
             }

@@ -326,6 +326,7 @@ engine::Routine ScoreManager::AwaitAnswer(std::shared_ptr<Upload> upload) {
 void ScoreManager::FinishWithOwnGrade(const SubmitTrackResultData& data, const Track& track) {
     finished_ = true;
     resultSubmitted_ = false;
+    gradedOnDevice_ = true;
     upload_.reset();
     int64_t notes = 0;
     double holdSeconds = 0;

@@ -68,6 +68,8 @@ public:
     void UploadScore();
     // True once the running play's result was answered by the backend; false for a local result.
     bool ResultSubmitted() const { return resultSubmitted_; }
+    // Whether the play ended graded on this device (the player's own track, never submitted).
+    bool GradedOnDevice() const { return gradedOnDevice_; }
     // The running play's score manager when `play` is it; null for an earlier play.
     static ScoreManager* ForPlay(uint64_t play);
     uint64_t PlayId() const { return playId_; }
@@ -91,6 +93,7 @@ private:
     static void FailUpload(const std::shared_ptr<Upload>& upload, const std::string& reason);
     engine::Routine AwaitAnswer(std::shared_ptr<Upload> upload);
     void FinishWithLocalResult(const std::string& reason);
+    bool gradedOnDevice_ = false;
     // The player's own track: graded here by the service's rules, kept locally, never submitted.
     void FinishWithOwnGrade(const SubmitTrackResultData& data, const Track& track);
 

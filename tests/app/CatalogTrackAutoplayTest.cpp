@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -83,6 +87,49 @@ TEST_F(CatalogTrackAutoplayTest, OfflineRunsAndUnknownTracksSayWhat) {
     EXPECT_EQ(result["missed"], 0);
     EXPECT_FALSE(result.contains("backend"));
     EXPECT_NE(RunRiffline("--headless --autoplay --offline --track no_such_track" + Folders(), out), 0);
+}
+
+// A click a half second for `seconds`, as 16-bit mono WAV.
+void WriteClicks(const std::filesystem::path& file, double seconds) {
+    const int rate = 44100;
+    std::vector<int16_t> samples(static_cast<size_t>(seconds * rate), 0);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double phase = std::fmod(static_cast<double>(i) / rate, 0.5);
+        if (phase < 0.1) samples[i] = static_cast<int16_t>(20000 * std::exp(-phase * 60) * std::sin(2 * M_PI * 880 * phase));
+    }
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<uint32_t>(samples.size() * 2);
+    out << "RIFF";
+    u32(36 + bytes);
+    out << "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    out << "data";
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+TEST_F(CatalogTrackAutoplayTest, ThePlayersOwnTrackIsGradedOnTheDeviceAndNeverSubmitted) {
+    const std::filesystem::path tool = std::filesystem::path(RIFFLINE_BINARY_DIR) / "tools" / "content" / "riffline-content";
+    const std::filesystem::path audio = data.path() / "clicks.wav";
+    WriteClicks(audio, 20);
+    const std::string import = tool.string() + " import " + audio.string() + " --world free --title 'Mine Own' --artist Me --out " +
+                               (data.path() / "user-content").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(import.c_str())), 0);
+
+    std::string out;
+    ASSERT_EQ(RunRiffline("--headless --autoplay --track mine_own" + Folders(), out), 0) << out;
+    const nlohmann::json result = nlohmann::json::parse(out);
+    EXPECT_EQ(result["missed"], 0) << out;
+    const nlohmann::json& answer = result["backend"];
+    EXPECT_EQ(answer.value("gradedOnDevice", false), true) << answer.dump();
+    EXPECT_EQ(answer["stats"]["grade"], 5) << "every note perfect is SS by the service's own rules";
+    EXPECT_EQ(answer["isNewHighestScore"], true);
+    std::ifstream log(data.path() / "logs" / "riffline.log");
+    const std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("graded on this device (SS); it is not submitted"), std::string::npos);
+    EXPECT_EQ(lines.find("unknown track"), std::string::npos) << "nothing was sent to the service";
 }
 
 }  // namespace
