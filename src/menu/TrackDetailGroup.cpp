@@ -62,7 +62,7 @@ void TrackDetailGroup::OnDestroy() {
 void TrackDetailGroup::SetDetail(std::shared_ptr<const Track> track, bool previewAtOnce) {
     if (!track) return;
     selectedTrack = std::move(track);
-    StopPlayingExcerpt();
+    FadeOutExcerpt();
     ++selectionSerial_;
     previewCountdown_ = previewAtOnce ? 0 : previewDelaySeconds;
     if (previewAtOnce) StartExcerptLoad();
@@ -103,7 +103,30 @@ void TrackDetailGroup::SetDetail(std::shared_ptr<const Track> track, bool previe
     GradeBadge::Show(gradeImage.Get(), gradeSprites, best.grade);
 }
 
+void TrackDetailGroup::FadeOutExcerpt() {
+    BackgroundMusicManager* music = BackgroundMusicManager::Instance();
+    if (!music || !music->audioSource || excerptFadeOutSeconds <= 0) {
+        StopPlayingExcerpt();
+        return;
+    }
+    // The volume the next excerpt rises to is the music's own, not where a fade-in had got to.
+    if (fadeElapsed_ < 0 && fadeOutElapsed_ < 0) fadeVolume_ = music->audioSource->volume();
+    if (fadeOutElapsed_ < 0) fadeOutFrom_ = music->audioSource->volume();
+    fadeElapsed_ = -1;
+    fadeOutElapsed_ = 0;
+}
+
 void TrackDetailGroup::Update() {
+    if (fadeOutElapsed_ >= 0) {
+        BackgroundMusicManager* music = BackgroundMusicManager::Instance();
+        fadeOutElapsed_ += engine::Time::deltaTime();
+        const float share = std::max(0.0f, 1.0f - fadeOutElapsed_ / excerptFadeOutSeconds);
+        if (music && music->audioSource) music->audioSource->SetVolume(fadeOutFrom_ * share);
+        if (share <= 0) {
+            StopPlayingExcerpt();
+            fadeOutElapsed_ = -1;
+        }
+    }
     if (fadeElapsed_ >= 0) {
         BackgroundMusicManager* music = BackgroundMusicManager::Instance();
         fadeElapsed_ += engine::Time::deltaTime();
@@ -129,8 +152,9 @@ void TrackDetailGroup::StartExcerptLoad() {
             if (!detail || serial != detail->selectionSerial_ || !loaded.succeeded()) return;
             BackgroundMusicManager* music = BackgroundMusicManager::Instance();
             if (!music) return;
-            if (music->audioSource && detail->fadeElapsed_ < 0)
+            if (music->audioSource && detail->fadeElapsed_ < 0 && detail->fadeOutElapsed_ < 0)
                 detail->fadeVolume_ = music->audioSource->volume();
+            detail->fadeOutElapsed_ = -1;  // the new excerpt takes over from the one sinking away
             music->PlayClip(loaded);
             // The excerpt rises from silence instead of starting at full volume.
             if (music->audioSource) music->audioSource->SetVolume(0);

@@ -34,8 +34,9 @@ public:
     engine::Ref<engine::Image> priceCross;
     engine::Ref<engine::Text> listPriceText, salePriceText;
     engine::Ref<engine::Button> playButton, unlockButton;
-    float previewDelaySeconds = 0.35f;  // a selection by keys waits this long before its excerpt loads
-    float excerptFadeInSeconds = 0.6f;  // an excerpt rises from silence to the music volume over this long
+    float previewDelaySeconds = 0.35f;   // a selection by keys waits this long before its excerpt loads
+    float excerptFadeInSeconds = 0.6f;   // an excerpt rises from silence to the music volume over this long
+    float excerptFadeOutSeconds = 0.3f;  // and sinks to silence over this long when the selection moves on
 
     std::shared_ptr<const Track> selectedTrack;
     int32_t selectedTrackSalePrice = -1;
@@ -58,12 +59,16 @@ public:
 
 private:
     void StartExcerptLoad();
+    // Lets the playing excerpt sink to silence, then stops it.
+    void FadeOutExcerpt();
     void OnPurchased(std::shared_ptr<const Track> track);
 
     engine::AssetHandle excerptLoad_;
     uint64_t selectionSerial_ = 0;  // which selection an excerpt load belongs to
     float previewCountdown_ = -1;   // seconds until the pending excerpt load starts; < 0: none pending
     bool purchaseInFlight_ = false;
-    float fadeVolume_ = 1;    // the music volume the fade-in rises to
-    float fadeElapsed_ = -1;  // seconds into the running fade-in; < 0: none
+    float fadeVolume_ = 1;       // the music volume the fade-in rises to
+    float fadeElapsed_ = -1;     // seconds into the running fade-in; < 0: none
+    float fadeOutElapsed_ = -1;  // seconds into the running fade-out; < 0: none
+    float fadeOutFrom_ = 0;      // the volume the fade-out starts from
 };
