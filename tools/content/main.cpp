@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,54 @@ int Usage(const std::string& problem) {
     return 2;
 }
 
+// The arguments of an import command: its plain arguments in order and each "--name value" option.
+struct ImportArgs {
+    std::vector<std::string> plain;
+    std::map<std::string, std::string> options;
+    std::optional<std::string> Value(const std::string& name) const {
+        auto it = options.find(name);
+        return it == options.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+};
+
+// What is wrong with the arguments after the command, or nothing.
+std::optional<std::string> ParseImportArgs(const std::vector<std::string>& args,
+                                           const std::set<std::string>& allowed, ImportArgs& out) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) != 0) {
+            out.plain.push_back(a);
+            continue;
+        }
+        if (!allowed.count(a)) return "unknown option '" + a + "'";
+        if (i + 1 >= args.size()) return "option '" + a + "' needs a value";
+        out.options[a] = args[++i];
+    }
+    return std::nullopt;
+}
+
+int Import(const ImportArgs& parsed, const std::filesystem::path& out, const std::filesystem::path& source) {
+    if (parsed.plain.size() > 1) return Usage("import takes one audio file");
+    if (parsed.plain.empty()) return Usage("import needs an audio file");
+    content::ImportOptions options;
+    options.audioFile = parsed.plain[0];
+    options.worldId = parsed.Value("--world").value_or("");
+    options.title = parsed.Value("--title").value_or("");
+    options.artist = parsed.Value("--artist").value_or("");
+    options.identifier = parsed.Value("--id").value_or("");
+    if (auto v = parsed.Value("--difficulty")) {
+        char* end = nullptr;
+        const long d = std::strtol(v->c_str(), &end, 10);
+        if (!end || *end != '\0' || v->empty())
+            return Usage("--difficulty needs a whole number from 1 to 10");
+        options.difficulty = static_cast<int>(d);
+    }
+    if (options.worldId.empty()) return Usage("import needs --world WORLD");
+    options.outFolder = out;
+    options.sourceFolder = source;
+    return content::RunImport(options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,89 +139,30 @@ int main(int argc, char** argv) {
         options.sourceFolder = source;
         return content::RunBuild(options);
     }
-    if (command == "import") {
-        content::ImportOptions options;
-        options.outFolder = DefaultUserContent();
-        for (size_t i = 1; i < args.size(); ++i) {
-            const std::string& a = args[i];
-            if (a.rfind("--", 0) != 0) {
-                if (!options.audioFile.empty()) return Usage("import takes one audio file");
-                options.audioFile = a;
-                continue;
-            }
-            if (i + 1 >= args.size()) return Usage("option '" + a + "' needs a value");
-            const std::string& v = args[++i];
-            if (a == "--world")
-                options.worldId = v;
-            else if (a == "--title")
-                options.title = v;
-            else if (a == "--artist")
-                options.artist = v;
-            else if (a == "--id")
-                options.identifier = v;
-            else if (a == "--out")
-                options.outFolder = v;
-            else if (a == "--source")
-                source = v;
-            else if (a == "--difficulty") {
-                char* end = nullptr;
-                long d = std::strtol(v.c_str(), &end, 10);
-                if (!end || *end != '\0') return Usage("--difficulty needs a whole number from 1 to 10");
-                options.difficulty = static_cast<int>(d);
-            } else
-                return Usage("unknown option '" + a + "'");
+    if (command == "import" || command == "import-osu" || command == "import-song") {
+        ImportArgs parsed;
+        const std::set<std::string> allowed =
+            command == "import" ? std::set<std::string>{"--world", "--title",  "--artist",    "--id",
+                                                        "--out",   "--source", "--difficulty"}
+                                : std::set<std::string>{"--world", "--out", "--source"};
+        if (auto problem = ParseImportArgs(args, allowed, parsed)) return Usage(*problem);
+        const std::filesystem::path out = parsed.Value("--out").value_or(DefaultUserContent().string());
+        if (auto v = parsed.Value("--source")) source = *v;
+        if (command == "import") return Import(parsed, out, source);
+        if (command == "import-osu") {
+            if (parsed.plain.size() != 1) return Usage("import-osu takes one .osz or .osu file");
+            content::OsuImportOptions options;
+            options.file = parsed.plain[0];
+            if (auto v = parsed.Value("--world")) options.worldId = *v;
+            options.outFolder = out;
+            options.sourceFolder = source;
+            return content::RunOsuImport(options);
         }
-        if (options.audioFile.empty()) return Usage("import needs an audio file");
-        if (options.worldId.empty()) return Usage("import needs --world WORLD");
-        options.sourceFolder = source;
-        return content::RunImport(options);
-    }
-    if (command == "import-osu") {
-        content::OsuImportOptions options;
-        options.outFolder = DefaultUserContent();
-        for (size_t i = 1; i < args.size(); ++i) {
-            const std::string& a = args[i];
-            if (a.rfind("--", 0) != 0) {
-                if (!options.file.empty()) return Usage("import-osu takes one .osz or .osu file");
-                options.file = a;
-                continue;
-            }
-            if (i + 1 >= args.size()) return Usage("option '" + a + "' needs a value");
-            const std::string& v = args[++i];
-            if (a == "--world")
-                options.worldId = v;
-            else if (a == "--out")
-                options.outFolder = v;
-            else if (a == "--source")
-                source = v;
-            else
-                return Usage("unknown option '" + a + "'");
-        }
-        if (options.file.empty()) return Usage("import-osu needs an .osz or .osu file");
-        options.sourceFolder = source;
-        return content::RunOsuImport(options);
-    }
-    if (command == "import-song") {
+        if (parsed.plain.empty()) return Usage("import-song needs at least one song folder");
         content::SongImportOptions options;
-        options.outFolder = DefaultUserContent();
-        for (size_t i = 1; i < args.size(); ++i) {
-            const std::string& a = args[i];
-            if (a.rfind("--", 0) != 0) {
-                options.folders.emplace_back(a);
-                continue;
-            }
-            if (i + 1 >= args.size()) return Usage("option '" + a + "' needs a value");
-            const std::string& v = args[++i];
-            if (a == "--world")
-                options.worldId = v;
-            else if (a == "--out")
-                options.outFolder = v;
-            else if (a == "--source")
-                source = v;
-            else
-                return Usage("unknown option '" + a + "'");
-        }
-        if (options.folders.empty()) return Usage("import-song needs at least one song folder");
+        options.folders.assign(parsed.plain.begin(), parsed.plain.end());
+        options.worldId = parsed.Value("--world").value_or("");
+        options.outFolder = out;
         options.sourceFolder = source;
         return content::RunSongImport(options);
     }
