@@ -108,13 +108,20 @@ std::string LeaderboardPages::EscapeHtml(const std::string& text) {
     return out;
 }
 
-std::vector<std::string> LeaderboardPages::TrackIds() {
+std::vector<std::string> LeaderboardPages::TrackIds(std::int64_t nowMs) {
+    {
+        std::lock_guard lock(mutex_);
+        if (trackIdsExpireAtMs_ > nowMs) return trackIds_;
+    }
     std::vector<std::string> ids;
     services_.db->Read([&](storage::Session& s) {
         for (const auto& [key, value] : title::GetData(s, std::nullopt))
             if (key.rfind(kTrackPrefix, 0) == 0)
                 ids.push_back(key.substr(std::char_traits<char>::length(kTrackPrefix)));
     });
+    std::lock_guard lock(mutex_);
+    trackIds_ = ids;
+    trackIdsExpireAtMs_ = nowMs + cacheMs_;
     return ids;
 }
 
@@ -128,7 +135,8 @@ std::vector<LeaderboardPages::Row> LeaderboardPages::TopRows(const std::string& 
     services_.db->Read([&](storage::Session& s) {
         const auto entry = title::GetDataValue(s, kTrackPrefix + trackId);
         const auto rules = entry ? grading::ParseTrackEntry(*entry) : std::nullopt;
-        for (const leaderboard::Entry& e : leaderboard::Page(s, leaderboard::TrackStatisticName(trackId), 0, kBoardSize)) {
+        for (const leaderboard::Entry& e :
+             leaderboard::Page(s, leaderboard::TrackStatisticName(trackId), 0, kBoardSize)) {
             Row row;
             row.rank = e.position + 1;
             row.name = e.player.displayName.value_or("Unnamed player");
@@ -148,15 +156,15 @@ LeaderboardPages::Reply LeaderboardPages::Handle(const std::string& path,
     const auto format = query.find("format");
     const bool json = format != query.end() && format->second == "json";
     const std::string prefix = "/leaderboards";
-    if (path == prefix || path == prefix + "/") return TrackList(json);
+    if (path == prefix || path == prefix + "/") return TrackList(json, nowMs);
     if (path.rfind(prefix + "/", 0) != 0) return {404, "text/plain; charset=utf-8", "not found\n"};
     const std::string trackId = path.substr(prefix.size() + 1);
     const auto name = query.find("name");
     return Board(trackId, name == query.end() ? "" : name->second, json, nowMs);
 }
 
-LeaderboardPages::Reply LeaderboardPages::TrackList(bool json) {
-    const std::vector<std::string> ids = TrackIds();
+LeaderboardPages::Reply LeaderboardPages::TrackList(bool json, std::int64_t nowMs) {
+    const std::vector<std::string> ids = TrackIds(nowMs);
     if (json) {
         nlohmann::json tracks = nlohmann::json::array();
         for (const std::string& id : ids) tracks.push_back({{"track", id}, {"title", Readable(id)}});
@@ -172,7 +180,7 @@ LeaderboardPages::Reply LeaderboardPages::TrackList(bool json) {
 
 LeaderboardPages::Reply LeaderboardPages::Board(const std::string& trackId, const std::string& search,
                                                 bool json, std::int64_t nowMs) {
-    const std::vector<std::string> ids = TrackIds();
+    const std::vector<std::string> ids = TrackIds(nowMs);
     if (std::find(ids.begin(), ids.end(), trackId) == ids.end())
         return {404, json ? "application/json" : "text/html; charset=utf-8",
                 json ? nlohmann::json{{"error", "unknown track"}}.dump()
@@ -198,7 +206,8 @@ LeaderboardPages::Reply LeaderboardPages::Board(const std::string& trackId, cons
         EscapeHtml(search) + "\"> <button type=\"submit\">Search</button></form>";
     size_t found = 0;
     std::string table =
-        "<table><thead><tr><th class=\"n\">Rank</th><th>Player</th><th class=\"n\">Score</th><th>Grade</th></tr></thead><tbody>";
+        "<table><thead><tr><th class=\"n\">Rank</th><th>Player</th><th "
+        "class=\"n\">Score</th><th>Grade</th></tr></thead><tbody>";
     for (const Row& r : rows) {
         const bool hit = matches(r);
         found += hit;

@@ -43,16 +43,17 @@ private:
         std::int64_t expiresAtMs = 0;
         std::vector<Row> rows;
     };
-    std::vector<std::string> TrackIds();
+    // The title's track ids, read at most once per cache interval like the boards.
+    std::vector<std::string> TrackIds(std::int64_t nowMs);
     std::vector<Row> TopRows(const std::string& trackId, std::int64_t nowMs);
-    Reply TrackList(bool json);
+    Reply TrackList(bool json, std::int64_t nowMs);
     Reply Board(const std::string& trackId, const std::string& search, bool json, std::int64_t nowMs);
 
     ServiceContext& services_;
     std::int64_t cacheMs_;
     std::mutex mutex_;
     std::map<std::string, Cached> boards_;
-    Cached tracks_;
+    std::int64_t trackIdsExpireAtMs_ = -1;
     std::vector<std::string> trackIds_;
 };
 
