@@ -50,6 +50,7 @@
 #include "engine/ui/Text.h"
 #include "gameplay/AccuracyText.h"
 #include "gameplay/Conductor.h"
+#include "gameplay/EightfoldModeDisplay.h"
 #include "gameplay/GameBackground.h"
 #include "gameplay/HealthDepletedNotice.h"
 #include "gameplay/HealthManager.h"
@@ -62,7 +63,6 @@
 #include "gameplay/ScoreManager.h"
 #include "gameplay/ScoreText.h"
 #include "gameplay/ShakeDetector.h"
-#include "gameplay/SpecialModeDisplay.h"
 #include "gameplay/StatsBar.h"
 #include "gameplay/StreakText.h"
 #include "gameplay/TileActivator.h"
@@ -459,7 +459,7 @@ void BuildGame(engine::Scene&) {
     }
     notice->view = ui.depletedNotice;
     // The special mode in view: the pulsing bar, its ×8 with the seconds left, and a control to press.
-    auto* specialDisplay = ui.specialStatus->gameObject().AddComponent<SpecialModeDisplay>();
+    auto* specialDisplay = ui.specialStatus->gameObject().AddComponent<EightfoldModeDisplay>();
     specialDisplay->manaPoint = SharedInt("manaPoint");
     specialDisplay->maxManaPoint = layout.maxManaPoint;
     specialDisplay->scoreManager = scoreManager;

@@ -1,4 +1,4 @@
-#include "gameplay/SpecialModeDisplay.h"
+#include "gameplay/EightfoldModeDisplay.h"
 
 #include <cmath>
 #include <string>
@@ -18,12 +18,12 @@ constexpr float PULSE_GAIN = 0.45f;  // how much brighter the bar gets at the to
 constexpr float TWO_PI = 6.2831853f;
 }  // namespace
 
-void SpecialModeDisplay::Start() {
+void EightfoldModeDisplay::Start() {
     wasFull_ = rules::CanActivateSpecial(manaPoint.value(), maxManaPoint);
     ShowStatus(-1, false);
 }
 
-void SpecialModeDisplay::Update() {
+void EightfoldModeDisplay::Update() {
     const bool full = rules::CanActivateSpecial(manaPoint.value(), maxManaPoint);
     if (full && !wasFull_ && readyCue && cueSource)
         SFXManager::PlaySFX(readyCue.get(), false, cueSource.Get());
@@ -44,7 +44,7 @@ void SpecialModeDisplay::Update() {
     }
 }
 
-void SpecialModeDisplay::ShowStatus(int secondsLeft, bool ready) {
+void EightfoldModeDisplay::ShowStatus(int secondsLeft, bool ready) {
     const int shown = secondsLeft > 0 ? secondsLeft : (ready ? 0 : -1);
     if (shown == shownSeconds_) return;  // the text changes only when what it says does
     shownSeconds_ = shown;

@@ -22,7 +22,7 @@ class Image;
 class Text;
 }  // namespace engine
 
-class SpecialModeDisplay : public engine::Component {
+class EightfoldModeDisplay : public engine::Component {
 public:
     // Authored.
     Quillon::SO::IntReference manaPoint;
