@@ -12,6 +12,7 @@
 #include "menu/MenuTexts.h"
 #include "menu/MenuUIController.h"
 #include "menu/TrackLock.h"
+#include "ui/Surfaces.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ int WorldCategoryCard::CompletedCount(const TrackList& tracks) {
 void WorldCategoryCard::DrawWorld() {
     if (!world) return;
     if (engine::Image* b = backgroundImage.Get()) b->sprite = world->backgroundSprite;
+    if (engine::Image* f = frameImage.Get(); f && f->sprite)
+        f->sprite = Surfaces::WorldCard(
+            world->worldId,
+            {static_cast<float>(f->sprite->widthPixels), static_cast<float>(f->sprite->heightPixels)},
+            frameBase, frameBorder);
     if (engine::Image* i = icon.Get()) i->sprite = world->iconSprite;
     if (engine::Text* t = worldCategoryText.Get()) t->text = MenuTexts::WorldName(*world);
     if (world->showRibbon) {

@@ -24,6 +24,10 @@ public:
 
     // Authored.
     engine::Ref<engine::Image> backgroundImage, icon;
+    // The card's framed plate, painted with the world's texture and accent once the world is known.
+    engine::Ref<engine::Image> frameImage;
+    engine::Color frameBase{0.12f, 0.1f, 0.14f, 1};
+    int frameBorder = 4;
     engine::Ref<engine::Text> worldCategoryText, completionText;
     engine::Ref<engine::GameObject> lockLayer;
     engine::Ref<engine::Button> button;

@@ -49,15 +49,8 @@ void Logo(engine::GameObject* parent) {
 
 void Background(engine::GameObject* canvas) {
     const HudElement& bg = E("screenBackground");
-    UiKit::Panel("Background", canvas, {0, 0}, bg.size, bg.color);
-    // A red glow rising from the bottom of the stage.
-    const engine::Color glow = bg.ColorOf("glow", {0.5f, 0.05f, 0.05f, 0.3f});
-    for (int i = 0; i < 8; ++i) {
-        const float h = 60.0f + 50.0f * static_cast<float>(i);
-        const float fade = 1.0f - static_cast<float>(i) / 8.0f;
-        UiKit::Panel("Glow", canvas, {0, -540 + h / 2}, {bg.size.x, h},
-                     glow.WithAlpha(glow.a * fade * 0.35f));
-    }
+    // The stage's red glow rises from below in one dithered gradient: no bands.
+    UiKit::Backdrop("Background", canvas, bg, false);
 }
 
 // The download panel: the progress text over a bar, in a window that opens when the download starts.

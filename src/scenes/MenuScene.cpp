@@ -131,7 +131,7 @@ void BuildMenu(engine::Scene&) {
     // The menu's screens use the whole reference width: narrower screens (4:3) see all of it, smaller.
     canvas->GetComponent<engine::Canvas>()->scaleMode = engine::CanvasScaleMode::Fit;
     const HudElement& bg = E("screenBackground");
-    UiKit::Panel("Background", canvas, {0, 0}, bg.size, bg.color);
+    UiKit::Backdrop("Background", canvas, bg, true);
 
     // The catalog first: every screen reads its records.
     engine::GameObject* loaderObject = engine::GameObject::Create("AssetLoader");

@@ -4,6 +4,7 @@
 
 #include "core/AssetPaths.h"
 #include "engine/app/Log.h"
+#include "ui/Style.h"
 
 namespace scenes {
 
@@ -11,11 +12,9 @@ namespace {
 
 using nlohmann::json;
 
+// Numbers or a palette colour of the style by name ("bone", "ember@0.4").
 engine::Color ColorFrom(const json& j, engine::Color fallback) {
-    if (!j.is_array() || j.size() < 3) return fallback;
-    for (const json& v : j)
-        if (!v.is_number()) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+    return Style::Get().ParseColour(j).value_or(fallback);
 }
 
 engine::Vector2 VectorFrom(const json& j, engine::Vector2 fallback) {
@@ -82,7 +81,8 @@ HudLayout HudLayout::Load(const std::filesystem::path& file) {
         if (auto it = doc.find("elements"); it != doc.end() && it->is_object())
             for (const auto& [name, value] : it->items()) layout.elements.emplace(name, ElementFrom(value));
     } catch (const json::exception& e) {
-        engine::Log::Error("The game layout in " + file.string() + " is not valid (" + e.what() + "); defaults are used");
+        engine::Log::Error("The game layout in " + file.string() + " is not valid (" + e.what() +
+                           "); defaults are used");
         return HudLayout{};
     }
     return layout;

@@ -93,8 +93,13 @@ engine::TemplateRef WorldCardTemplate() {
         frame.pos = {0, 0};
         engine::GameObject* root = UiKit::Frame("WorldCard", parent, frame);
         auto* background = root->FindChild("Face")->GetComponent<engine::Image>();
+        // The world's artwork shows faintly through its textured plate.
+        background->color = engine::Color::White().WithAlpha(card.Number("artworkAlpha", 0.3f));
         auto* component = root->AddComponent<WorldCategoryCard>();
         component->backgroundImage = background;
+        component->frameImage = root->GetComponent<engine::Image>();
+        component->frameBase = card.color;
+        component->frameBorder = static_cast<int>(card.Number("borderWidth", 4));
         auto* button = root->AddComponent<engine::Button>();
         button->targetGraphic = root->GetComponent<engine::Image>();
         component->button = button;

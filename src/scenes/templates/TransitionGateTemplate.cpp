@@ -1,5 +1,9 @@
 #include "scenes/templates/TransitionGateTemplate.h"
 
+#include <memory>
+#include <string>
+
+#include "engine/render/SurfacePainter.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -12,20 +16,9 @@ namespace scenes {
 
 namespace {
 
-// A plain shape on a door, placed from the anchor at x fraction `anchorX` of the door (y from its middle).
-engine::Image* Paint(engine::GameObject* parent, const char* name, float anchorX, engine::Vector2 pos,
-                     engine::Vector2 size, engine::Color color) {
-    engine::GameObject* obj = GameHud::UiObject(name, parent, pos, size);
-    auto& rect = dynamic_cast<engine::RectTransform&>(obj->transform());
-    rect.anchorMin = rect.anchorMax = {anchorX, 0.5f};
-    auto* image = obj->AddComponent<engine::Image>();
-    image->color = color;
-    image->raycastTarget = false;
-    return image;
-}
-
 // One door, anchored to the gate's outer edge (`side` −1 left, +1 right) with its pivot there, so that
-// anchored x 0 closes it and ∓960 takes it off the reference screen.
+// anchored x 0 closes it and ∓960 takes it off the reference screen. Its face is painted riveted iron
+// with the forge's glow in the seam where the doors meet.
 engine::GameObject* Door(engine::GameObject* gate, const char* name, float side, const HudLayout& hud,
                          const char* half) {
     const HudElement& style = hud.Element("gateDoor");
@@ -35,21 +28,18 @@ engine::GameObject* Door(engine::GameObject* gate, const char* name, float side,
     rect.anchorMin = rect.anchorMax = {edge, 0.5f};
     rect.pivot = {edge, 0.5f};
     auto* face = door->AddComponent<engine::Image>();
-    face->color = style.color;
-    // The shapes hang on the inner edge (toward the screen's middle), whatever the door's width.
-    const float w = style.size.x, h = style.size.y;
+    face->color = engine::Color::White();
+    face->sprite = std::make_shared<engine::Sprite>(engine::Sprite{
+        engine::SurfacePainter::Recipe(
+            "iron", {{"w", std::to_string(static_cast<int>(style.size.x))},
+                     {"h", std::to_string(static_cast<int>(style.size.y))},
+                     {"base", engine::SurfacePainter::Hex(style.color)},
+                     {"seam", engine::SurfacePainter::Hex(style.ColorOf("edge", engine::Color::White()))},
+                     {"seamSide", side < 0 ? "right" : "left"},
+                     {"seed", side < 0 ? "3" : "4"}}),
+        static_cast<int>(style.size.x), static_cast<int>(style.size.y)});
+    // The name sits on the recessed plate near the inner edge (toward the screen's middle).
     const float inner = 1 - edge;
-    const engine::Color band = style.ColorOf("band", style.color);
-    const engine::Color bolt = style.ColorOf("bolt", style.color);
-    const engine::Color glow = style.ColorOf("edge", engine::Color::White());
-    for (float y : {-h * 0.36f, h * 0.36f}) {
-        Paint(door, "Band", 0.5f, {0, y}, {w, 70}, band);
-        for (int i = 1; i <= 6; ++i)
-            Paint(door, "Bolt", inner, {side * (static_cast<float>(i) * w / 6.5f), y}, {14, 14}, bolt);
-    }
-    Paint(door, "Plate", inner, {side * 190, 0}, {320, h * 0.42f}, band);
-    Paint(door, "EdgeGlow", inner, {side * 14, 0}, {28, 2 * h}, glow.WithAlpha(0.35f));
-    Paint(door, "Edge", inner, {side * 5, 0}, {10, 2 * h}, glow);
     const HudElement& logo = hud.Element("gateLogo");
     engine::GameObject* text = GameHud::UiObject("Logo", door, {side * 190, 0}, {300, 160});
     auto& textRect = dynamic_cast<engine::RectTransform&>(text->transform());

@@ -1,10 +1,14 @@
 #include "scenes/templates/UiKit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "core/AssetPaths.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/SurfacePainter.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -17,10 +21,20 @@
 #include "ui/SFXButtonPlay.h"
 #include "ui/SFXManager.h"
 #include "ui/SfxLibrary.h"
+#include "ui/Style.h"
+#include "ui/Surfaces.h"
 #include "ui/VersionText.h"
 #include "ui/WrappedText.h"
 
 namespace scenes {
+
+namespace {
+
+engine::Color Premultiplied(engine::Color c) {
+    return {c.r * c.a, c.g * c.a, c.b * c.a, 1};
+}
+
+}  // namespace
 
 const HudLayout& UiKit::Layout() {
     static const HudLayout layout = HudLayout::Load(AssetPaths::Root() / "ui" / "interface.json");
@@ -57,11 +71,45 @@ engine::Image* UiKit::Panel(const char* name, engine::GameObject* parent, engine
 
 engine::GameObject* UiKit::Frame(const char* name, engine::GameObject* parent, const HudElement& element) {
     const float border = element.Number("borderWidth", 0);
-    engine::Image* edge =
-        Panel(name, parent, element.pos, element.size, element.ColorOf("border", element.color), true);
-    Panel("Face", &edge->gameObject(), {0, 0}, {element.size.x - 2 * border, element.size.y - 2 * border},
-          element.color);
-    return &edge->gameObject();
+    // The window is one framed iron plate: its colour the plate's metal, its "border" the accent line.
+    engine::Image* plate = Panel(name, parent, element.pos, element.size, engine::Color::White(), true);
+    plate->color.a = element.color.a;
+    const int frameWidth = static_cast<int>(std::max(border, Style::Get().Number("borders", "card", 4)));
+    plate->sprite =
+        Surfaces::Plate(element.size, element.color, element.ColorOf("border", element.color), frameWidth);
+    // The face inside the frame carries a picture when one is given (a world's artwork); bare, it is clear.
+    Panel("Face", &plate->gameObject(), {0, 0}, {element.size.x - 2 * border, element.size.y - 2 * border},
+          element.color.WithAlpha(0));
+    return &plate->gameObject();
+}
+
+void UiKit::StyleButton(engine::Button* button) {
+    const Style& style = Style::Get();
+    button->normalColor = style.ButtonTint("normal");
+    button->highlightedColor = style.ButtonTint("highlighted");
+    button->pressedColor = style.ButtonTint("pressed");
+    button->selectedColor = style.ButtonTint("selected");
+    button->disabledColor = style.ButtonTint("disabled");
+}
+
+engine::Image* UiKit::Backdrop(const char* name, engine::GameObject* canvas, const HudElement& element,
+                               bool smoke) {
+    // Painted once at the reference size, stretched over whatever the screen shows beyond it.
+    engine::Image* image = Panel(name, canvas, {0, 0}, element.size, engine::Color::White());
+    const Style& style = Style::Get();
+    std::map<std::string, std::string> params{
+        {"top", engine::SurfacePainter::Hex(style.Colour("soot"))},
+        {"bottom", engine::SurfacePainter::Hex(element.color)},
+        {"glow", engine::SurfacePainter::Hex(Premultiplied(element.ColorOf("glow", style.Colour("blood"))))},
+        {"seed", "7"}};
+    if (smoke) params["smoke"] = "0.22";
+    params["w"] = "2560";
+    params["h"] = "1440";
+    image->sprite = std::make_shared<engine::Sprite>(
+        engine::Sprite{engine::SurfacePainter::Recipe("gradient", params), 2560, 1440});
+    auto& rect = dynamic_cast<engine::RectTransform&>(image->gameObject().transform());
+    rect.sizeDelta = {2560, 1440};
+    return image;
 }
 
 engine::Text* UiKit::Label(const char* name, engine::GameObject* parent, const HudElement& element,
@@ -91,9 +139,11 @@ engine::Text* UiKit::MessageLabel(const char* name, engine::GameObject* parent, 
 engine::Button* UiKit::Button(const char* name, engine::GameObject* parent, const HudElement& element,
                               engine::Vector2 pos, const WordIDs* word, const std::string& text) {
     engine::Image* face = Panel(name, parent, pos, element.size, element.color, true);
+    face->sprite = Surfaces::ButtonFace(element.size);
     engine::GameObject* obj = &face->gameObject();
     auto* button = obj->AddComponent<engine::Button>();
     button->targetGraphic = face;
+    StyleButton(button);
     auto* click = obj->AddComponent<SFXButtonPlay>();
     click->sfxToPlay.sfxToPlay = SfxLibrary::Get("click");
     HudElement caption = element;

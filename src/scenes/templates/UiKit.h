@@ -31,7 +31,8 @@ struct UiKit {
     // A plain coloured rectangle (blocks the pointer when `blocksPointer`).
     static engine::Image* Panel(const char* name, engine::GameObject* parent, engine::Vector2 pos,
                                 engine::Vector2 size, engine::Color color, bool blocksPointer = false);
-    // A window with a border: the element's size, colour, "border" colour and "borderWidth".
+    // A window: a framed iron plate of the element's size, its colour the metal, its "border" colour the
+    // accent line inside the "borderWidth" frame; its child "Face" holds an optional picture.
     static engine::GameObject* Frame(const char* name, engine::GameObject* parent, const HudElement& element);
     static engine::Text* Label(const char* name, engine::GameObject* parent, const HudElement& element,
                                const std::string& text = {});
@@ -52,6 +53,13 @@ struct UiKit {
     static void VersionLabel(engine::GameObject* canvas);
     // A canvas of the reference size at `sortingOrder`.
     static engine::GameObject* Canvas(const char* name, int sortingOrder);
+
+    // The state tints of the style on a button: clearly lighter on hover and focus, darker when pressed.
+    static void StyleButton(engine::Button* button);
+    // The screen's background: a dithered gradient from soot to the element's colour with the forge's
+    // "glow" below, and slow smoke when `smoke`; painted at a size that covers every screen shape.
+    static engine::Image* Backdrop(const char* name, engine::GameObject* canvas, const HudElement& element,
+                                   bool smoke);
 
     // A filled bar over its "back" colour; returns the fill.
     static engine::Image* Bar(const char* name, engine::GameObject* parent, const HudElement& element,

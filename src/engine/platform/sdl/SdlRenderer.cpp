@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/app/Log.h"
+#include "engine/render/SurfacePainter.h"
 
 namespace engine {
 namespace {
@@ -57,8 +58,28 @@ SDL_Texture* SdlRenderer::MakeGlowTexture() {
     return t;
 }
 
+SDL_Texture* SdlRenderer::PaintedTexture(const std::string& recipe) {
+    const SurfaceImage image = SurfacePainter::Paint(recipe);
+    if (image.pixels.empty()) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+    // Painted surfaces are drawn large: filtered, they keep their rivets and grain when scaled.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (image.opaque) opaque_.insert(t);
+    return t;
+}
+
 SDL_Texture* SdlRenderer::Texture(const std::string& name) {
     if (auto it = textures_.find(name); it != textures_.end()) return it->second;
+    if (SurfacePainter::IsRecipe(name)) {
+        SDL_Texture* painted = PaintedTexture(name);
+        if (!painted)
+            Log::Warning("The surface '" + name + "' couldn't be painted; it is drawn as a plain rectangle");
+        textures_.emplace(name, painted);
+        return painted;
+    }
     const std::string file = resolver_ ? resolver_(name) : name;
     SDL_Texture* t = file.empty() ? nullptr : IMG_LoadTexture(renderer_, file.c_str());
     if (!t) {
@@ -235,7 +256,9 @@ void SdlRenderer::DrawWithSdl(const DrawCommand& cmd) {
         SDL_RenderFillRectF(renderer_, &dst);
         return;
     }
-    SDL_SetTextureBlendMode(texture, blend);
+    // An opaque picture drawn at full opacity covers what is below: copying it is far cheaper than blending.
+    const bool covers = blend == SDL_BLENDMODE_BLEND && cmd.color.a >= 1 && opaque_.count(texture) > 0;
+    SDL_SetTextureBlendMode(texture, covers ? SDL_BLENDMODE_NONE : blend);
     SDL_SetTextureColorMod(texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
     SDL_SetTextureAlphaMod(texture, Byte(cmd.color.a));
     int tw = 0, th = 0;

@@ -1,6 +1,7 @@
 // Executes a draw list with an SDL renderer (GPU or software): plain and textured rectangles with tint
 // and opacity, additive glows from a generated soft picture, and texts through the text cache.
-// Pictures load once through SDL2_image (PNG) and are kept; a picture that fails to load is logged
+// Pictures load once through SDL2_image (PNG), or are painted from a recipe name (SurfacePainter), and are
+// kept; a picture that fails to load is logged
 // once and drawn as a plain rectangle of its colour.
 // The leading commands that hold still from frame to frame are kept in a static layer and copied opaque;
 // with SDL's software renderer, rectangles and glows are blended straight into the window's pixels
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/platform/sdl/SdlOcclusion.h"
@@ -62,6 +64,8 @@ private:
     void PopClip();
     void ApplyClip();
     SDL_Texture* MakeGlowTexture();
+    // A picture painted from its recipe name (SurfacePainter), or null.
+    SDL_Texture* PaintedTexture(const std::string& recipe);
 
     SDL_Renderer* renderer_;
     bool software_ = false;
@@ -74,6 +78,7 @@ private:
     SdlSoftwareBlender blender_;
     SDL_Texture* glow_ = nullptr;
     std::unordered_map<std::string, SDL_Texture*> textures_;
+    std::unordered_set<SDL_Texture*> opaque_;  // pictures without any transparent pixel
     PathResolver resolver_;
     std::vector<SDL_Rect> clips_;
 };
