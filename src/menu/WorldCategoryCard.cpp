@@ -1,6 +1,7 @@
 #include "menu/WorldCategoryCard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/SaveData.h"
 #include "engine/runtime/GameObject.h"
@@ -20,7 +21,21 @@ std::string Completion(int done, int total) {
     return std::to_string(done) + " / " + std::to_string(total);
 }
 
+// WCAG relative luminance of a colour.
+float Luminance(engine::Color c) {
+    auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
 }  // namespace
+
+engine::Color WorldCategoryCard::RibbonTextColour(engine::Color ribbon) {
+    const engine::Color dark{0.06f, 0.03f, 0.03f, 1}, light = engine::Color::White();
+    const float l = Luminance(ribbon);
+    const float onDark = (l + 0.05f) / (Luminance(dark) + 0.05f);
+    const float onLight = (Luminance(light) + 0.05f) / (l + 0.05f);
+    return onDark >= onLight ? dark : light;
+}
 
 void WorldCategoryCard::Start() {
     HideLockLayer();
@@ -44,7 +59,12 @@ void WorldCategoryCard::DrawWorld() {
     if (engine::Text* t = worldCategoryText.Get()) t->text = MenuTexts::WorldName(*world);
     if (world->showRibbon) {
         if (engine::Image* r = ribbon.Get()) r->color = world->ribbonColor;
-        if (engine::Text* r = ribbonText.Get()) r->text = world->ribbonText;
+        if (engine::Text* r = ribbonText.Get()) {
+            r->text = world->ribbonText;
+            // Each world authors its ribbon's colour: the label takes whichever of near-black and white
+            // reads better on it.
+            r->color = RibbonTextColour(world->ribbonColor);
+        }
     } else if (engine::Image* r = ribbon.Get()) {
         r->gameObject().SetActive(false);
     }

@@ -38,6 +38,8 @@ public:
     TrackList tracks;
     int32_t mockupTrackCount = 0;
 
+    // The ribbon label's colour for a ribbon colour: near-black or white, whichever contrasts more.
+    static engine::Color RibbonTextColour(engine::Color ribbon);
     void Start() override;
     void Initialize(std::shared_ptr<const World> world, TrackList tracks);
     void InitializeMockup(std::shared_ptr<const World> world, int32_t mockupTrackCount);

@@ -38,13 +38,15 @@ const HudElement& E(const char* name) {
     return UiKit::Layout().Element(name);
 }
 
-// The game's name in large red letters over a darker copy of itself.
+// The game's name in large red letters over a darker copy of itself; the lettering is authored with the
+// face (blackletter reads in mixed case).
 void Logo(engine::GameObject* parent) {
+    const std::string name = E("logo").extra.value("text", std::string("RIFFLINE"));
     HudElement shadow = E("logo");
     shadow.pos = {shadow.pos.x + 8, shadow.pos.y - 8};
     shadow.color = E("logo").ColorOf("shadow", {0, 0, 0, 1});
-    UiKit::Label("LogoShadow", parent, shadow, "RIFFLINE");
-    UiKit::Label("Logo", parent, E("logo"), "RIFFLINE");
+    UiKit::Label("LogoShadow", parent, shadow, name);
+    UiKit::Label("Logo", parent, E("logo"), name);
 }
 
 void Background(engine::GameObject* canvas) {

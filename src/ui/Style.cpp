@@ -126,16 +126,6 @@ engine::Color Style::ButtonTint(std::string_view state) const {
     return engine::Color::White();
 }
 
-std::vector<engine::Color> Style::LaneColours(std::string_view palette) const {
-    std::vector<engine::Color> colours;
-    const json& lanes = Section(doc_, "lanes");
-    auto it = lanes.find(palette);
-    if (it == lanes.end() || !it->is_array()) return colours;
-    for (const json& c : *it)
-        if (auto colour = ParseColour(c)) colours.push_back(*colour);
-    return colours;
-}
-
 std::vector<int> Style::StreakMilestones() const {
     std::vector<int> marks;
     const json& feedback = Section(doc_, "feedback");

@@ -43,8 +43,6 @@ public:
     float Number(std::string_view section, std::string_view key, float fallback) const;
     // The tint of a button state ("normal", "highlighted", "pressed", "selected", "disabled").
     engine::Color ButtonTint(std::string_view state) const;
-    // The five lane colours of a palette ("standard" or "colourBlind"); empty when not authored.
-    std::vector<engine::Color> LaneColours(std::string_view palette) const;
     // The streak values that are marked during a play, ascending.
     std::vector<int> StreakMilestones() const;
 

@@ -28,7 +28,11 @@ HudElement ElementFrom(const json& j) {
     e.pos = VectorFrom(j.value("pos", json()), e.pos);
     e.size = VectorFrom(j.value("size", json()), e.size);
     e.color = ColorFrom(j.value("color", json()), e.color);
-    if (auto it = j.find("font"); it != j.end() && it->is_string()) e.font = it->get<std::string>();
+    if (auto it = j.find("font"); it != j.end() && it->is_string()) {
+        // "@role" names a face of the style ("@display", "@numbers"), anything else a font.
+        const std::string font = it->get<std::string>();
+        e.font = font.starts_with('@') ? Style::Get().Face(font.substr(1)) : font;
+    }
     if (auto it = j.find("fontSize"); it != j.end() && it->is_number()) e.fontSize = it->get<float>();
     e.extra = j;
     return e;

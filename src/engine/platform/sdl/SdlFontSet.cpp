@@ -28,8 +28,10 @@ std::vector<std::string> SplitFolders(const char* list) {
 
 SdlFontSet::SdlFontSet() {
     folders_ = SplitFolders(std::getenv("RIFFLINE_FONT_DIRS"));
-    // Where Debian's fonts-dejavu-core and fonts-vlgothic put their files, then the general folders.
+    // Where Debian's fonts-dejavu-core, fonts-vlgothic and the display faces (fonts-blankenburg,
+    // fonts-bebas-neue) put their files, then the general folders.
     for (const char* f : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/vlgothic",
+                          "/usr/share/fonts/truetype/blankenburg", "/usr/share/fonts/opentype/bebas-neue",
                           "/usr/share/fonts/truetype", "/usr/share/fonts", "/usr/local/share/fonts"})
         folders_.emplace_back(f);
 }
@@ -56,6 +58,7 @@ std::string SdlFontSet::Resolve(const std::string& nameOrFile) const {
         } else {
             candidates.push_back(base + ".ttf");
             candidates.push_back(base + "-Regular.ttf");
+            candidates.push_back(base + ".otf");
         }
     }
     for (const std::string& folder : folders_)

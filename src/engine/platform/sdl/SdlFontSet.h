@@ -1,5 +1,5 @@
-// The fonts texts are drawn with: a font name or file resolves to a TrueType file in the system's font
-// folders (RIFFLINE_FONT_DIRS, colon-separated, is searched first), and every font is followed by the
+// The fonts texts are drawn with: a font name or file resolves to a TrueType or OpenType file in the system's
+// font folders (RIFFLINE_FONT_DIRS, colon-separated, is searched first), and every font is followed by the
 // fallbacks (VL PGothic for Japanese) for the characters it lacks. Opened sizes are kept.
 #pragma once
 

@@ -23,10 +23,15 @@ public:
 
     // False with a logged reason when the surface or the renderer cannot be made.
     bool Initialise(int widthPixels, int heightPixels);
-    // Renders the current scenes and saves them as a PNG; logs where it went, or why not.
+    // Renders the current scenes and saves them as a PNG; logs where it went, or why not. With
+    // RIFFLINE_TEXT_BOXES set, every drawn text is also listed beside it (FILE.texts.json) with its glyph
+    // box, colour and the darkest and lightest background under it, for checking legibility.
     bool SaveScreenshot(const std::string& path);
 
 private:
+    // Writes the text boxes of the current draw list; the surface holds the frame without its texts.
+    void SaveTextBoxes(const std::string& path);
+
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;

@@ -287,6 +287,18 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
     SDL_RenderCopyF(renderer_, r.texture, nullptr, &dst);
 }
 
+DrawRect SdlRenderer::TextBounds(const DrawCommand& cmd) {
+    if (!cmd.text || cmd.text->empty()) return {cmd.rect.x, cmd.rect.y, 0, 0};
+    static const std::string defaultFont;
+    const int pixels = std::max(1, static_cast<int>(std::lround(cmd.fontPixels)));
+    const SdlTextCache::Rendered r = texts_.Get(*cmd.text, cmd.font ? *cmd.font : defaultFont, pixels);
+    float x = cmd.rect.x;
+    if (cmd.alignment == TextAlignment::Center) x += (cmd.rect.w - static_cast<float>(r.width)) / 2;
+    if (cmd.alignment == TextAlignment::Right) x += cmd.rect.w - static_cast<float>(r.width);
+    const float y = cmd.rect.y + (cmd.rect.h - static_cast<float>(r.height)) / 2;
+    return {std::round(x), std::round(y), static_cast<float>(r.width), static_cast<float>(r.height)};
+}
+
 float SdlRenderer::MeasureText(std::string_view text, const std::string& font, float pixels) {
     if (text.empty()) return 0;
     const int size = std::max(1, static_cast<int>(std::lround(pixels)));

@@ -50,6 +50,8 @@ public:
     void InvalidateLayers() { layer_.Invalidate(); }
     const SdlStaticLayer& staticLayer() const { return layer_; }
     const SdlOcclusion& occlusion() const { return occlusion_; }
+    // Where a text command's glyphs land on the screen, in pixels (its alignment inside its rectangle).
+    DrawRect TextBounds(const DrawCommand& cmd);
     // The width in pixels `text` is drawn at (what the interface measures carets with).
     float MeasureText(std::string_view text, const std::string& font, float pixels);
 
