@@ -29,6 +29,8 @@ enum class PersistIdentifier {
     // the delay with which the tiles are drawn.
     SETTING_AUDIO_OFFSET = 21,
     SETTING_VISUAL_OFFSET = 22,
+    // 1: transitions and hit effects keep their light low and never flash (photosensitive players).
+    SETTING_REDUCE_FLASHING = 23,
 };
 
 // The save key of a member: its name, exactly as spelled ("LOGIN_METHOD").

@@ -478,7 +478,7 @@ void Conductor::HandleFinishedGame() {
     if (VictoryPanel* panel = victoryPanel.Get()) {
         engine::Log::Info(std::string(isHighestScore ? "Play finished: new record" : "Play finished") +
                           (submitted ? "" : " (the result is not submitted)"));
-        panel->Show(isHighestScore, score, submitted);
+        panel->Show(isHighestScore, score, submitted, shell ? shell->trackStats.grade : -1);
         return;
     }
     // Without a victory display the play still ends as if it had run.

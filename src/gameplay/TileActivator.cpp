@@ -16,7 +16,9 @@
 #include "gameplay/TileArea.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
+#include "gameplay/rules/Judgement.h"
 #include "gameplay/rules/PressRule.h"
+#include "ui/FlashSafety.h"
 
 namespace Vellum::Music {
 
@@ -37,6 +39,7 @@ void TileActivator::Start() {
     const int vfx =
         SaveData::IsOpen() ? SaveData::Store().LoadInt(ToKey(PersistIdentifier::SETTING_VFX), 1) : 1;
     allowVFX = vfx != 0;
+    reduceFlashing = FlashSafety::Reduced();
     conductor = Conductor::Instance();
     LaneEffectOff();
     if (auto* s = SpriteOf(tileEffect)) s->color = engine::Color::Clear();
@@ -109,15 +112,50 @@ void TileActivator::Judge(Tile& tile, float precisionOffset, double pressTrackSe
         }
     }
     tile.Despawn();
-    TriggerTileEffect();
-    if (allowVFX) {
-        if (engine::BurstEffect* fx = tapFX.Get()) {
-            const float tapY = tapPosition ? tapPosition->transform().position().y : 0.0f;
-            const engine::Vector2 point(transform().position().x, tapY);
-            fx->PlayEffect(2, point);
-            fx->PlayEffect(1, point);
-        }
+    HitFeedback(precisionOffset);
+}
+
+void TileActivator::HitFeedback(float precisionOffset) {
+    if (!reduceFlashing) TriggerTileEffect();
+    const ScoreManager* score = scoreManager.Get();
+    const rules::Judgement judgement =
+        score ? rules::JudgeOffset(precisionOffset, score->gameRuleSetting) : rules::Judgement::GOOD;
+    if (judgement == rules::Judgement::PERFECT && !reduceFlashing) {
+        if (auto* s = SpriteOf(perfectFlash)) s->color = perfectFlashColor;
+        perfectFlashStartSeconds_ = engine::Time::timeAsDouble();
+        perfectFlashRunning_ = true;
     }
+    if (!allowVFX) return;
+    engine::BurstEffect* fx = tapFX.Get();
+    if (!fx) return;
+    const float tapY = tapPosition ? tapPosition->transform().position().y : 0.0f;
+    const engine::Vector2 point(transform().position().x, tapY);
+    switch (judgement) {
+        case rules::Judgement::PERFECT:
+            if (!reduceFlashing) fx->PlayEffect(2, point);
+            fx->PlayEffect(reduceFlashing ? 1 : 3, point);
+            break;
+        case rules::Judgement::GOOD:
+            if (!reduceFlashing) fx->PlayEffect(2, point);
+            fx->PlayEffect(1, point);
+            break;
+        case rules::Judgement::FAIR:
+            fx->PlayEffect(4, point);
+            break;
+    }
+}
+
+void TileActivator::AdvancePerfectFlash() {
+    engine::SpriteRenderer* sprite = SpriteOf(perfectFlash);
+    const float elapsed = static_cast<float>(engine::Time::timeAsDouble() - perfectFlashStartSeconds_);
+    if (!sprite || elapsed >= perfectFlashSeconds) {
+        if (sprite) sprite->color = perfectFlashColor.WithAlpha(0);
+        perfectFlashRunning_ = false;
+        return;
+    }
+    const float fade =
+        1 - engine::tween::Evaluate(engine::tween::Ease::OutQuad, elapsed / perfectFlashSeconds);
+    sprite->color = perfectFlashColor.WithAlpha(perfectFlashColor.a * fade);
 }
 
 void TileActivator::AccrueHold(double trackSeconds) {
@@ -208,6 +246,7 @@ void TileActivator::ChooseTileEffect() {
 
 void TileActivator::Update() {
     if (flashRunning_) AdvanceFlash();
+    if (perfectFlashRunning_) AdvancePerfectFlash();
     if (!incrementScoreMode) return;
     // The hold scores the track time held, whatever the frame rate; it ends once the note's length is held.
     if (heldSeconds_ >= static_cast<double>(longNoteDuration)) {

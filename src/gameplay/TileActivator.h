@@ -33,7 +33,14 @@ public:
     engine::Ref<TileArea> tileArea;
     engine::Ref<engine::GameObject> laneEffect;                    // the lane's highlight sprite
     engine::Ref<engine::GameObject> tileEffect, tileDoubleEffect;  // flash sprites, normal and bigger tiles
-    engine::Ref<engine::BurstEffect> tapFX;                        // presets 1 and 2 are played
+    // Bursts by judgement: a perfect plays presets 3 (big sparks) and 2 (ring), a good 1 (sparks) and 2,
+    // a fair 4 (a few small sparks).
+    engine::Ref<engine::BurstEffect> tapFX;
+    // The lane's flash on a perfect hit: shown in `perfectFlashColor`, gone after `perfectFlashSeconds`.
+    engine::Ref<engine::GameObject> perfectFlash;
+    engine::Color perfectFlashColor{1, 1, 1, 0.35f};
+    float perfectFlashSeconds = 0.12f;
+    bool reduceFlashing = false;  // run time: no white tile flash, no lane flash, only plain sparks
     engine::Color laneEffectColor = engine::Color::White();
     std::shared_ptr<Quillon::SO::GameEvent> tileActivatedEvent, updateScoreEvent;
 
@@ -80,6 +87,9 @@ private:
     void ReleaseHold();
     bool PlayIsPausedAt(double platformSeconds);
     void AdvanceFlash();
+    void AdvancePerfectFlash();
+    // The bursts and flashes of a hit judged from `precisionOffset`, at the tap line.
+    void HitFeedback(float precisionOffset);
     // The flash runs here rather than as a tween so that a hit allocates nothing.
     // The hold: the track time it began at and the track seconds already scored.
     double holdStartTrackSeconds_ = 0;
@@ -87,6 +97,8 @@ private:
     bool flashRunning_ = false;
     double flashStartSeconds_ = 0;
     engine::Color flashFrom_ = engine::Color::Clear();
+    bool perfectFlashRunning_ = false;
+    double perfectFlashStartSeconds_ = 0;
 };
 
 }  // namespace Vellum::Music

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "core/Stats.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
@@ -24,7 +25,10 @@ void VictoryPanel::Start() {
     if (engine::Image* i = icon.Get()) i->sprite = shell->selectedTrack->world->iconSprite;
 }
 
-void VictoryPanel::Show(bool isHighestScore, int32_t score, bool submitted) {
+void VictoryPanel::Show(bool isHighestScore, int32_t score, bool submitted, int32_t grade) {
+    const bool graded = grade >= 0;
+    if (engine::Image* b = gradeBadge.Get()) b->gameObject().SetActive(graded);
+    if (engine::Text* g = gradeText.Get(); g && graded) g->text = Stats::GradeToText(grade);
     if (engine::Text* t = text.Get())
         t->text = Localization::GetText(isHighestScore ? WordIDs::GAME_NEW_RECORD : WordIDs::GAME_VICTORY);
     if (engine::Text* d = detail.Get()) {

@@ -1,7 +1,7 @@
 // The end-of-play display: the world's icon and "New Record!" or "Victory!". Transparent until Show,
 // which fades it in over 2 s, holds 2 s, fades it out over 2 s and then raises victoryPanelFinishEvent
 // (the conductor returns to the menu on it). Under the title it shows the score, marked when the
-// result could not be submitted.
+// result could not be submitted, and beside it the grade as a badge when the result has one.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +27,15 @@ public:
     engine::Ref<engine::Image> icon;
     engine::Ref<engine::Text> text;
     engine::Ref<engine::Text> detail;  // the play's score, and whether it reached the backend
+    // The grade as a badge beside the title: a plate with the grade's letter, hidden without a grade.
+    engine::Ref<engine::Image> gradeBadge;
+    engine::Ref<engine::Text> gradeText;
 
     void Awake() override;
     void Start() override;
     // `submitted` false marks the shown result as kept on this device only (no answer from the backend).
-    void Show(bool isHighestScore, int32_t score = 0, bool submitted = true);
+    // `grade` 0 to 5 (D to SS) shows on the badge; below 0 there is no grade (yet).
+    void Show(bool isHighestScore, int32_t score = 0, bool submitted = true, int32_t grade = -1);
     bool IsShowing() const { return showing_; }
 
 private:

@@ -83,6 +83,7 @@
 #include "scenes/templates/TransitionGateTemplate.h"
 #include "ui/PausePanel.h"
 #include "ui/SfxLibrary.h"
+#include "ui/Style.h"
 #include "ui/TransitionGate.h"
 
 namespace scenes {
@@ -374,7 +375,22 @@ void BuildGame(engine::Scene&) {
         ring.lifetimeSeconds = 0.25f;
         ring.speed = 5;
         ring.sizeWorld = 0.06f;
-        burst->presets = {sparks, ring};
+        // The judgement scales the sparks: a perfect throws more, bigger and gold-tinted ones, a fair a few.
+        const Style& style = Style::Get();
+        engine::BurstPreset perfectSparks = sparks;
+        const float perfectScale = style.Number("feedback", "perfectBurstScale", 1.6f);
+        perfectSparks.particleCount =
+            static_cast<int>(static_cast<float>(sparks.particleCount) * perfectScale);
+        perfectSparks.speed = sparks.speed * perfectScale;
+        perfectSparks.sizeWorld = sparks.sizeWorld * perfectScale;
+        perfectSparks.color = engine::Lerp(sparks.color, style.Colour("perfect"), 0.5f);
+        engine::BurstPreset fairSparks = sparks;
+        const float fairScale = style.Number("feedback", "fairBurstScale", 0.6f);
+        fairSparks.particleCount =
+            std::max(1, static_cast<int>(static_cast<float>(sparks.particleCount) * fairScale));
+        fairSparks.speed = sparks.speed * fairScale;
+        fairSparks.sizeWorld = sparks.sizeWorld * fairScale;
+        burst->presets = {sparks, ring, perfectSparks, fairSparks};
 
         // The hit area reaches fairWindow either side of the tap line for a tile's centre.
         engine::GameObject* areaObject = Point("HitArea", laneObject, {x, layout.tapY});
@@ -401,6 +417,15 @@ void BuildGame(engine::Scene&) {
         activator->tileEffect = tileEffect;
         activator->tileDoubleEffect = tileDoubleEffect;
         activator->tapFX = burst;
+        // A perfect lights the whole lane for an instant, in the lane's own colour.
+        const engine::Color flashColor =
+            engine::Lerp(sparks.color, engine::Color::White(), 0.3f)
+                .WithAlpha(Style::Get().Number("feedback", "laneFlashAlpha", 0.35f));
+        activator->perfectFlash =
+            SpriteObject("PerfectFlash", laneObject, {x, layout.tapY + layout.laneEffectSize.y / 2},
+                         layout.laneEffectSize, flashColor.WithAlpha(0), 3, nullptr);
+        activator->perfectFlashColor = flashColor;
+        activator->perfectFlashSeconds = Style::Get().Number("feedback", "laneFlashSeconds", 0.12f);
         activator->laneEffectColor = laneColor;
         activator->tileActivatedEvent = SharedAssets::Event("tileActivatedEvent");
         activator->updateScoreEvent = SharedAssets::Event("updateScoreEvent");

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/AspectRatio.h"
+#include "ui/FlashSafety.h"
 #include "ui/TransitionHint.h"
 
 namespace {
@@ -76,6 +77,9 @@ void TransitionGate::Start() {
         own->SetLocalScale({stretch, 1, 1});
     }
     if (TransitionHint* hint = transitionHint.Get()) hint->RandomHint();
+    // With reduced flashing the light keeps its timing but never shows.
+    reduceFlashing = FlashSafety::Reduced();
+    if (reduceFlashing) lightColor = lightColor.WithAlpha(0);
 }
 
 void TransitionGate::RunLightSequence(float delay) {

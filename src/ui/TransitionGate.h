@@ -23,8 +23,9 @@ public:
     std::shared_ptr<Quillon::SO::GameEvent> gateOpenedEvent, gateClosedEvent;
     // The loading hint over the doors, or none: shown at start, faded and its bar filled as they open.
     engine::Ref<TransitionHint> transitionHint;
-    bool is43ratio = false;  // run time: the screen is not wide
-    float time = 1.5f;       // seconds of one door movement
+    bool is43ratio = false;       // run time: the screen is not wide
+    bool reduceFlashing = false;  // run time: the player's "reduce flashing" setting
+    float time = 1.5f;            // seconds of one door movement
     // The light's glow over the whole screen: a colour of the palette at a low opacity, so that the
     // screen never flashes brighter than the scene (photosensitive players).
     engine::Color lightColor{0.95f, 0.18f, 0.12f, 0.2f};

@@ -25,6 +25,8 @@
 #include "ui/AspectImageSize.h"
 #include "ui/Localization.h"
 #include "ui/PausePanel.h"
+#include "ui/Style.h"
+#include "ui/Surfaces.h"
 
 namespace scenes {
 
@@ -59,7 +61,8 @@ engine::GameObject* CanvasObject(const char* name, int sortingOrder) {
 void AdaptToScreenShape(engine::GameObject* obj, const HudElement& e, float unitsPerOffset = 1) {
     if (e.extra.contains("ratio43Offset")) {
         const engine::Vector2 offset = e.VectorOf("ratio43Offset", {});
-        obj->AddComponent<AdaptTransform>()->ratio43Offset = {offset.x * unitsPerOffset, offset.y * unitsPerOffset, 0};
+        obj->AddComponent<AdaptTransform>()->ratio43Offset = {offset.x * unitsPerOffset,
+                                                              offset.y * unitsPerOffset, 0};
     }
     if (e.extra.contains("size43")) {
         auto* size = obj->AddComponent<AspectImageSize>();
@@ -143,6 +146,18 @@ VictoryPanel* BuildVictory(const HudLayout& hud, engine::GameObject* canvas) {
     victory->icon = Block("Icon", obj, hud.Element("victoryIcon"));
     victory->text = GameHud::Label("Text", obj, hud.Element("victoryText"), "");
     victory->detail = GameHud::Label("Detail", obj, hud.Element("victoryDetail"), "");
+    // The grade's badge: a framed plate in the palette's iron with the grade's letter in gold.
+    const HudElement& badge = hud.Element("victoryGrade");
+    engine::Image* badgeImage = Block("GradeBadge", obj, badge);
+    badgeImage->color = engine::Color::White();
+    badgeImage->sprite = Surfaces::Plate(badge.size, badge.color, badge.ColorOf("border", badge.color),
+                                         static_cast<int>(badge.Number("borderWidth", 6)));
+    HudElement letter = badge;
+    letter.pos = {0, 0};
+    letter.color = badge.ColorOf("textColor", engine::Color::White());
+    victory->gradeText = GameHud::Label("Grade", &badgeImage->gameObject(), letter, "");
+    victory->gradeBadge = badgeImage;
+    badgeImage->gameObject().SetActive(false);
     return victory;
 }
 
@@ -254,6 +269,10 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
     out.streak =
         Label("StreakText", canvas, hud.Element("streak"), "")->gameObject().AddComponent<StreakText>();
     out.streak->streak = SharedInt("streak");
+    // The milestones of the style (16, 64) turn the streak ember, then gold.
+    out.streak->milestones = Style::Get().StreakMilestones();
+    for (const char* colour : {"ember", "gold"})
+        out.streak->milestoneColors.push_back(Style::Get().Colour(colour));
     engine::Text* multiplierLabel = Label("MultiplierText", canvas, hud.Element("multiplier"), "");
     out.multiplier = multiplierLabel->gameObject().AddComponent<MultiplierText>();
     out.multiplier->multiplier = SharedInt("multiplier");
