@@ -133,6 +133,7 @@ constexpr std::array<std::string_view, WORD_IDS_COUNT> NAMES = {
     "RETRY",
     "PLAY_OFFLINE",
     "TOOLTIP_PLAYING_OFFLINE",
+    "SETTING_REDUCE_FLASHING",
 };
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <algorithm>
 
 #include "core/GameEventListener.h"
+#include "core/PersistIdentifier.h"
+#include "core/SaveData.h"
 #include "core/SharedAssets.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/TempFolder.h"
 #include "ui/TransitionGate.h"
 
 namespace {
@@ -122,6 +125,28 @@ TEST(TransitionGateTest, TheLightIsAGlowInThePalettesColourNeverAFullScreenFlash
     }
     EXPECT_GT(brightest, 0.0f);
     EXPECT_LE(brightest, 0.25f) << "over the doors it only glows";
+}
+
+TEST(TransitionGateTest, WithReducedFlashingTheLightNeverShowsAndTheTimingsStay) {
+    testsupport::TempFolder folder;
+    SaveData::Open(folder.path());
+    SaveData::Store().SaveInt(ToKey(PersistIdentifier::SETTING_REDUCE_FLASHING), 1);
+    {
+        engine::Runtime runtime;
+        engine::Camera::SetScreenSize({1920, 1080});
+        Gate g;
+        runtime.Step(FRAME);
+        g.gate->gateLight->GetComponent<engine::Image>()->color = g.gate->lightColor.WithAlpha(0);
+        g.gate->OpenGate();
+        float brightest = 0;
+        for (int i = 0; i < 350; ++i) {
+            g.Run(runtime, FRAME);
+            brightest = std::max(brightest, g.gate->gateLight->GetComponent<engine::Image>()->color.a);
+        }
+        EXPECT_EQ(brightest, 0.0f);
+        EXPECT_NEAR(g.openedAt, 3.0, 0.02);
+    }
+    SaveData::Close();
 }
 
 TEST(TransitionGateTest, OnAFourByThreeScreenTheDoorsCloseAndOpenWider) {

@@ -24,7 +24,7 @@ void ChoiceOption::SetValue(int i) {
 }
 
 void ChoiceOption::LoadSettings() {
-    currentValue = SaveData::IsOpen() ? SaveData::Store().LoadInt(Key(), 1) : 1;
+    currentValue = SaveData::IsOpen() ? SaveData::Store().LoadInt(Key(), defaultValue) : defaultValue;
     Highlight(currentValue);
 }
 

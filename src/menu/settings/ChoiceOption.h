@@ -14,6 +14,7 @@ public:
     // The tints that stand for the default and selected pictures of a choice button.
     engine::Color defaultColor{0.55f, 0.55f, 0.6f, 1};
     engine::Color selectedColor = engine::Color::White();
+    int defaultValue = 1;  // the choice shown and kept when nothing is saved yet
     int currentValue = 1;  // run time
 
     void Awake() override;

@@ -42,7 +42,8 @@ const engine::Color TRACK{0.2f, 0.18f, 0.22f, 1};
 const engine::Color FILL{0.9f, 0.16f, 0.12f, 1};
 const engine::Color HANDLE{1.0f, 0.84f, 0.72f, 1};
 
-constexpr float ROW_TOP = 260, ROW_STEP = 68;
+// Ten rows between the player id and the buttons.
+constexpr float ROW_TOP = 280, ROW_STEP = 64;
 constexpr float LABEL_X = -430, CONTROL_X = 170, VALUE_X = 560;
 
 HudElement Style(engine::Vector2 pos, engine::Vector2 size, float fontSize, engine::Color color,
@@ -247,6 +248,9 @@ SettingPanel* SettingsScreen::Build() {
                                {{std::nullopt, "30"}, {std::nullopt, "60"}});
     ChoiceRow<VFXChoiceOption>(window, panel, 7, P::SETTING_VFX, WordIDs::SETTING_VFX,
                                {{WordIDs::SETTING_VFX_MINIMAL, ""}, {WordIDs::SETTING_VFX_FULL, ""}});
+    ChoiceRow<ChoiceOption>(window, panel, 9, P::SETTING_REDUCE_FLASHING, WordIDs::SETTING_REDUCE_FLASHING,
+                            {{WordIDs::NO, ""}, {WordIDs::YES, ""}})
+        ->defaultValue = 0;
     RowLabel(window, 8, WordIDs::SETTING_LANGUAGE);
     engine::Dropdown* languages = ControlKit::Dropdown(
         "SETTING_LANGUAGE", window, {CONTROL_X, RowY(8)}, {520, 56},

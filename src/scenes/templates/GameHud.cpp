@@ -96,10 +96,15 @@ engine::Button* ButtonWithLabel(const char* name, engine::GameObject* parent, en
                                 const HudElement& style, const std::string& label) {
     engine::GameObject* obj = GameHud::UiObject(name, parent, pos, style.size);
     engine::Image* face = Picture(obj, style.color, true);
+    face->sprite = Surfaces::ButtonFace(style.size);
     auto* button = obj->AddComponent<engine::Button>();
     button->targetGraphic = face;
-    button->highlightedColor = {1.35f, 1.25f, 1.25f, 1};
-    button->pressedColor = {0.7f, 0.7f, 0.7f, 1};
+    // The style's state tints: hover and focus clearly lighter, a press darker.
+    const Style& look = Style::Get();
+    button->normalColor = look.ButtonTint("normal");
+    button->highlightedColor = look.ButtonTint("highlighted");
+    button->pressedColor = look.ButtonTint("pressed");
+    button->selectedColor = look.ButtonTint("selected");
     // A thin accent on the left edge.
     Picture(GameHud::UiObject("Accent", obj, {-style.size.x / 2 + 5, 0}, {10, style.size.y}),
             style.ColorOf("accent", engine::Color::White()));
@@ -166,6 +171,11 @@ engine::GameObject* BuildPausePanel(const HudLayout& hud, engine::GameObject* ca
     engine::GameObject* panel = GameHud::UiObject("PausePanel", canvas, dim.pos, dim.size);
     // The dim layer takes the pointer so nothing under the overlay is pressed.
     Picture(panel, dim.color, true);
+    // The menu sits on a framed iron plate over the dimmed play.
+    const HudElement& window = hud.Element("pauseWindow");
+    engine::Image* plate = Picture(GameHud::UiObject("Window", panel, window.pos, window.size), engine::Color::White());
+    plate->sprite = Surfaces::Plate(window.size, window.color, window.ColorOf("border", window.color),
+                                    static_cast<int>(window.Number("borderWidth", 6)));
     GameHud::Label("Title", panel, hud.Element("pauseTitle"), Localization::GetText(WordIDs::PAUSE));
 
     const HudElement& counts = hud.Element("pauseCounts");

@@ -26,6 +26,7 @@
 #include "menu/settings/PlayerActionSet.h"
 #include "menu/settings/SettingPanel.h"
 #include "menu/settings/SettingsScreen.h"
+#include "ui/FlashSafety.h"
 #include "ui/EscapePanel.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/SimplePopupPanel.h"
@@ -74,6 +75,14 @@ TEST_F(SettingsScreenTest, EachChangeIsAppliedAndStoredAtOnceWithoutClosingTheSc
     fps->buttonList[0]->onClick.Invoke();
     EXPECT_EQ(engine::Application::targetFrameRate(), 30);
     EXPECT_EQ(save.LoadInt("SETTING_FRAME_RATE", -1), 0);
+
+    // Reduced flashing is off until the player asks for it.
+    auto* flashing = Option<ChoiceOption>(*panel, PersistIdentifier::SETTING_REDUCE_FLASHING);
+    EXPECT_EQ(flashing->currentValue, 0);
+    EXPECT_FALSE(FlashSafety::Reduced());
+    flashing->buttonList[1]->onClick.Invoke();
+    EXPECT_EQ(save.LoadInt("SETTING_REDUCE_FLASHING", -1), 1);
+    EXPECT_TRUE(FlashSafety::Reduced());
 
     Option<LanguageDropdownOption>(*panel, PersistIdentifier::SETTING_LANGUAGE)->dropdown->SetValue(2);
     EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::Japanese);
