@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -37,10 +38,32 @@ void EightfoldModeDisplay::Update() {
     const ScoreManager* score = scoreManager.Get();
     const bool active = score && score->isActivatedSpecial;
     if (engine::Button* button = control.Get()) button->interactable = full && !active;
+    if (active && !wasActive_ && activeCue && cueSource)
+        SFXManager::PlaySFX(activeCue.get(), false, cueSource.Get());
+    ShowAura(active);
+    wasActive_ = active;
     if (active) {
         ShowStatus(std::max(1, static_cast<int>(std::ceil(score->SpecialSecondsLeft()))), false);
     } else {
         ShowStatus(-1, full);
+    }
+}
+
+void EightfoldModeDisplay::ShowAura(bool active) {
+    if (active && !wasActive_) {
+        auraNormal_.clear();
+        for (const auto& ref : auraSprites) {
+            const engine::SpriteRenderer* sprite = ref.Get();
+            auraNormal_.push_back(sprite ? sprite->color : engine::Color::Clear());
+        }
+    }
+    if (!active && !wasActive_) return;
+    const float t = static_cast<float>(engine::Time::timeAsDouble());
+    const float glow = 0.75f + 0.25f * std::sin(TWO_PI * pulsesPerSecond * t);
+    for (size_t i = 0; i < auraSprites.size() && i < auraNormal_.size(); ++i) {
+        engine::SpriteRenderer* sprite = auraSprites[i].Get();
+        if (!sprite) continue;
+        sprite->color = active ? auraColor.WithAlpha(auraNormal_[i].a * glow) : auraNormal_[i];
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/ValueReference.h"
 #include "engine/runtime/Component.h"
@@ -19,6 +20,7 @@ namespace engine {
 class AudioSource;
 class Button;
 class Image;
+class SpriteRenderer;
 class Text;
 }  // namespace engine
 
@@ -35,12 +37,20 @@ public:
     std::shared_ptr<const SFXClip> readyCue;
     engine::Ref<engine::AudioSource> cueSource;  // plays the cue (the scene has no shared sound player)
     float pulsesPerSecond = 1.5f;
+    // The mode's own look and sound: these sprites take `auraColor`, pulsing, while it runs (their own
+    // colours come back after), and `activeCue` sounds as it begins.
+    std::vector<engine::Ref<engine::SpriteRenderer>> auraSprites;
+    engine::Color auraColor{1.0f, 0.86f, 0.25f, 1};
+    std::shared_ptr<const SFXClip> activeCue;
 
     void Start() override;
     void Update() override;
 
 private:
     void ShowStatus(int secondsLeft, bool ready);
+    void ShowAura(bool active);
     bool wasFull_ = false;
+    bool wasActive_ = false;
+    std::vector<engine::Color> auraNormal_;  // the aura sprites' own colours, kept when the mode begins
     int shownSeconds_ = -2;  // what the status shows now: seconds left, 0 = ready, -1 = nothing
 };

@@ -216,13 +216,16 @@ void BuildGame(engine::Scene&) {
     Gradient("StageGlow", backgroundObject, 0, screenBottom, background.VectorOf("size", {24, 10.8f}).x,
              stage.Number("height", 3), static_cast<int>(stage.Number("bands", 8)), stage.color,
              stage.Number("maxAlpha", 0.2f), -90);
+    // The beams and rails that take the special mode's colour while it runs.
+    std::vector<engine::GameObject*> specialAura;
     const HudElement beams = look.Section("beams");
     if (beams.extra.contains("x") && beams.extra["x"].is_array())
         for (const auto& bx : beams.extra["x"])
             if (bx.is_number())
-                Glowing(SpriteObject("Beam", backgroundObject, {bx.get<float>(), 0},
-                                     beams.VectorOf("size", {0.5f, 10.8f}), beams.color, -80, nullptr),
-                        beams.ColorOf("glow", beams.color), 3);
+                specialAura.push_back(
+                    Glowing(SpriteObject("Beam", backgroundObject, {bx.get<float>(), 0},
+                                         beams.VectorOf("size", {0.5f, 10.8f}), beams.color, -80, nullptr),
+                            beams.ColorOf("glow", beams.color), 3));
 
     // The playfield graphics; the bigger tiles of easy tracks lower them (the table's and the tap line's
     // children come along).
@@ -252,10 +255,10 @@ void BuildGame(engine::Scene&) {
     }
     const HudElement rail = look.Section("rail");
     for (float side : {-1.0f, 1.0f})
-        Glowing(
+        specialAura.push_back(Glowing(
             SpriteObject("Rail", gameTable, {side * (fieldWidth / 2 + rail.Number("width", 0.07f) / 2), 0},
                          {rail.Number("width", 0.07f), fieldHeight}, rail.color, 4, nullptr),
-            rail.ColorOf("glow", rail.color), 1.5f);
+            rail.ColorOf("glow", rail.color), 1.5f));
 
     const HudElement tapLine = look.Section("tapLine");
     engine::GameObject* bottomLine =
@@ -493,6 +496,12 @@ void BuildGame(engine::Scene&) {
     specialDisplay->status = ui.specialStatus;
     specialDisplay->control = ui.specialButton;
     specialDisplay->readyCue = SfxLibrary::Get("popup");
+    specialDisplay->activeCue = SfxLibrary::Get("special");
+    // While the mode runs the stage's beams and the playfield's rails burn gold.
+    for (engine::GameObject* aura : specialAura)
+        if (auto* sprite = aura->GetComponent<engine::SpriteRenderer>())
+            specialDisplay->auraSprites.emplace_back(sprite);
+    specialDisplay->auraColor = Style::Get().Colour("perfect");
     auto* cue = ui.specialStatus->gameObject().AddComponent<engine::AudioSource>();
     cue->SetOutputGroup("SFX");
     specialDisplay->cueSource = cue;

@@ -11,6 +11,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Scene.h"
 #include "engine/time/Time.h"
+#include "gameplay/EightfoldModeDisplay.h"
 #include "gameplay/HealthDepletedNotice.h"
 #include "gameplay/ScoreManager.h"
 #include "gameplay/TileActivator.h"
@@ -333,9 +334,17 @@ TEST(GameSceneTest, FullManaAndTheSpecialKeyMakeEveryHitCountEightfoldForTenSeco
         game.StepUntilTrackTime(static_cast<float>(notes[static_cast<size_t>(i)].offset) + 0.06f);
     }
     EXPECT_EQ(GameScene::Int("manaPoint"), 100);
+    // The mode has its own look: the rails and beams burn in its colour, and take their own back after.
+    auto* display = engine::SceneManager::ActiveScene()
+                        ->FindRootObject("Canvas")
+                        ->FindChild("SpecialStatus")
+                        ->GetComponent<EightfoldModeDisplay>();
+    ASSERT_FALSE(display->auraSprites.empty());
+    const engine::Color railBefore = display->auraSprites[0]->color;
     game.Key(engine::Key::LEFT_SHIFT, true, 13.3);
     game.StepUntilTrackTime(13.35f);
     EXPECT_TRUE(engine::Log::Contains("Activate Special Streak Bonus"));
+    EXPECT_FLOAT_EQ(display->auraSprites[0]->color.g, display->auraColor.g);
     EXPECT_EQ(GameScene::Int("manaPoint"), 0);
     const float before = GameScene::Float("score");
     game.Key(LANE_KEYS[notes[50].lane], true, notes[50].offset);
@@ -344,6 +353,8 @@ TEST(GameSceneTest, FullManaAndTheSpecialKeyMakeEveryHitCountEightfoldForTenSeco
     EXPECT_TRUE(ScoreManager::Instance()->isActivatedSpecial);
     game.StepUntilTrackTime(13.3f + 10.1f);
     EXPECT_FALSE(ScoreManager::Instance()->isActivatedSpecial);
+    EXPECT_FLOAT_EQ(display->auraSprites[0]->color.g, railBefore.g);
+    EXPECT_FLOAT_EQ(display->auraSprites[0]->color.a, railBefore.a);
 }
 
 TEST(GameSceneTest, AudioThatNeverArrivesLeavesThePlayForTheMenu) {

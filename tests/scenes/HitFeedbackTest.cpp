@@ -76,7 +76,8 @@ TEST(HitFeedbackTest, WithReducedFlashingAPerfectOnlyThrowsPlainSparks) {
     const TileActivator* lane = Lane(2);
     EXPECT_EQ(PresetsPlayed(lane), (std::vector<int>{1}));
     EXPECT_EQ(FlashAlpha(lane), 0.0f);
-    EXPECT_EQ(lane->tileEffect->GetComponent<engine::SpriteRenderer>()->color.a, 0.0f) << "no white tile flash";
+    EXPECT_EQ(lane->tileEffect->GetComponent<engine::SpriteRenderer>()->color.a, 0.0f)
+        << "no white tile flash";
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "ui/Style.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "core/AssetPaths.h"
+#include "ui/Style.h"
 
 namespace {
 
@@ -49,11 +48,13 @@ TEST(StyleTest, EveryColourNameInTheShippedLayoutsIsInThePalette) {
         std::ifstream in(AssetPaths::Root() / file);
         ASSERT_TRUE(in) << file;
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator();
+             ++it)
             EXPECT_TRUE(style.HasColour((*it)[2].str())) << file << ": " << (*it)[2].str();
     }
     // Each world of the demo content has its sub-genre's accent and card texture.
-    for (const char* world : {"free", "power_metal", "thrash_metal", "djent", "melodeath", "black_metal", "heavy_metal"})
+    for (const char* world :
+         {"free", "power_metal", "thrash_metal", "djent", "melodeath", "black_metal", "heavy_metal"})
         EXPECT_TRUE(style.document()["worlds"].contains(world)) << world;
     EXPECT_EQ(style.StreakMilestones(), (std::vector<int>{16, 64}));
 }

@@ -133,6 +133,8 @@ std::vector<Sound> SynthesizeAll() {
     sounds.push_back({"whoosh", Whoosh()});
     sounds.push_back({"enter_game", Chord({82.41, 123.47, 164.81}, 1.2, 6, 3.2, 1.0)});  // low E with a kick
     sounds.push_back({"gate_slam", Chord({41.2, 61.7}, 0.8, 3, 6, 1.4)});
+    // The special mode: stacked fifths on A, driven hard and left to ring.
+    sounds.push_back({"special", Chord({110.0, 164.81, 220.0, 329.63, 440.0}, 1.4, 7, 2.2, 0.8)});
     return sounds;
 }
 

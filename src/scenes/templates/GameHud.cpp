@@ -173,7 +173,8 @@ engine::GameObject* BuildPausePanel(const HudLayout& hud, engine::GameObject* ca
     Picture(panel, dim.color, true);
     // The menu sits on a framed iron plate over the dimmed play.
     const HudElement& window = hud.Element("pauseWindow");
-    engine::Image* plate = Picture(GameHud::UiObject("Window", panel, window.pos, window.size), engine::Color::White());
+    engine::Image* plate =
+        Picture(GameHud::UiObject("Window", panel, window.pos, window.size), engine::Color::White());
     plate->sprite = Surfaces::Plate(window.size, window.color, window.ColorOf("border", window.color),
                                     static_cast<int>(window.Number("borderWidth", 6)));
     GameHud::Label("Title", panel, hud.Element("pauseTitle"), Localization::GetText(WordIDs::PAUSE));

@@ -1,10 +1,10 @@
-#include "engine/render/SurfacePainter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <string>
+
+#include "engine/render/SurfacePainter.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ int Brightness(uint32_t p) {
 }
 
 TEST(SurfacePainterTest, RecipesNameTheirParametersInAStableOrderAndPaintTheSamePictureEachTime) {
-    const std::string recipe = SurfacePainter::Recipe("plate", {{"w", "64"}, {"h", "32"}, {"base", "202020"}});
+    const std::string recipe =
+        SurfacePainter::Recipe("plate", {{"w", "64"}, {"h", "32"}, {"base", "202020"}});
     EXPECT_EQ(recipe, "surface:plate?base=202020&h=32&w=64");
     EXPECT_TRUE(SurfacePainter::IsRecipe(recipe));
     EXPECT_FALSE(SurfacePainter::IsRecipe("artwork/cover.png"));
@@ -40,7 +41,8 @@ TEST(SurfacePainterTest, UnknownKindsAndImpossibleSizesPaintNothing) {
 
 TEST(SurfacePainterTest, ASlowGradientIsDitheredInsteadOfBanded) {
     // Ten levels of red over 540 rows: plain rounding would give bands 54 rows tall.
-    const SurfaceImage g = SurfacePainter::Paint("surface:gradient?w=200&h=540&top=000000&bottom=0a0000&glow=000000");
+    const SurfaceImage g =
+        SurfacePainter::Paint("surface:gradient?w=200&h=540&top=000000&bottom=0a0000&glow=000000");
     ASSERT_EQ(g.height, 540);
     std::map<uint32_t, int> counts;
     for (uint32_t p : g.pixels) ++counts[p];
@@ -57,8 +59,8 @@ TEST(SurfacePainterTest, ASlowGradientIsDitheredInsteadOfBanded) {
 
 TEST(SurfacePainterTest, AnIronDoorGlowsAtItsSeamAndIsDarkAtItsOuterEdge) {
     for (const char* side : {"left", "right"}) {
-        const SurfaceImage door =
-            SurfacePainter::Paint(std::string("surface:iron?w=480&h=540&base=1e1c22&seam=ff6a1a&seamSide=") + side);
+        const SurfaceImage door = SurfacePainter::Paint(
+            std::string("surface:iron?w=480&h=540&base=1e1c22&seam=ff6a1a&seamSide=") + side);
         ASSERT_EQ(door.width, 480);
         const bool left = std::string(side) == "left";
         const int seamX = left ? 1 : door.width - 2, outerX = left ? door.width - 40 : 40;
@@ -67,8 +69,8 @@ TEST(SurfacePainterTest, AnIronDoorGlowsAtItsSeamAndIsDarkAtItsOuterEdge) {
 }
 
 TEST(SurfacePainterTest, APlateIsFramedByItsBorderAndAccentLine) {
-    const SurfaceImage plate =
-        SurfacePainter::Paint("surface:plate?w=300&h=200&base=101010&edge=606060&accent=ff0000&border=8&rivets=0");
+    const SurfaceImage plate = SurfacePainter::Paint(
+        "surface:plate?w=300&h=200&base=101010&edge=606060&accent=ff0000&border=8&rivets=0");
     // Inside the border, the accent line runs round the plate; the middle is the dark metal.
     EXPECT_GT(Red(plate.At(150, 8)), 200);
     EXPECT_LT(Brightness(plate.At(150, 100)), 90);

@@ -1,11 +1,10 @@
-#include "LookChecks.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "LookChecks.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -24,7 +23,8 @@ TEST(LookChecksTest, ContrastFollowsTheWcagRatio) {
 }
 
 TEST(LookChecksTest, RedAndGreenMeetUnderRedGreenBlindnessButBlueAndYellowStayApart) {
-    const look::Rgb red{0.8f, 0.2f, 0.1f}, green{0.45f, 0.55f, 0.1f}, blue{0.1f, 0.3f, 0.9f}, yellow{1, 0.9f, 0.2f};
+    const look::Rgb red{0.8f, 0.2f, 0.1f}, green{0.45f, 0.55f, 0.1f}, blue{0.1f, 0.3f, 0.9f},
+        yellow{1, 0.9f, 0.2f};
     for (look::Vision v : {look::Vision::Deuteranopia, look::Vision::Protanopia}) {
         EXPECT_LT(look::DeltaE(look::Simulate(red, v), look::Simulate(green, v)),
                   0.5f * look::DeltaE(red, green));
