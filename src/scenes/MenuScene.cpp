@@ -18,7 +18,6 @@
 #include "backend/PlayFabClient.h"
 #include "content/AssetLoader.h"
 #include "content/BackgroundMusicManager.h"
-#include "content/HintList.h"
 #include "content/TrackIdMasterList.h"
 #include "core/AssetPaths.h"
 #include "core/GameEventListener.h"
@@ -36,7 +35,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "kit/HudLayout.h"
+#include "kit/UiKit.h"
 #include "menu/CachePlayerData.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
@@ -44,15 +44,18 @@
 #include "menu/TrackListPanel.h"
 #include "menu/WorldPanel.h"
 #include "menu/settings/SettingsScreen.h"
+#include "records/HintList.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
-#include "scenes/templates/HudLayout.h"
+#include "scenes/VersionLabel.h"
 #include "scenes/templates/MenuTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
-#include "scenes/templates/UiKit.h"
+#include "ui/EmberDrift.h"
 #include "ui/MainPanel.h"
 #include "ui/SFX.h"
 #include "ui/Screenshot.h"
 #include "ui/SfxLibrary.h"
+#include "ui/Style.h"
 #include "ui/TransitionGate.h"
 #include "ui/TransitionHint.h"
 #include "ui/TransitionProgress.h"
@@ -168,7 +171,12 @@ void BuildMenu(engine::Scene&) {
     musicSource->SetLoop(true);
     musicObject->AddComponent<BackgroundMusicManager>()->audioSource = musicSource;
 
-    UiKit::VersionLabel(canvas);
+    AddVersionLabel(canvas);
+    // Embers rise through the screens, over them and under every popup: the menu is alive but quiet.
+    engine::GameObject* embers = UiKit::Object("Embers", canvas, {0, 0}, {1920, 1080});
+    auto* drift = embers->AddComponent<EmberDrift>();
+    drift->color = Style::Get().Colour("ember").WithAlpha(0.55f);
+    drift->riseSeconds = Style::Get().Number("motion", "emberRiseSeconds", 9);
     SettingsScreen::Build();
 
     // Store screenshots of the menu, one per language, on the space key.

@@ -89,8 +89,14 @@ void SdlOffscreenRenderer::SaveTextBoxes(const std::string& path) {
         bool covered = false;
         for (size_t j = i + 1; j < commands.size() && !covered; ++j) {
             const DrawCommand& later = commands[j];
+            // A mote passing over (an ember) covers nothing: only a quarter of the text's box or more counts.
+            const float overlapW =
+                std::min(later.rect.x + later.rect.w, box.x + box.w) - std::max(later.rect.x, box.x);
+            const float overlapH =
+                std::min(later.rect.y + later.rect.h, box.y + box.h) - std::max(later.rect.y, box.y);
+            const bool large = overlapW > 0 && overlapH > 0 && overlapW * overlapH >= 0.25f * box.w * box.h;
             const bool shape = (later.kind == DrawKind::Rect || later.kind == DrawKind::Texture) &&
-                               later.blend == DrawBlend::Alpha && later.color.a > 0.05f;
+                               later.blend == DrawBlend::Alpha && later.color.a > 0.05f && large;
             const bool sameText = later.kind == DrawKind::Text && later.text && *later.text == *cmd.text;
             covered = (shape || sameText) && Overlaps(later.rect, box);
         }
