@@ -72,7 +72,8 @@ engine::GameObject* UiKit::Frame(const char* name, engine::GameObject* parent, c
     const float border = element.Number("borderWidth", 0);
     // The window is one framed iron plate: its colour the plate's metal, its "border" the accent line.
     engine::Image* plate = Panel(name, parent, element.pos, element.size, engine::Color::White(), true);
-    plate->color.a = element.color.a;
+    // Nearly opaque windows are drawn opaque: the plate is solid metal and hides what is under it.
+    plate->color.a = element.color.a >= 0.95f ? 1.0f : element.color.a;
     const int frameWidth = static_cast<int>(std::max(border, Style::Get().Number("borders", "card", 4)));
     plate->sprite =
         Surfaces::Plate(element.size, element.color, element.ColorOf("border", element.color), frameWidth);
@@ -138,8 +139,14 @@ engine::Text* UiKit::MessageLabel(const char* name, engine::GameObject* parent, 
 engine::Button* UiKit::Button(const char* name, engine::GameObject* parent, const HudElement& element,
                               engine::Vector2 pos, const WordIDs* word, const std::string& text) {
     engine::Image* face = Panel(name, parent, pos, element.size, element.color, true);
-    face->sprite = Surfaces::ButtonFace(element.size);
     engine::GameObject* obj = &face->gameObject();
+    // Forged, not flat: a sheen over the upper half and a shadowed lower edge. Plain rectangles, so that
+    // a screen of many buttons stays cheap to draw.
+    const engine::Color sheen = Style::Get().Colour("bone");
+    Panel("Sheen", obj, {0, element.size.y * 0.25f}, {element.size.x, element.size.y * 0.5f},
+          sheen.WithAlpha(0.07f));
+    Panel("Shade", obj, {0, -element.size.y / 2 + 2}, {element.size.x, 4},
+          Style::Get().Colour("shade").WithAlpha(0.4f));
     auto* button = obj->AddComponent<engine::Button>();
     button->targetGraphic = face;
     StyleButton(button);

@@ -250,7 +250,7 @@ SurfaceImage PaintPlate(const Params& p, int w, int h, uint32_t seed, const std:
     const Rgb accent = ColourOf(p, "accent", {0.82f, 0.11f, 0.08f});
     const int border = std::clamp(IntOf(p, "border", 6), 1, std::max(1, std::min(w, h) / 4));
     const bool rivets = IntOf(p, "rivets", 1) != 0;
-    Iron(c, base, seed, 0.14f);
+    Iron(c, base, seed, 0.2f);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     if (!pattern.empty()) {
         c.ForEach([&](int x, int y, Rgb& px) {
@@ -287,6 +287,8 @@ SurfaceImage PaintPlate(const Params& p, int w, int h, uint32_t seed, const std:
             px = px + accent * (0.16f * std::pow(static_cast<float>(y) / fh, 2.5f));
         });
     }
+    // Lit from above like the stage: the plate is lighter at its top.
+    c.ForEach([&](int, int y, Rgb& px) { px = px * (1.15f - 0.3f * static_cast<float>(y) / fh); });
     Vignette(c, 0.35f);
     // The frame: an iron border with a bevel and a thin accent line inside it.
     for (int y = 0; y < h; ++y) {

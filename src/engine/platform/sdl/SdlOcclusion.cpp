@@ -40,7 +40,8 @@ bool IsOpaqueRect(const DrawCommand& c) {
 
 }  // namespace
 
-void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int heightPixels) {
+void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int heightPixels,
+                        const OpaquePicture& opaquePicture) {
     const auto& commands = list.commands();
     hidden_.assign(commands.size(), 0);
     visibleIn_.resize(commands.size());
@@ -94,7 +95,10 @@ void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int 
                 continue;
             }
         }
-        if (!IsOpaqueRect(c)) continue;
+        const bool opaqueTexture = c.kind == DrawKind::Texture && c.blend == DrawBlend::Alpha &&
+                                   c.color.a >= 1.0f && c.source.x == 0 && c.source.y == 0 &&
+                                   c.source.w == 1 && c.source.h == 1 && opaquePicture && opaquePicture(c);
+        if (!IsOpaqueRect(c) && !opaqueTexture) continue;
         const SDL_Rect covers = Covered(c.rect, visibleIn_[i]);
         const int64_t area = int64_t{covers.w} * covers.h;
         if (area < MIN_OCCLUDER_PIXELS) continue;

@@ -1,6 +1,7 @@
 // Which commands of a frame are hidden entirely behind a later opaque rectangle, so that drawing them
 // can be skipped: stacked popups hide the windows beneath the top one, a full-screen panel hides
-// everything before it. Only plain rectangles at full opacity hide anything, and only what lies
+// everything before it. Only plain rectangles at full opacity, and pictures the renderer knows to be
+// opaque drawn whole at full opacity (`opaquePicture`), hide anything, and only what lies
 // wholly inside one of them (with a pixel to spare for rounding); texts are always drawn (a text may
 // reach past its box). Clips count: a rectangle covers only what shows of it inside its clip, and a
 // command is hidden when what can show of it inside its own clip is covered. A list with commands of
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/render/DrawList.h"
@@ -30,8 +32,13 @@ public:
         clipStack_.reserve(16);
     }
 
+    // Whether a texture command's picture has no transparent pixel (the renderer answers; none: no picture
+    // hides anything).
+    using OpaquePicture = std::function<bool(const DrawCommand&)>;
+
     // Marks the commands from `from` on that are hidden, for a screen of the given size.
-    void Mark(const DrawList& list, size_t from, int widthPixels, int heightPixels);
+    void Mark(const DrawList& list, size_t from, int widthPixels, int heightPixels,
+              const OpaquePicture& opaquePicture = {});
     bool hidden(size_t index) const { return index < hidden_.size() && hidden_[index] != 0; }
     size_t hiddenCount() const { return hiddenCount_; }
 

@@ -135,7 +135,12 @@ void SdlRenderer::Draw(const DrawList& list) {
     } else {
         Clear(list.clearColor);
     }
-    occlusion_.Mark(list, start, width, height);
+    // A painted surface without transparent pixels hides what lies wholly under it, as an opaque
+    // rectangle does (stacked popups' plates).
+    occlusion_.Mark(list, start, width, height, [this](const DrawCommand& cmd) {
+        auto it = cmd.texture ? textures_.find(*cmd.texture) : textures_.end();
+        return it != textures_.end() && it->second && opaque_.count(it->second) > 0;
+    });
     DrawRange(list, start, list.size(), directBlending_, true);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
