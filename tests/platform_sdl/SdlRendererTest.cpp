@@ -181,4 +181,27 @@ TEST_F(SdlRendererTest, OnlyWhatALaterOpaqueRectangleWhollyCoversIsSkipped) {
     EXPECT_EQ(drawnClipped, DrawnBySdl(clipped));
 }
 
+TEST_F(SdlRendererTest, APaintedSurfaceIsDrawnFromItsRecipeAndHidesWhatItWhollyCoversWhenOpaque) {
+    static const std::string plate = "surface:plate?w=130&h=110&base=202028&edge=555560&accent=c81c17&border=6";
+    DrawList list;
+    list.clearColor = {0, 0, 0, 1};
+    Add(list, DrawKind::Rect, {40, 40, 100, 80}, {0.9f, 0.1f, 0.1f, 0.5f});  // wholly under the plate
+    DrawCommand& window = Add(list, DrawKind::Texture, {30, 30, 130, 110}, {1, 1, 1, 1});
+    window.texture = &plate;
+    const auto drawn = Frame(list);
+    ASSERT_NE(renderer().Texture(plate), nullptr) << "the recipe is painted, not loaded from a file";
+    EXPECT_EQ(renderer().occlusion().hiddenCount(), 1u);
+    EXPECT_EQ(drawn, DrawnBySdl(list));
+    // The accent line inside the border shows in its colour.
+    const uint8_t* accent = &drawn[(static_cast<size_t>(30 + 7) * WIDTH + 95) * 4];
+    EXPECT_GT(accent[0], 150);
+    EXPECT_LT(accent[1], 80);
+
+    // Drawn see-through, the same plate hides nothing.
+    window.color.a = 0.5f;
+    const auto faded = Frame(list);
+    EXPECT_EQ(renderer().occlusion().hiddenCount(), 0u);
+    EXPECT_LE(LargestDifference(faded, DrawnBySdl(list)), 2);
+}
+
 }  // namespace

@@ -138,8 +138,9 @@ void SdlRenderer::Draw(const DrawList& list) {
     // A painted surface without transparent pixels hides what lies wholly under it, as an opaque
     // rectangle does (stacked popups' plates).
     occlusion_.Mark(list, start, width, height, [this](const DrawCommand& cmd) {
-        auto it = cmd.texture ? textures_.find(*cmd.texture) : textures_.end();
-        return it != textures_.end() && it->second && opaque_.count(it->second) > 0;
+        // Loaded (or painted) here if this is its first frame: it is about to be drawn anyway.
+        SDL_Texture* t = cmd.texture ? Texture(*cmd.texture) : nullptr;
+        return t && opaque_.count(t) > 0;
     });
     DrawRange(list, start, list.size(), directBlending_, true);
     clips_.clear();
