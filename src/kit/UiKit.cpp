@@ -12,6 +12,7 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -173,6 +174,10 @@ engine::Image* UiKit::Bar(const char* name, engine::GameObject* parent, const Hu
 }
 
 PopupSpawner* UiKit::SceneServices() {
+    // The keyboard's focus is outlined in the style's colour and width.
+    engine::EventSystem& events = engine::EventSystem::Get();
+    events.selectionColor = Style::Get().Colour("gold");
+    events.selectionWidth = Style::Get().Number("borders", "focus", 4);
     engine::GameObject* sounds = engine::GameObject::Create("SFXManager");
     auto* source = sounds->AddComponent<engine::AudioSource>();
     source->SetOutputGroup("SFX");
