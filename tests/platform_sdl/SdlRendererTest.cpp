@@ -182,7 +182,8 @@ TEST_F(SdlRendererTest, OnlyWhatALaterOpaqueRectangleWhollyCoversIsSkipped) {
 }
 
 TEST_F(SdlRendererTest, APaintedSurfaceIsDrawnFromItsRecipeAndHidesWhatItWhollyCoversWhenOpaque) {
-    static const std::string plate = "surface:plate?w=130&h=110&base=202028&edge=555560&accent=c81c17&border=6";
+    static const std::string plate =
+        "surface:plate?w=130&h=110&base=202028&edge=555560&accent=c81c17&border=6";
     DrawList list;
     list.clearColor = {0, 0, 0, 1};
     Add(list, DrawKind::Rect, {40, 40, 100, 80}, {0.9f, 0.1f, 0.1f, 0.5f});  // wholly under the plate

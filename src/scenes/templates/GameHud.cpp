@@ -1,6 +1,7 @@
 #include "scenes/templates/GameHud.h"
 
 #include <string>
+#include <tuple>
 
 #include "core/SharedAssets.h"
 #include "engine/render/BurstEffect.h"
@@ -248,6 +249,33 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
     GameHud out;
     out.canvas = CanvasObject("Canvas", HUD_SORTING_ORDER);
     engine::GameObject* canvas = out.canvas;
+
+    // The counters sit in iron frames either side of the playfield, not floating over the stage. The
+    // frames are open (edges only): the stage shows through and a play's frame stays cheap to draw.
+    for (const char* side : {"sidePanelLeft", "sidePanelRight"}) {
+        const HudElement& panel = hud.Element(side);
+        engine::GameObject* frame = UiObject(side, canvas, panel.pos, panel.size);
+        AdaptToScreenShape(frame, panel);
+        const float edge = panel.Number("borderWidth", 6);
+        const engine::Color iron = panel.color, accent = panel.ColorOf("border", panel.color);
+        // Each edge stretches along its side of the frame (so it follows the 4:3 size), `inset` inside it.
+        auto edgeAt = [&](const char* name, engine::Vector2 min, engine::Vector2 max, engine::Vector2 pos,
+                          engine::Vector2 size, engine::Color color) {
+            engine::GameObject* obj = UiObject(name, frame, pos, size);
+            auto& rect = dynamic_cast<engine::RectTransform&>(obj->transform());
+            rect.anchorMin = min;
+            rect.anchorMax = max;
+            rect.pivot = {(min.x + max.x) / 2, (min.y + max.y) / 2};
+            Picture(obj, color);
+        };
+        // Iron on the outside, the accent line just inside it.
+        for (auto [inset, width, color] : {std::tuple{0.0f, edge, iron}, std::tuple{edge, 2.0f, accent}}) {
+            edgeAt("Top", {0, 1}, {1, 1}, {0, -inset}, {-2 * inset, width}, color);
+            edgeAt("Bottom", {0, 0}, {1, 0}, {0, inset}, {-2 * inset, width}, color);
+            edgeAt("Left", {0, 0}, {0, 1}, {inset, 0}, {width, -2 * inset}, color);
+            edgeAt("Right", {1, 0}, {1, 1}, {-inset, 0}, {width, -2 * inset}, color);
+        }
+    }
 
     // Progress along the top of the playfield.
     Block("ProgressTrack", canvas, hud.Element("progressTrack"));
