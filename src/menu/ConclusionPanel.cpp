@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "gameplay/Track.h"
-#include "menu/GradeBadge.h"
+#include "ui/GradeBadge.h"
 #include "menu/MenuTexts.h"
 
 float ConclusionPanel::Accuracy(const Stats& stats) {

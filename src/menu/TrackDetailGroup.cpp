@@ -19,7 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "gameplay/Track.h"
-#include "menu/GradeBadge.h"
+#include "ui/GradeBadge.h"
 #include "menu/MenuUIController.h"
 #include "menu/TrackListItem.h"
 #include "menu/TrackListPanel.h"

@@ -22,7 +22,7 @@
 #include "ui/DownloadPopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
-#include "ui/PlayerStatsPopupPanel.h"
+#include "social/PlayerStatsPopupPanel.h"
 #include "ui/PopupPanel.h"
 #include "ui/PopupSpawner.h"
 #include "ui/RateUsPopupPanel.h"
