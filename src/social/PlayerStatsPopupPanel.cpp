@@ -29,6 +29,8 @@ std::vector<engine::Text*> PlayerStatsPopupPanel::Labels() const {
 
 void PlayerStatsPopupPanel::Start() {
     SimplePopupPanel::Start();
+    // An answer on loopback can come before the popup's first frame: its result is never wiped.
+    if (initialized_) return;
     for (const auto* label : {&songTitleText, &artistText, &gradeText, &playerName})
         if (engine::Text* t = label->Get()) t->text.clear();
     if (engine::Image* g = gradeImage.Get()) g->color = {1, 1, 1, 0};
@@ -49,6 +51,7 @@ void PlayerStatsPopupPanel::ShowScore() {
 
 void PlayerStatsPopupPanel::InitializePopup(const Track& track, const Stats& stats,
                                             const PlayerLeaderboardEntry& entry) {
+    initialized_ = true;
     for (engine::Text* t : Labels()) t->gameObject().SetActive(true);
     auto set = [](const engine::Ref<engine::Text>& label, std::string text) {
         if (engine::Text* t = label.Get()) t->text = std::move(text);

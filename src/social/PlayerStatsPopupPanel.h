@@ -47,4 +47,5 @@ private:
     void ShowScore();
 
     engine::tween::Tween countUp_;
+    bool initialized_ = false;
 };

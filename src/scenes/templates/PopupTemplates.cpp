@@ -15,6 +15,7 @@
 #include "core/SharedAssets.h"
 #include "engine/ui/InputField.h"
 #include "scenes/templates/ControlKit.h"
+#include "scenes/templates/SocialTemplates.h"
 #include "scenes/templates/UiKit.h"
 #include "ui/ProfanityFilter.h"
 #include "ui/AcceptPopupPanel.h"
@@ -233,20 +234,7 @@ engine::GameObject* BuildPlayerStats(engine::GameObject* parent) {
     engine::GameObject* window = nullptr;
     auto* popup = Simple<PlayerStatsPopupPanel>("PlayerStatsPopup", parent, window, WordIDs::CLOSE, Right());
     popup->titleText->text = Localization::GetText(WordIDs::LEADERBOARD);
-    const HudElement& row = E("popupRow");
-    engine::Ref<engine::Text>* labels[] = {&popup->playerName,   &popup->songTitleText, &popup->artistText,
-                                           &popup->scoreText,    &popup->streakText,    &popup->perfectText,
-                                           &popup->goodText,     &popup->fairText,      &popup->missedText,
-                                           &popup->accuracyText, &popup->gradeText};
-    for (size_t i = 0; i < 11; ++i) {
-        HudElement at = row;
-        at.fontSize = row.fontSize * 0.8f;
-        at.size.y = row.size.y * 0.7f;
-        at.pos.y = 160 - static_cast<float>(i) * row.Number("step", 46) * 0.6f;
-        *labels[i] = UiKit::Label("Stat", window, at);
-    }
-    popup->gradeImage = UiKit::Panel("GradeImage", window, E("popupArtwork").pos, E("popupArtwork").size,
-                                     E("popupArtwork").color);
+    SocialTemplates::FillPlayerStatsPopup(popup, window);
     popup->buttonShare = WordButton("ButtonShare", window, Left(), WordIDs::CONFIRM);
     return &popup->gameObject();
 }
