@@ -5,8 +5,9 @@
 // default music) on a fresh arrival, the results after a finished play, the played world's track list
 // after a play that was left. The top bar stays over every screen; its settings button raises
 // "openSettingsEvent", which opens the settings screen, and its news button "openNewsEvent", which opens
-// the news. The track list's leaderboard button raises "openLeaderboardEvent": the selected track's board. Escape closes the topmost popup or asks whether to
-// quit; the space key takes store screenshots of the menu in every language.
+// the news. The track list's leaderboard button raises "openLeaderboardEvent": the selected track's board.
+// Escape closes the topmost popup or asks whether to quit; the space key takes store screenshots of the menu
+// in every language.
 //
 // Offline runs never wait behind the doors: without a configured and signed-in backend the profile
 // counts as arrived (logged as a warning), and so does the catalog when none is current. A profile
@@ -45,14 +46,14 @@
 #include "menu/TrackListPanel.h"
 #include "menu/WorldPanel.h"
 #include "menu/settings/SettingsScreen.h"
-#include "social/LeaderboardPanel.h"
-#include "social/NewsPanel.h"
 #include "scenes/Scenes.h"
 #include "scenes/templates/HudLayout.h"
 #include "scenes/templates/MenuTemplates.h"
 #include "scenes/templates/SocialTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
 #include "scenes/templates/UiKit.h"
+#include "social/LeaderboardPanel.h"
+#include "social/NewsPanel.h"
 #include "ui/MainPanel.h"
 #include "ui/SFX.h"
 #include "ui/Screenshot.h"
@@ -156,11 +157,12 @@ void BuildMenu(engine::Scene&) {
     LeaderboardPanel* leaderboardPanel = SocialTemplates::BuildLeaderboardPanel(canvas);
     NewsPanel* newsPanel = SocialTemplates::BuildNewsPanel(canvas);
     std::shared_ptr<GameEvent> leaderboardEvent = SharedAssets::Event("openLeaderboardEvent");
-    SocialTemplates::BuildLeaderboardButton(trackListPanel->Window())->onClick.AddListener([leaderboardEvent] {
-        leaderboardEvent->Raise();
-    });
+    SocialTemplates::BuildLeaderboardButton(trackListPanel->Window())
+        ->onClick.AddListener([leaderboardEvent] { leaderboardEvent->Raise(); });
     std::shared_ptr<GameEvent> newsEvent = SharedAssets::Event("openNewsEvent");
-    SocialTemplates::BuildNewsButton(&topBar->gameObject())->onClick.AddListener([newsEvent] { newsEvent->Raise(); });
+    SocialTemplates::BuildNewsButton(&topBar->gameObject())->onClick.AddListener([newsEvent] {
+        newsEvent->Raise();
+    });
 
     engine::GameObject* controllerObject = engine::GameObject::Create("MenuUIController");
     auto* controller = controllerObject->AddComponent<MenuUIController>();
@@ -213,7 +215,8 @@ void BuildMenu(engine::Scene&) {
         ->response.Add(progress, &TransitionProgress::HandleGetPlayerInfoEvent);
     GameEventListener* onLoaded = Listen(channels, "assetLoadedEvent");
     onLoaded->response.Add(progress, &TransitionProgress::HandleAssetLoadedEvent);
-    Listen(channels, "openLeaderboardEvent")->response.Add(leaderboardPanel, &LeaderboardPanel::ShowLeaderboard);
+    Listen(channels, "openLeaderboardEvent")
+        ->response.Add(leaderboardPanel, &LeaderboardPanel::ShowLeaderboard);
     Listen(channels, "openNewsEvent")->response.Add(newsPanel, &NewsPanel::ShowNewsPopup);
     Listen(channels, "gateOpenedEvent")->response.Add(progress, &TransitionProgress::HandleGateOpenedEvent);
     GameEventListener* onReady = Listen(channels, "menuFinishedLoadingEvent");

@@ -48,7 +48,8 @@ void LeaderboardPanel::RequestTopList(uint64_t showing, std::shared_ptr<const Tr
             LeaderboardPanel* panel = self.Get();
             if (!panel) return;
             if (panel->showing_ != showing) {
-                engine::Log::Info("Ranked list of stat: " + statistic + " arrived after the board moved on; dropped");
+                engine::Log::Info("Ranked list of stat: " + statistic +
+                                  " arrived after the board moved on; dropped");
                 return;
             }
             engine::Log::Info("Ranked list of stat: " + statistic);
@@ -71,7 +72,8 @@ void LeaderboardPanel::RequestOwnEntry(uint64_t showing, std::shared_ptr<const T
             LeaderboardPanel* panel = self.Get();
             if (!panel) return;
             if (panel->showing_ != showing) {
-                engine::Log::Info("Ranked list of stat: " + statistic + " arrived after the board moved on; dropped");
+                engine::Log::Info("Ranked list of stat: " + statistic +
+                                  " arrived after the board moved on; dropped");
                 return;
             }
             engine::Log::Info("Ranked list of stat: " + statistic);
@@ -80,8 +82,8 @@ void LeaderboardPanel::RequestOwnEntry(uint64_t showing, std::shared_ptr<const T
             if (own && !entries.empty()) own->Populate(entries.front(), track);
         },
         [](const PlayFabError& error) {
-            engine::Log::Error("PlayFab Error: GetLeaderboardAroundPlayer (" + std::to_string(error.Error) + ") " +
-                               error.GenerateErrorReport());
+            engine::Log::Error("PlayFab Error: GetLeaderboardAroundPlayer (" + std::to_string(error.Error) +
+                               ") " + error.GenerateErrorReport());
         });
 }
 

@@ -18,7 +18,7 @@
 namespace engine {
 class GameObject;
 class Text;
-}
+}  // namespace engine
 
 class LeaderboardListEntry;
 class LeaderboardPlayerRankGroup;

@@ -11,11 +11,14 @@ void LeaderboardPlayerRankGroup::Awake() {
 }
 
 void LeaderboardPlayerRankGroup::Start() {
+    // An answer on loopback can come before the row's first frame: what it showed stays.
+    if (entry) return;
     SetAlpha(badge.Get(), 0);
     SetAlpha(device.Get(), 0);
 }
 
-void LeaderboardPlayerRankGroup::Populate(const PlayerLeaderboardEntry& e, std::shared_ptr<const Track> track) {
+void LeaderboardPlayerRankGroup::Populate(const PlayerLeaderboardEntry& e,
+                                          std::shared_ptr<const Track> track) {
     Keep(e, std::move(track));
     if (engine::Text* t = displayNameText.Get()) t->text = e.DisplayName;
     if (engine::Text* t = bestScoreText.Get()) t->text = std::to_string(e.StatValue);

@@ -1,6 +1,7 @@
 #include "social/LeaderboardRow.h"
 
 #include "backend/BackendAPI.h"
+#include "backend/PlayFabClient.h"
 #include "core/Stats.h"
 #include "engine/app/Log.h"
 #include "engine/runtime/GameObject.h"
@@ -13,6 +14,10 @@
 
 std::string LeaderboardRow::CheaterTag(const std::string& titleId) {
     return "title." + titleId + ".cheater";
+}
+
+std::string LeaderboardRow::CheaterTag() {
+    return CheaterTag(PlayFabClient::IsConfigured() ? PlayFabClient::Settings().titleId : std::string());
 }
 
 bool LeaderboardRow::IsCheatMarkShown() const {
@@ -38,7 +43,7 @@ void LeaderboardRow::ShowDevicePicture(const PlayerLeaderboardEntry& e) {
 }
 
 void LeaderboardRow::ShowCheatMark(const PlayerLeaderboardEntry& e) {
-    if (engine::Image* mark = cheatBadge.Get()) mark->gameObject().SetActive(e.HasTag(CheaterTag(titleId)));
+    if (engine::Image* mark = cheatBadge.Get()) mark->gameObject().SetActive(e.HasTag(CheaterTag()));
 }
 
 void LeaderboardRow::SetAlpha(engine::Image* image, float alpha) {
@@ -63,7 +68,8 @@ void LeaderboardRow::ShowPlayerStats() {
             closeLoading();
             if (r.Error) {
                 // The function failed on the service: its empty answer is no result of the player's.
-                engine::Log::Error("Cloudscript GetPlayerStats Error: " + r.Error->Error + " " + r.Error->Message);
+                engine::Log::Error("Cloudscript GetPlayerStats Error: " + r.Error->Error + " " +
+                                   r.Error->Message);
                 return;
             }
             const Stats stats = Stats::FromJson(r.FunctionResult.dump());
@@ -71,7 +77,7 @@ void LeaderboardRow::ShowPlayerStats() {
         },
         [closeLoading](const PlayFabError& error) {
             closeLoading();
-            engine::Log::Error("Cloudscript GetPlayerStats Error: GetUserData (" + std::to_string(error.Error) +
-                               ") " + error.GenerateErrorReport());
+            engine::Log::Error("Cloudscript GetPlayerStats Error: GetUserData (" +
+                               std::to_string(error.Error) + ") " + error.GenerateErrorReport());
         });
 }

@@ -1,7 +1,7 @@
 // What a leaderboard's list rows and the player's own row share: their labels and pictures and the way
 // they show an entry's profile facts (country text, device icon, cheat mark), and the request that opens
 // another player's result in the stats popup. Both rows read the cheat tag in the one form the backend
-// gives profile tags: "title." + the title's identifier + ".cheater".
+// gives profile tags: "title." + the title's identifier (the backend client's setting) + ".cheater".
 #pragma once
 
 #include <memory>
@@ -26,18 +26,20 @@ public:
     engine::Ref<engine::Text> positionText, countryCodeText, displayNameText, bestScoreText;
     engine::Ref<engine::Image> badge, device, cheatBadge;
     engine::SpriteRef desktopIcon, mobileIcon;
-    std::string titleId;  // the backend title's identifier, a setting
 
     // Set by Populate.
     std::optional<PlayerLeaderboardEntry> entry;
     std::shared_ptr<const Track> selectedTrack;
 
-    virtual void Populate(const PlayerLeaderboardEntry& entry, std::shared_ptr<const Track> selectedTrack) = 0;
+    virtual void Populate(const PlayerLeaderboardEntry& entry,
+                          std::shared_ptr<const Track> selectedTrack) = 0;
     // Opens the stats popup with this row's player's result for the track.
     virtual void ShowPlayerStats();
 
     // The tag value that marks a cheater: "title." + titleId + ".cheater".
     static std::string CheaterTag(const std::string& titleId);
+    // The cheater tag of the title the backend client is configured for.
+    static std::string CheaterTag();
     bool IsCheatMarkShown() const;
 
 protected:

@@ -25,7 +25,8 @@ void NewsPanel::ShowNewsPopup() {
             NewsPanel* panel = self.Get();
             if (!panel) return;
             panel->titleNewsItems = TitleNewsItem::ListFromAnswer(r.data);
-            for (const TitleNewsItem& item : panel->titleNewsItems) engine::Log::Info("News Title: " + item.Title);
+            for (const TitleNewsItem& item : panel->titleNewsItems)
+                engine::Log::Info("News Title: " + item.Title);
             panel->PopulateList();
         },
         [self, loading](const PlayFabError& error) {
@@ -60,7 +61,8 @@ void NewsPanel::PopulateList() {
         }
         newsListEntries.emplace_back(row);
     }
-    if (NewsListEntry* first = newsListEntries.empty() ? nullptr : newsListEntries.front().Get()) first->MakeSelect();
+    if (NewsListEntry* first = newsListEntries.empty() ? nullptr : newsListEntries.front().Get())
+        first->MakeSelect();
 }
 
 void NewsPanel::SelectEntry(size_t index) {

@@ -64,16 +64,14 @@ void PlayerStatsPopupPanel::InitializePopup(const Track& track, const Stats& sta
     countUp_.Kill();
     ShowScore();
     engine::Ref<PlayerStatsPopupPanel> self(this);
-    countUp_ = engine::tween::Count(this, tweenScore, stats.score, COUNT_UP_SECONDS,
-                                    [self](int value) {
-                                        if (PlayerStatsPopupPanel* p = self.Get()) {
-                                            p->tweenScore = value;
-                                            p->ShowScore();
-                                        }
-                                    })
-                   .OnComplete([self] {
-                       if (PlayerStatsPopupPanel* p = self.Get()) p->ShowScore();
-                   });
+    countUp_ = engine::tween::Count(this, tweenScore, stats.score, COUNT_UP_SECONDS, [self](int value) {
+                   if (PlayerStatsPopupPanel* p = self.Get()) {
+                       p->tweenScore = value;
+                       p->ShowScore();
+                   }
+               }).OnComplete([self] {
+        if (PlayerStatsPopupPanel* p = self.Get()) p->ShowScore();
+    });
 
     set(streakText, "Combo\n" + std::to_string(stats.maxStreak));
     set(perfectText, std::to_string(stats.perfect));

@@ -2,30 +2,30 @@
 
 #include <type_traits>
 
+#include "backend/BackendAPI.h"
+#include "core/AssetPaths.h"
+#include "core/SharedAssets.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "backend/BackendAPI.h"
-#include "core/AssetPaths.h"
-#include "core/SharedAssets.h"
-#include "engine/ui/InputField.h"
 #include "scenes/templates/ControlKit.h"
 #include "scenes/templates/SocialTemplates.h"
 #include "scenes/templates/UiKit.h"
-#include "ui/ProfanityFilter.h"
+#include "social/PlayerStatsPopupPanel.h"
 #include "ui/AcceptPopupPanel.h"
 #include "ui/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
-#include "social/PlayerStatsPopupPanel.h"
 #include "ui/PopupPanel.h"
 #include "ui/PopupSpawner.h"
+#include "ui/ProfanityFilter.h"
 #include "ui/RateUsPopupPanel.h"
 #include "ui/RenamePopupPanel.h"
 #include "ui/SFXPlay.h"
@@ -185,18 +185,21 @@ engine::GameObject* BuildRename(engine::GameObject* parent, bool firstName) {
     auto& content = dynamic_cast<engine::RectTransform&>(popup->contentText->gameObject().transform());
     content.anchoredPosition.y += 70;
     content.sizeDelta.y = 120;
-    engine::InputField* field = ControlKit::TextField("InputField", window, E("popupInput").pos, E("popupInput").size,
-                                                      Localization::GetText(WordIDs::RENAME_PLACEHOLDER));
+    engine::InputField* field =
+        ControlKit::TextField("InputField", window, E("popupInput").pos, E("popupInput").size,
+                              Localization::GetText(WordIDs::RENAME_PLACEHOLDER));
     field->characterLimit = 20;
     // The first name continues the sign-in instead of congratulating.
     if (firstName) popup->successRenameEvent = Quillon::SO::SharedAssets::Event("successRenameEvent");
     popup->inputField = &field->gameObject();
     // The word filter with the authored sets of every language (read once per run).
-    static const auto sets = Quillon::SO::ProfanityFilter::LoadSets(AssetPaths::Root() / "ui" / "profanity.json");
+    static const auto sets =
+        Quillon::SO::ProfanityFilter::LoadSets(AssetPaths::Root() / "ui" / "profanity.json");
     auto* filter = window->AddComponent<Quillon::SO::ProfanityFilter>();
     filter->profanitySets = sets;
     popup->profanityFilter = filter;
-    popup->submitName = [](const std::string& name, RenamePopupPanel::Accepted accepted, RenamePopupPanel::Refused refused) {
+    popup->submitName = [](const std::string& name, RenamePopupPanel::Accepted accepted,
+                           RenamePopupPanel::Refused refused) {
         BackendAPI::UpdateUserTitleDisplayName(
             name, [accepted, name](const PlayFabResult& r) { accepted(r.data.value("DisplayName", name)); },
             [refused](const PlayFabError& e) { refused(e.Error); });

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "backend/PlayFabClient.h"
 #include "core/AssetPaths.h"
 #include "engine/render/Sprite.h"
 #include "engine/runtime/GameObject.h"
@@ -13,6 +12,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "menu/MenuTexts.h"
 #include "scenes/templates/ControlKit.h"
 #include "scenes/templates/UiKit.h"
 #include "social/LeaderboardListEntry.h"
@@ -21,7 +21,6 @@
 #include "social/NewsListEntry.h"
 #include "social/NewsPanel.h"
 #include "social/PlayerStatsPopupPanel.h"
-#include "menu/MenuTexts.h"
 #include "ui/SfxLibrary.h"
 
 namespace scenes {
@@ -74,8 +73,8 @@ void RowContents(LeaderboardRow* row, engine::GameObject* root) {
         e.font = "DejaVuSans-Bold";
         return Aligned(UiKit::Label(name, root, e), align);
     };
-    row->positionText = label("Position", "position", style.ColorOf("positionColor", text),
-                              engine::TextAlignment::Left);
+    row->positionText =
+        label("Position", "position", style.ColorOf("positionColor", text), engine::TextAlignment::Left);
     row->countryCodeText = label("Country", "country", text, engine::TextAlignment::Center);
     row->displayNameText = label("Name", "name", text, engine::TextAlignment::Left);
     row->bestScoreText = label("Score", "score", text, engine::TextAlignment::Right);
@@ -97,7 +96,6 @@ void RowContents(LeaderboardRow* row, engine::GameObject* root) {
     UiKit::Label("CheatMark", &cheat->gameObject(), mark, "⚠ CHEAT");
     cheat->gameObject().SetActive(false);
     row->cheatBadge = cheat;
-    row->titleId = PlayFabClient::IsConfigured() ? PlayFabClient::Settings().titleId : std::string();
 }
 
 engine::TemplateRef LeaderboardRowTemplate() {
@@ -105,7 +103,8 @@ engine::TemplateRef LeaderboardRowTemplate() {
         engine::Templates::Register("LeaderboardListEntry", [](engine::GameObject* parent) {
             const HudElement& style = E("boardRow");
             const float height = E("boardList").Number("rowHeight", 62);
-            engine::Image* face = UiKit::Panel("LeaderboardRow", parent, {0, 0}, {0, height}, style.color, true);
+            engine::Image* face =
+                UiKit::Panel("LeaderboardRow", parent, {0, 0}, {0, height}, style.color, true);
             engine::GameObject* root = &face->gameObject();
             root->AddComponent<engine::LayoutElement>()->preferredHeight = height;
             auto* row = root->AddComponent<LeaderboardListEntry>();
@@ -208,9 +207,11 @@ NewsPanel* SocialTemplates::BuildNewsPanel(engine::GameObject* canvas) {
     panel->window = window;
     panel->newsEntryTemplate = NewsRowTemplate();
     panel->newsListParent = list.content;
-    panel->titleText = Aligned(UiKit::Label("DetailTitle", window, E("newsTitle")), engine::TextAlignment::Left);
+    panel->titleText =
+        Aligned(UiKit::Label("DetailTitle", window, E("newsTitle")), engine::TextAlignment::Left);
     panel->dateText = Aligned(UiKit::Label("DetailDate", window, E("newsDate")), engine::TextAlignment::Left);
-    panel->bodyText = Aligned(UiKit::MessageLabel("DetailBody", window, E("newsBody")), engine::TextAlignment::Left);
+    panel->bodyText =
+        Aligned(UiKit::MessageLabel("DetailBody", window, E("newsBody")), engine::TextAlignment::Left);
     engine::Ref<NewsPanel> panelRef(panel);
     CloseButton(window, "newsClose")->onClick.AddListener([panelRef] {
         if (NewsPanel* p = panelRef.Get()) p->CloseNewsPopup();
@@ -240,14 +241,16 @@ void SocialTemplates::FillPlayerStatsPopup(PlayerStatsPopupPanel* popup, engine:
         e.font = font;
         return e;
     };
-    popup->playerName = UiKit::Label("PlayerName", window, at("player", 34, "playerColor", "DejaVuSans-Bold"));
+    popup->playerName =
+        UiKit::Label("PlayerName", window, at("player", 34, "playerColor", "DejaVuSans-Bold"));
     popup->songTitleText = UiKit::Label("SongTitle", window, at("title", 32, "textColor", "DejaVuSans-Bold"));
     popup->artistText = UiKit::Label("Artist", window, at("artist", 26, "dimColor"));
     popup->scoreText = UiKit::Label("Score", window, at("score", 56, "scoreColor", "DejaVuSans-Bold"));
     popup->streakText = UiKit::MessageLabel("Streak", window, at("streak", 28, "textColor"));
     popup->accuracyText = UiKit::MessageLabel("Accuracy", window, at("accuracy", 28, "textColor"));
     const HudElement badgeBox = at("grade", 80, "textColor");
-    engine::Image* badge = UiKit::Panel("GradeImage", window, badgeBox.pos, badgeBox.size, engine::Color::White());
+    engine::Image* badge =
+        UiKit::Panel("GradeImage", window, badgeBox.pos, badgeBox.size, engine::Color::White());
     popup->gradeImage = badge;
     popup->gradeSprites.assign(6, Icon("grade.png"));
     HudElement letter = at("grade", 64, "scoreColor", "DejaVuSans-Bold");
