@@ -20,7 +20,6 @@
 #include "backend/PlayFabClient.h"
 #include "content/AssetLoader.h"
 #include "content/BackgroundMusicManager.h"
-#include "content/HintList.h"
 #include "content/TrackIdMasterList.h"
 #include "core/AssetPaths.h"
 #include "core/GameEventListener.h"
@@ -38,7 +37,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "kit/HudLayout.h"
+#include "kit/UiKit.h"
 #include "menu/CachePlayerData.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
@@ -46,15 +46,17 @@
 #include "menu/TrackListPanel.h"
 #include "menu/WorldPanel.h"
 #include "menu/settings/SettingsScreen.h"
+#include "records/HintList.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
-#include "scenes/templates/HudLayout.h"
+#include "scenes/VersionLabel.h"
 #include "scenes/templates/MenuTemplates.h"
 #include "scenes/templates/SocialTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
-#include "scenes/templates/UiKit.h"
 #include "social/LeaderboardPanel.h"
 #include "social/NewsPanel.h"
 #include "ui/MainPanel.h"
+#include "ui/PopupSpawner.h"
 #include "ui/SFX.h"
 #include "ui/Screenshot.h"
 #include "ui/SfxLibrary.h"
@@ -130,7 +132,8 @@ TransitionHint* BuildHint(engine::GameObject* parent) {
 }  // namespace
 
 void BuildMenu(engine::Scene&) {
-    UiKit::SceneServices();
+    // The stats popup of the leaderboard rows is the social screens' own.
+    UiKit::SceneServices()->playerStatsPopupTemplate = SocialTemplates::PlayerStatsPopupTemplate();
 
     engine::GameObject* canvas = UiKit::Canvas("Canvas", 0);
     // The menu's screens use the whole reference width: narrower screens (4:3) see all of it, smaller.
@@ -185,7 +188,7 @@ void BuildMenu(engine::Scene&) {
     musicSource->SetLoop(true);
     musicObject->AddComponent<BackgroundMusicManager>()->audioSource = musicSource;
 
-    UiKit::VersionLabel(canvas);
+    AddVersionLabel(canvas);
     SettingsScreen::Build();
 
     // Store screenshots of the menu, one per language, on the space key.

@@ -5,7 +5,7 @@
 #include "engine/app/Log.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "social/LeaderboardListEntry.h"
 #include "social/LeaderboardPlayerRankGroup.h"
 #include "ui/LoadingPopupPanel.h"

@@ -8,7 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "gameplay/AccuracyText.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "social/PlayerLeaderboardEntry.h"
 #include "ui/GradeBadge.h"
 #include "ui/PopupSpawner.h"

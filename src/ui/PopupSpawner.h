@@ -49,7 +49,8 @@ public:
     RenamePopupPanel* SpawnNewNamePopup();
     RateUsPopupPanel* SpawnRateUsPopup();
     BundlePopupPanel* SpawnBundlePopup();
-    // Another player's result: the social layer's PlayerStatsPopupPanel, a simple popup to this layer.
+    // Another player's result: the social layer's PlayerStatsPopupPanel, a simple popup to this layer;
+    // its template is set by the scenes that show the social screens.
     SimplePopupPanel* SpawnPlayerStatsPopup();
     TwoChoicePopupPanel* SpawnTwoChoicePopup();
 

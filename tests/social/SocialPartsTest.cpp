@@ -9,7 +9,7 @@
 #include "core/Stats.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "scenes/templates/SocialTemplates.h"
 #include "social/LeaderboardListEntry.h"
 #include "social/LeaderboardPanel.h"
@@ -73,6 +73,11 @@ TEST(SocialPartsTest, NewsDatesAreTheDatePartAsReceivedInThePlayersShortForm) {
 class SocialPanelsTest : public ::testing::Test {
 protected:
     LeaderboardPanel* board = nullptr;  // set while the scene below is built
+    void SetUp() override {
+        // The stats popup is the social screens' own, set on the spawner by the scene that shows them.
+        ui.spawner().playerStatsPopupTemplate = scenes::SocialTemplates::PlayerStatsPopupTemplate();
+    }
+
     UiScene ui{[this] {
         engine::GameObject* canvas = scenes::UiKit::Canvas("Canvas", 0);
         board = scenes::SocialTemplates::BuildLeaderboardPanel(canvas);

@@ -23,7 +23,7 @@
 #include "core/GameManager.h"
 #include "engine/app/Log.h"
 #include "engine/net/TestHttpServer.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "scenes/templates/SocialTemplates.h"
 #include "server/api/ServiceContext.h"
 #include "server/data/PlayerStore.h"
@@ -32,6 +32,7 @@
 #include "social/LeaderboardPanel.h"
 #include "social/NewsPanel.h"
 #include "support/TempFolder.h"
+#include "ui/PopupSpawner.h"
 #include "ui/UiSceneFixture.h"
 
 namespace socialtest {
@@ -107,11 +108,13 @@ protected:
             board = scenes::SocialTemplates::BuildLeaderboardPanel(canvas);
             news = scenes::SocialTemplates::BuildNewsPanel(canvas);
         });
+        // The stats popup is the social screens' own, set on the spawner by the scene that shows them.
+        ui->spawner().playerStatsPopupTemplate = scenes::SocialTemplates::PlayerStatsPopupTemplate();
         EmbeddedBackend::Options options = EmbeddedBackend::DefaultOptions();
         options.dataFolder = service.path();
         options.threads = 4;
-        std::string error;
-        ASSERT_TRUE(backend.Start(options, error)) << error;
+        auto started = backend.Start(options);
+        ASSERT_TRUE(started) << started.error().message;
         relay = std::make_unique<HoldingRelay>(backend.Port());
         PlayFabSettings settings = backend.ClientSettings();
         settings.endpoint = relay->url();

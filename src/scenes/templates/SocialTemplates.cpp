@@ -12,15 +12,17 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "kit/ControlKit.h"
+#include "kit/PopupTemplates.h"
+#include "kit/UiKit.h"
 #include "menu/MenuTexts.h"
-#include "scenes/templates/ControlKit.h"
-#include "scenes/templates/UiKit.h"
 #include "social/LeaderboardListEntry.h"
 #include "social/LeaderboardPanel.h"
 #include "social/LeaderboardPlayerRankGroup.h"
 #include "social/NewsListEntry.h"
 #include "social/NewsPanel.h"
 #include "social/PlayerStatsPopupPanel.h"
+#include "ui/Localization.h"
 #include "ui/SfxLibrary.h"
 
 namespace scenes {
@@ -233,7 +235,10 @@ engine::Button* SocialTemplates::BuildNewsButton(engine::GameObject* bar) {
     return UiKit::Button("NewsButton", bar, style, style.pos, &word);
 }
 
-void SocialTemplates::FillPlayerStatsPopup(PlayerStatsPopupPanel* popup, engine::GameObject* window) {
+namespace {
+
+// The labels and the grade badge of the stats popup, inside its `window`.
+void FillPlayerStatsPopup(PlayerStatsPopupPanel* popup, engine::GameObject* window) {
     const HudElement& style = E("statsPopup");
     auto at = [&](const char* key, float fontSize, const char* colorKey, const char* font = "DejaVuSans") {
         HudElement e = Placed(style, key, style.ColorOf(colorKey, engine::Color::White()));
@@ -277,6 +282,24 @@ void SocialTemplates::FillPlayerStatsPopup(PlayerStatsPopupPanel* popup, engine:
         UiKit::Label(keys[i], &value->gameObject(), caption, MenuTexts::Get(keys[i]));
         *counts[i] = value;
     }
+}
+
+}  // namespace
+
+engine::TemplateRef SocialTemplates::PlayerStatsPopupTemplate() {
+    static const engine::TemplateRef tmpl =
+        engine::Templates::Register("PlayerStatsPopup", [](engine::GameObject* parent) {
+            engine::GameObject* window = nullptr;
+            auto* popup = static_cast<PlayerStatsPopupPanel*>(PopupTemplates::BuildSimplePopup(
+                "PlayerStatsPopup", parent,
+                [](engine::GameObject* root) { return root->AddComponent<PlayerStatsPopupPanel>(); }, window,
+                true));
+            popup->titleText->text = Localization::GetText(WordIDs::LEADERBOARD);
+            FillPlayerStatsPopup(popup, window);
+            popup->buttonShare = PopupTemplates::LeftButton("ButtonShare", window, WordIDs::CONFIRM);
+            return &popup->gameObject();
+        });
+    return tmpl;
 }
 
 }  // namespace scenes

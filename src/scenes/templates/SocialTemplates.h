@@ -1,10 +1,12 @@
 // The social screens and their templates, placed from assets/ui/social.json: the leaderboard of the
 // selected track (rows, the player's own row) and the news with its list rows and detail, plus the
 // buttons that open them. Each builder creates the objects under `parent` and returns the component with
-// its fields set; the scene wires the buttons to the panels.
+// its fields set; the scene wires the buttons to the panels and sets the stats popup's template on its
+// popup spawner.
 #pragma once
 
-#include "scenes/templates/HudLayout.h"
+#include "engine/runtime/Template.h"
+#include "kit/HudLayout.h"
 
 namespace engine {
 class Button;
@@ -27,8 +29,8 @@ struct SocialTemplates {
     static engine::Button* BuildLeaderboardButton(engine::GameObject* window);
     // The button that opens the news, in the top bar.
     static engine::Button* BuildNewsButton(engine::GameObject* bar);
-    // The labels and the grade badge of the stats popup, inside its `window`.
-    static void FillPlayerStatsPopup(PlayerStatsPopupPanel* popup, engine::GameObject* window);
+    // Another player's result: the template the scene sets as its spawner's playerStatsPopupTemplate.
+    static engine::TemplateRef PlayerStatsPopupTemplate();
 };
 
 }  // namespace scenes

@@ -1,4 +1,4 @@
-#include "scenes/templates/PopupTemplates.h"
+#include "kit/PopupTemplates.h"
 
 #include <type_traits>
 
@@ -14,10 +14,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "scenes/templates/ControlKit.h"
-#include "scenes/templates/SocialTemplates.h"
-#include "scenes/templates/UiKit.h"
-#include "social/PlayerStatsPopupPanel.h"
+#include "kit/ControlKit.h"
+#include "kit/UiKit.h"
 #include "ui/AcceptPopupPanel.h"
 #include "ui/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
@@ -233,15 +231,6 @@ engine::GameObject* BuildBundle(engine::GameObject* parent) {
     return &popup->gameObject();
 }
 
-engine::GameObject* BuildPlayerStats(engine::GameObject* parent) {
-    engine::GameObject* window = nullptr;
-    auto* popup = Simple<PlayerStatsPopupPanel>("PlayerStatsPopup", parent, window, WordIDs::CLOSE, Right());
-    popup->titleText->text = Localization::GetText(WordIDs::LEADERBOARD);
-    SocialTemplates::FillPlayerStatsPopup(popup, window);
-    popup->buttonShare = WordButton("ButtonShare", window, Left(), WordIDs::CONFIRM);
-    return &popup->gameObject();
-}
-
 engine::GameObject* BuildDownload(engine::GameObject* parent) {
     engine::GameObject* window = nullptr;
     auto* popup = Root<DownloadPopupPanel>("DownloadPopup", parent, window);
@@ -274,11 +263,30 @@ const PopupTemplates& PopupTemplates::Get() {
             Templates::Register("NewNamePopup", [](engine::GameObject* p) { return BuildRename(p, true); });
         t.rateUs = Templates::Register("RateUsPopup", BuildRateUs);
         t.bundle = Templates::Register("BundlePopup", BuildBundle);
-        t.playerStats = Templates::Register("PlayerStatsPopup", BuildPlayerStats);
         t.twoChoice = Templates::Register("TwoChoicePopup", BuildTwoChoice);
         return t;
     }();
     return templates;
+}
+
+SimplePopupPanel* PopupTemplates::BuildSimplePopup(
+    const char* name, engine::GameObject* parent,
+    const std::function<SimplePopupPanel*(engine::GameObject*)>& attach, engine::GameObject*& window,
+    bool closeOnRight) {
+    engine::GameObject* root = UiKit::Object(name, parent, {0, 0}, {1920, 1080});
+    root->AddComponent<engine::CanvasGroup>();
+    UiKit::Panel("Backdrop", root, {0, 0}, E("backdrop").size, E("backdrop").color, true);
+    window = UiKit::Frame("Window", root, E("popupFrame"));
+    SimplePopupPanel* popup = attach(root);
+    popup->titleText = UiKit::Label("Title", window, E("popupTitle"));
+    popup->contentText = UiKit::MessageLabel("Content", window, E("popupContent"));
+    popup->buttonClose = WordButton("ButtonClose", window, closeOnRight ? Right() : Single(), WordIDs::CLOSE);
+    CloseSound(popup);
+    return popup;
+}
+
+engine::Button* PopupTemplates::LeftButton(const char* name, engine::GameObject* window, WordIDs word) {
+    return WordButton(name, window, Left(), word);
 }
 
 PopupSpawner* PopupTemplates::BuildSpawner() {
@@ -299,7 +307,6 @@ PopupSpawner* PopupTemplates::BuildSpawner() {
     spawner->newNamePopupTemplate = t.newName;
     spawner->rateUsPopupTemplate = t.rateUs;
     spawner->bundlePopupTemplate = t.bundle;
-    spawner->playerStatsPopupTemplate = t.playerStats;
     spawner->twoChoicePopupTemplate = t.twoChoice;
     auto* open = holder->AddComponent<SFXPlay>();
     open->sfxToPlay.sfxToPlay = SfxLibrary::Get("popup");
