@@ -196,8 +196,8 @@ constexpr int ATTEMPTS = 4;
 constexpr int SYNC_THREADS = 4;
 // A passive checkpoint beside the writer copies frames into the database but cannot restart a log that
 // keeps being written; so once the log is long the writer itself, between two batches, finishes the
-// checkpoint and starts the log over.
-// Checkpoint rounds run back to back before a restart, and the round short enough to stop at.
+// checkpoint and starts the log over. Before that the checkpointer runs up to CATCH_UP_ROUNDS rounds
+// back to back, stopping after one shorter than QUICK_ROUND, so that little is left for the writer.
 constexpr int CATCH_UP_ROUNDS = 4;
 constexpr std::chrono::milliseconds QUICK_ROUND{5};
 // How long the writer waits for readers still using the log before it gives the restart up.
