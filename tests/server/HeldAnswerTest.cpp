@@ -7,9 +7,10 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
+#include <string>
 #include <thread>
-#include <vector>
 
 #include "server/http/HttpHandler.h"
 #include "server/http/HttpServer.h"
@@ -17,7 +18,8 @@
 namespace riffline::server::test {
 namespace {
 
-// Holds every answer to /held until the test releases it; answers anything else at once.
+// Holds every answer to a path starting with /held until the test releases it; answers anything else at
+// once.
 class HoldingHandler : public http::HttpHandler {
 public:
     std::optional<http::HttpResponse> Admit(const http::HttpRequest&) override { return std::nullopt; }
@@ -26,10 +28,10 @@ public:
         http::HttpResponse response;
         response.contentType = "text/plain";
         response.body = request.path;
-        if (request.path == "/held") {
-            response.sendWhen = [this](std::function<void(bool)> send) {
+        if (request.path.rfind("/held", 0) == 0) {
+            response.sendWhen = [this, path = request.path](std::function<void(bool)> send) {
                 std::lock_guard lock(mutex);
-                held.push_back(std::move(send));
+                held.emplace(path, std::move(send));
                 changed.notify_all();
             };
         }
@@ -46,19 +48,19 @@ public:
 
     void Log(const http::HttpRequest&, const http::HttpResponse&, double) override {}
 
-    // Waits until an answer is held and hands back its continuation.
-    std::function<void(bool)> NextHeld() {
+    // Waits until the answer to `path` is held and hands back its continuation.
+    std::function<void(bool)> Held(const std::string& path) {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return !held.empty(); });
-        auto send = std::move(held.front());
-        held.erase(held.begin());
+        changed.wait(lock, [&] { return held.count(path) > 0; });
+        auto send = std::move(held[path]);
+        held.erase(path);
         return send;
     }
 
 private:
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::function<void(bool)>> held;
+    std::map<std::string, std::function<void(bool)>> held;
 };
 
 TEST(HeldAnswerTest, AHeldAnswerFreesItsWorkerAndLeavesWhenReleased) {
@@ -74,11 +76,11 @@ TEST(HeldAnswerTest, AHeldAnswerFreesItsWorkerAndLeavesWhenReleased) {
         auto reply = client.Get(path);
         return reply ? reply->status : 0;
     };
-    auto first = std::async(std::launch::async, get, "/held");
-    auto second = std::async(std::launch::async, get, "/held");
+    auto first = std::async(std::launch::async, get, "/held-first");
+    auto second = std::async(std::launch::async, get, "/held-second");
     {
-        auto releaseFirst = handler.NextHeld();
-        auto releaseSecond = handler.NextHeld();
+        auto releaseFirst = handler.Held("/held-first");
+        auto releaseSecond = handler.Held("/held-second");
         // Both answers are held and the only worker still serves.
         EXPECT_EQ(get("/quick"), 200);
         releaseFirst(true);
