@@ -51,8 +51,8 @@ Options (serve):
   --port PORT           port to listen on (default 8080; 0 picks a free one)
   --tls-cert FILE       PEM certificate chain; with --tls-key serves HTTPS
   --tls-key FILE        PEM private key
-  --threads N           worker threads running the handlers (default 8)
-  --db-connections N    pooled database connections (default: as many as --threads)
+  --threads N           worker threads running the handlers (default 16)
+  --db-connections N    pooled database connections (default: as many as --threads, at most 8)
   --io-threads N        threads moving bytes for all connections (default 2)
   --queue-limit N       requests waiting for a worker before 503 + Retry-After (default 512)
   --header-timeout S    seconds for a TLS handshake and a request header (default 10)
