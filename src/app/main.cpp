@@ -2,9 +2,9 @@
 // desktop (SDL) or the headless platform; or plays one track by the bot and prints the result.
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,9 +12,9 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
-#include "app/StartupWiring.h"
 #include "app/InputScript.h"
 #include "app/InputScriptPlayer.h"
+#include "app/StartupWiring.h"
 #include "content/DownloadCommand.h"
 #include "core/GameManager.h"
 #include "core/SaveData.h"
@@ -25,8 +25,9 @@
 #include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
-#include "menu/settings/PlayerSettings.h"
 #include "gameplay/Track.h"
+#include "gameplay/replay/ReplayLibrary.h"
+#include "menu/settings/PlayerSettings.h"
 #include "scenes/Scenes.h"
 #include "ui/Screenshot.h"
 #ifdef RIFFLINE_HAS_SDL
@@ -107,6 +108,61 @@ int RunAutoplay(const CommandLine& cl) {
     if (!result.error.empty()) {
         std::cerr << "riffline: autoplay of " << (cl.trackId.empty() ? cl.chartFile : cl.trackId)
                   << " failed: " << result.error << "\n";
+        return 1;
+    }
+    if (!cl.saveReplayFile.empty()) {
+        std::string error;
+        if (!result.replay ||
+            !Vellum::Music::ReplayLibrary::Write(cl.saveReplayFile, *result.replay, &error)) {
+            std::cerr << "riffline: " << (error.empty() ? "the play left no replay" : error) << "\n";
+            return 1;
+        }
+    }
+    std::cout << result.ToJson() << std::endl;
+    return 0;
+}
+
+// Plays a replay back on its chart (--chart, --track, or the catalog track it was recorded on) and
+// prints the result as autoplay does.
+int RunReplay(const CommandLine& cl) {
+    std::string error;
+    auto replay = Vellum::Music::ReplayLibrary::Load(cl.replayFile, &error);
+    if (!replay) {
+        std::cerr << "riffline: " << error << "\n";
+        return 1;
+    }
+    Autoplay::Options options;
+    options.replay = std::make_shared<const Vellum::Music::Replay>(*replay);
+    options.fps = cl.fps;
+    GameSession session;
+    if (cl.chartFile.empty()) {
+        const std::string trackId = cl.trackId.empty() ? replay->trackIdentifier : cl.trackId;
+        // The result of a replay is never submitted: the catalog is read without signing in.
+        if (!session.Start(SessionOptions(cl, false), error)) {
+            std::cerr << "riffline: " << error << "\n";
+            return 1;
+        }
+        options.track = session.FindTrack(trackId, error);
+        if (!options.track) {
+            std::cerr << "riffline: " << error << "\n";
+            return 1;
+        }
+    } else {
+        std::ifstream in(cl.chartFile, std::ios::binary);
+        if (!in) {
+            std::cerr << "riffline: cannot read the chart " << cl.chartFile << "\n";
+            return 1;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        options.chartText = text.str();
+        options.identifier = std::filesystem::path(cl.chartFile).stem().string();
+        options.audioSeconds = cl.audioSeconds;
+    }
+    Autoplay::Result result = Autoplay::Run(options);
+    if (!result.error.empty()) {
+        std::cerr << "riffline: the replay " << cl.replayFile << " cannot be played: " << result.error
+                  << "\n";
         return 1;
     }
     std::cout << result.ToJson() << std::endl;
@@ -196,7 +252,8 @@ int RunGame(const CommandLine& cl) {
         engine::Application::SetPlatformName("Headless");
         engine::HeadlessPlatform platform(1.0 / cl.fps);
         if (!platform.Initialise()) return 1;
-        const int width = cl.windowGiven ? cl.windowWidth : 1920, height = cl.windowGiven ? cl.windowHeight : 1080;
+        const int width = cl.windowGiven ? cl.windowWidth : 1920,
+                  height = cl.windowGiven ? cl.windowHeight : 1080;
         engine::Camera::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
         InputScriptPlayer::ScreenshotFn screenshot;
 #ifdef RIFFLINE_HAS_SDL
@@ -229,8 +286,9 @@ int RunGame(const CommandLine& cl) {
     if (!LoadFirstScene(runtime, session, cl)) return 1;
     // After the first scene, whose shell has applied the stored setting.
     if (cl.frameRate) engine::Application::SetTargetFrameRate(*cl.frameRate);
-    RunScenes(platform, runtime, cl,
-              [&platform](const std::string& file) { return platform.SaveScreenshot(file); }, std::move(script));
+    RunScenes(
+        platform, runtime, cl, [&platform](const std::string& file) { return platform.SaveScreenshot(file); },
+        std::move(script));
     platform.Shutdown();
     return 0;
 #else
@@ -266,12 +324,18 @@ int main(int argc, char** argv) {
     engine::Application::SetVersion(RIFFLINE_VERSION);
     engine::Log::OpenFile((data / "logs" / "riffline.log").string());
     engine::Analytics::OpenFile((data / "analytics.jsonl").string());
-    if (cl->autoplay) engine::Log::SetEchoToStderr(false);
+    if (cl->autoplay || !cl->replayFile.empty()) engine::Log::SetEchoToStderr(false);
 
     if (cl->audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(*cl->audioOffsetMs);
     int exitCode = 0;
     if (cl->autoplay && cl->trackId.empty()) {
         exitCode = RunAutoplay(*cl);  // a chart run keeps its own save store
+    } else if (!cl->replayFile.empty() && !cl->chartFile.empty()) {
+        exitCode = RunReplay(*cl);
+    } else if (!cl->replayFile.empty()) {
+        SaveData::Open(data);
+        exitCode = RunReplay(*cl);
+        SaveData::Close();
     } else {
         SaveData::Open(data);
         exitCode = cl->autoplay ? RunAutoplay(*cl) : RunGame(*cl);
