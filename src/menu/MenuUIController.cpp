@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "gameplay/Track.h"
+#include "gameplay/replay/ReplayWatch.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/TopBarPanel.h"
 #include "menu/TrackListPanel.h"
@@ -194,6 +195,15 @@ void MenuUIController::PlayTrack() {
     if (leaving_ || !shell || !shell->selectedTrack) return;
     leaving_ = true;
     buttonEnterGameSFX.PlaySFX();
+    shell->GameScene();
+}
+
+void MenuUIController::WatchReplay(std::shared_ptr<const Vellum::Music::Replay> replay) {
+    GameManager* shell = GameManager::Instance();
+    if (leaving_ || !shell || !shell->selectedTrack || !replay) return;
+    leaving_ = true;
+    buttonEnterGameSFX.PlaySFX();
+    Vellum::Music::ReplayWatch::Request(std::move(replay));
     shell->GameScene();
 }
 
