@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 23> KEYS{
+constexpr std::array<std::string_view, 24> KEYS{
     "SETTING_MASTER_VOLUME",
     "SETTING_MUSIC_VOLUME",
     "SETTING_SFX_VOLUME",
@@ -29,6 +29,7 @@ constexpr std::array<std::string_view, 23> KEYS{
     "HIDE_UNLOCK_WORLD_HEAVY_METAL_BUNDLE",
     "SETTING_AUDIO_OFFSET",
     "SETTING_VISUAL_OFFSET",
+    "SETTING_HIT_ERROR_BAR",
 };
 
 }  // namespace

@@ -29,6 +29,8 @@ enum class PersistIdentifier {
     // the delay with which the tiles are drawn.
     SETTING_AUDIO_OFFSET = 21,
     SETTING_VISUAL_OFFSET = 22,
+    // 1: the hit-error bar is shown during play (the default), 0: it is not.
+    SETTING_HIT_ERROR_BAR = 23,
 };
 
 // The save key of a member: its name, exactly as spelled ("LOGIN_METHOD").

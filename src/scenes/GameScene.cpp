@@ -77,6 +77,7 @@
 #include "gameplay/replay/ReplayRecorder.h"
 #include "gameplay/replay/ReplayWatch.h"
 #include "gameplay/rules/HealthMana.h"
+#include "menu/MenuTexts.h"
 #include "menu/settings/PlayerActionSet.h"
 #include "scenes/Scenes.h"
 #include "scenes/templates/GameHud.h"
@@ -484,6 +485,12 @@ void BuildGame(engine::Scene&) {
         keyUi->keyLabel = &label->gameObject();
     }
     notice->view = ui.depletedNotice;
+    ui.comment->earlyText = MenuTexts::Get("EARLY");
+    ui.comment->lateText = MenuTexts::Get("LATE");
+    if (watched) {
+        ui.replayLabel->text = MenuTexts::Get("REPLAY");
+        ui.replayLabel->gameObject().SetActive(true);
+    }
     // The special mode in view: the pulsing bar, its ×8 with the seconds left, and a control to press.
     auto* specialDisplay = ui.specialStatus->gameObject().AddComponent<EightfoldModeDisplay>();
     specialDisplay->manaPoint = SharedInt("manaPoint");
