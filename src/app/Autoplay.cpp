@@ -26,12 +26,12 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
-#include "gameplay/Track.h"
-#include "gameplay/TrackData.h"
 #include "gameplay/replay/Replay.h"
 #include "gameplay/replay/ReplayPlayer.h"
 #include "gameplay/replay/ReplayRecorder.h"
 #include "gameplay/replay/ReplayWatch.h"
+#include "records/Track.h"
+#include "records/TrackData.h"
 #include "scenes/Scenes.h"
 
 namespace {

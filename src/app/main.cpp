@@ -25,9 +25,9 @@
 #include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
-#include "gameplay/Track.h"
 #include "gameplay/replay/ReplayLibrary.h"
 #include "menu/settings/PlayerSettings.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
 #include "ui/Screenshot.h"
 #ifdef RIFFLINE_HAS_SDL
@@ -74,16 +74,16 @@ int RunAutoplay(const CommandLine& cl) {
     Autoplay::Options options;
     GameSession session;
     if (!cl.trackId.empty()) {
-        std::string error;
-        if (!session.Start(SessionOptions(cl, !cl.offline), error)) {
-            std::cerr << "riffline: " << error << "\n";
+        if (auto started = session.Start(SessionOptions(cl, !cl.offline)); !started) {
+            std::cerr << "riffline: " << started.error().message << "\n";
             return 1;
         }
-        options.track = session.FindTrack(cl.trackId, error);
-        if (!options.track) {
-            std::cerr << "riffline: " << error << "\n";
+        auto track = session.FindTrack(cl.trackId);
+        if (!track) {
+            std::cerr << "riffline: " << track.error().message << "\n";
             return 1;
         }
+        options.track = *track;
         if (session.signedIn()) options.backendWaitSeconds = 15;
     } else {
         std::ifstream in(cl.chartFile, std::ios::binary);
@@ -206,30 +206,28 @@ bool LoadFirstScene(engine::Runtime& runtime, GameSession& session, const Comman
         runtime.LoadSceneNow("Intro");
         return true;
     }
-    std::string error;
-    auto track = session.FindTrack(cl.trackId, error);
+    auto track = session.FindTrack(cl.trackId);
     if (!track) {
-        std::cerr << "riffline: " << error << "\n";
+        std::cerr << "riffline: " << track.error().message << "\n";
         return false;
     }
     {
         engine::AuthoringScope scope;
         scenes::CreateGameManager();
     }
-    GameManager::Instance()->selectedTrack = track;
+    GameManager::Instance()->selectedTrack = *track;
     runtime.LoadSceneNow("Game");
     return true;
 }
 
 int RunGame(const CommandLine& cl) {
     GameSession session;
-    std::string error;
     GameSession::Options sessionOptions = SessionOptions(cl, !cl.offline);
     // A scripted download or a play of one track needs the catalog at once; the game itself signs in
     // in the intro and opens the catalog after that.
     sessionOptions.signInAtStart = cl.downloadContent || !cl.trackId.empty();
-    if (!session.Start(sessionOptions, error)) {
-        std::cerr << "riffline: " << error << "\n";
+    if (auto started = session.Start(sessionOptions); !started) {
+        std::cerr << "riffline: " << started.error().message << "\n";
         return 1;
     }
     if (cl.downloadContent) return RunContentDownload(session.catalog(), {"content"}, std::cout);
@@ -237,6 +235,7 @@ int RunGame(const CommandLine& cl) {
 
     std::vector<InputScriptStep> script;
     if (!cl.inputScript.empty()) {
+        std::string error;
         auto steps = InputScript::Load(cl.inputScript, error);
         if (!steps) {
             std::cerr << "riffline: " << error << "\n";

@@ -15,7 +15,7 @@
 #include "gameplay/Conductor.h"
 #include "gameplay/ShakeDetector.h"
 #include "gameplay/replay/Replay.h"
-#include "scenes/templates/GameLayout.h"
+#include "kit/GameLayout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
 #include "gameplay/TileActivator.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "gameplay/replay/LastPlay.h"
 
 namespace Vellum::Music {

@@ -8,7 +8,7 @@
 #include "engine/runtime/Object.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "gameplay/replay/LastPlay.h"
 #include "gameplay/replay/ReplayLibrary.h"
 
