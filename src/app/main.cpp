@@ -138,15 +138,16 @@ int RunReplay(const CommandLine& cl) {
     if (cl.chartFile.empty()) {
         const std::string trackId = cl.trackId.empty() ? replay->trackIdentifier : cl.trackId;
         // The result of a replay is never submitted: the catalog is read without signing in.
-        if (!session.Start(SessionOptions(cl, false), error)) {
-            std::cerr << "riffline: " << error << "\n";
+        if (auto started = session.Start(SessionOptions(cl, false)); !started) {
+            std::cerr << "riffline: " << started.error().message << "\n";
             return 1;
         }
-        options.track = session.FindTrack(trackId, error);
-        if (!options.track) {
-            std::cerr << "riffline: " << error << "\n";
+        auto track = session.FindTrack(trackId);
+        if (!track) {
+            std::cerr << "riffline: " << track.error().message << "\n";
             return 1;
         }
+        options.track = *track;
     } else {
         std::ifstream in(cl.chartFile, std::ios::binary);
         if (!in) {
