@@ -2,18 +2,25 @@
 // recorded result, hit by hit, at any frame rate.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
 #include "app/Autoplay.h"
+#include "backend/PendingResults.h"
 #include "core/AssetPaths.h"
+#include "core/GameManager.h"
+#include "core/SaveData.h"
 #include "core/SharedAssets.h"
+#include "core/Stats.h"
 #include "engine/app/Log.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Scene.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ShakeDetector.h"
+#include "gameplay/replay/LastPlay.h"
 #include "gameplay/replay/Replay.h"
 #include "kit/GameLayout.h"
 
@@ -127,6 +134,42 @@ TEST_F(ReplayPlaybackTest, AReplayOfAnotherChartIsRefusedBeforeAnyFrameWithAMess
     const Autoplay::Result r = Autoplay::Run(playback);
     EXPECT_NE(r.error.find("recorded on another chart"), std::string::npos) << r.error;
     EXPECT_EQ(r.frames, 0);
+}
+
+TEST_F(ReplayPlaybackTest, AWatchedReplayIsNeverSubmittedNorKeptAsABestAndItsResultIsTheLastPlay) {
+    std::random_device rd;
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("riffline-replay-save-" + std::to_string(rd()));
+    std::filesystem::create_directories(folder);
+    SaveData::Open(folder);
+    Autoplay::Options bot;
+    bot.chartText = ReadChart("debug_track.json");
+    bot.pressJitterSeconds = 0.05;
+    const Autoplay::Result recorded = Autoplay::Run(bot);
+    ASSERT_EQ(recorded.error, "");
+    ASSERT_TRUE(recorded.replay);
+    const std::string key = "stats_" + recorded.replay->trackIdentifier;
+    // The player's own play: kept as the best and queued for the service (there is none here).
+    ASSERT_TRUE(SaveData::Store().HasKey(key));
+    ASSERT_EQ(PendingResults::Load().size(), 1u);
+    // A lower best than the replay's, which a kept result would replace.
+    const std::string lowBest = Stats(recorded.replay->trackIdentifier, 1, -1, 1, 1, 0, 0, 0).ToJson();
+    SaveData::Store().SaveString(key, lowBest);
+
+    Autoplay::Options playback;
+    playback.chartText = bot.chartText;
+    playback.replay = recorded.replay;
+    const Autoplay::Result r = Autoplay::Run(playback);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.score, recorded.score);
+    EXPECT_EQ(SaveData::Store().LoadString(key, ""), lowBest);
+    EXPECT_FALSE(GameManager::Instance() && GameManager::Instance()->isNewHighestScore);
+    EXPECT_EQ(PendingResults::Load().size(), 1u) << "nothing more was queued";
+    EXPECT_EQ(Vellum::Music::LastPlay::TheReplay(), recorded.replay);
+    EXPECT_EQ(Vellum::Music::LastPlay::Hits().size(), r.timingOffsetsMs.size());
+    SaveData::Close();
+    std::filesystem::remove_all(folder);
+    Vellum::Music::LastPlay::Clear();
 }
 
 }  // namespace
