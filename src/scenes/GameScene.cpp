@@ -75,15 +75,15 @@
 #include "gameplay/replay/ReplayRecorder.h"
 #include "gameplay/replay/ReplayWatch.h"
 #include "gameplay/rules/HealthMana.h"
+#include "kit/GameLayout.h"
+#include "kit/HudLayout.h"
 #include "menu/MenuTexts.h"
 #include "menu/settings/PlayerActionSet.h"
 #include "records/Track.h"
 #include "records/TrackData.h"
 #include "scenes/Scenes.h"
 #include "scenes/templates/GameHud.h"
-#include "kit/GameLayout.h"
 #include "scenes/templates/GameTemplates.h"
-#include "kit/HudLayout.h"
 #include "scenes/templates/TransitionGateTemplate.h"
 #include "ui/PausePanel.h"
 #include "ui/SfxLibrary.h"
@@ -531,6 +531,9 @@ void BuildGame(engine::Scene&) {
     };
     ui.pauseControls->onTogglePause.AddListener(onConductor(&Conductor::Pause));
     ui.pauseControls->onRestart.AddListener(onConductor(&Conductor::Restart));
+    // Restarting a watched replay watches it again from the start (the menu drops a request that a
+    // restart refused while leaving would leave behind).
+    if (watched) ui.pauseControls->onRestart.AddListener([watched] { ReplayWatch::Request(watched); });
     ui.pauseControls->onLeave.AddListener(onConductor(&Conductor::ForceToMenuScene));
 
     TransitionGate* gate = TransitionGateTemplate::Build(hud);

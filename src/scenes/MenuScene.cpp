@@ -18,7 +18,6 @@
 #include "backend/PlayFabClient.h"
 #include "content/AssetLoader.h"
 #include "content/BackgroundMusicManager.h"
-#include "records/HintList.h"
 #include "content/TrackIdMasterList.h"
 #include "core/AssetPaths.h"
 #include "core/GameEventListener.h"
@@ -36,7 +35,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "records/Track.h"
+#include "gameplay/replay/ReplayWatch.h"
+#include "kit/HudLayout.h"
+#include "kit/UiKit.h"
 #include "menu/CachePlayerData.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
@@ -48,10 +49,8 @@
 #include "records/Track.h"
 #include "scenes/Scenes.h"
 #include "scenes/VersionLabel.h"
-#include "kit/HudLayout.h"
 #include "scenes/templates/MenuTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
-#include "kit/UiKit.h"
 #include "ui/MainPanel.h"
 #include "ui/SFX.h"
 #include "ui/Screenshot.h"
@@ -128,6 +127,8 @@ TransitionHint* BuildHint(engine::GameObject* parent) {
 }  // namespace
 
 void BuildMenu(engine::Scene&) {
+    // A replay is watched only from the play that asked for it, never by a later one.
+    Vellum::Music::ReplayWatch::Take();
     UiKit::SceneServices();
 
     engine::GameObject* canvas = UiKit::Canvas("Canvas", 0);
