@@ -175,7 +175,7 @@ std::shared_ptr<const Track> DebugTrack() {
         t->trackDataText =
             std::make_shared<const engine::TextAsset>(engine::TextAsset{DEBUG_TRACK_ID, text.str()});
         float lengthSeconds = DEBUG_TRACK_TAIL_SECONDS;
-        if (auto chart = Data::TrackData::CreateTrackFromText(text.str()))
+        if (auto chart = Data::TrackData::CreateTrackFromText(text.str()).ValueOr(nullptr))
             for (const Data::Note& n : chart->notes)
                 lengthSeconds =
                     std::max(lengthSeconds, n.offsetSeconds + n.longNoteDuration + DEBUG_TRACK_TAIL_SECONDS);
