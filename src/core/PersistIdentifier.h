@@ -28,6 +28,7 @@
     X(HIDE_UNLOCK_WORLD_HEAVY_METAL_BUNDLE)  \
     X(SETTING_AUDIO_OFFSET)                  \
     X(SETTING_VISUAL_OFFSET)                 \
+    X(SETTING_HIT_ERROR_BAR)                 \
     X(SETTING_REDUCE_FLASHING)
 
 enum class PersistIdentifier {
