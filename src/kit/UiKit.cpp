@@ -141,13 +141,12 @@ engine::Button* UiKit::Button(const char* name, engine::GameObject* parent, cons
                               engine::Vector2 pos, const WordIDs* word, const std::string& text) {
     engine::Image* face = Panel(name, parent, pos, element.size, element.color, true);
     engine::GameObject* obj = &face->gameObject();
-    // Forged, not flat: a sheen over the upper half and a shadowed lower edge. Plain rectangles, so that
-    // a screen of many buttons stays cheap to draw.
-    const engine::Color sheen = Style::Get().Colour("bone");
-    Panel("Sheen", obj, {0, element.size.y * 0.25f}, {element.size.x, element.size.y * 0.5f},
-          sheen.WithAlpha(0.07f));
+    // Forged, not flat: a lit top edge and a shadowed bottom edge, a bevel of plain rectangles so that a
+    // screen of many buttons stays cheap to draw.
+    Panel("Sheen", obj, {0, element.size.y / 2 - 1.5f}, {element.size.x, 3},
+          Style::Get().Colour("bone").WithAlpha(0.22f));
     Panel("Shade", obj, {0, -element.size.y / 2 + 2}, {element.size.x, 4},
-          Style::Get().Colour("shade").WithAlpha(0.4f));
+          Style::Get().Colour("shade").WithAlpha(0.45f));
     auto* button = obj->AddComponent<engine::Button>();
     button->targetGraphic = face;
     StyleButton(button);
