@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/PracticeSetup.h"
+
 namespace engine {
 class Runtime;
 }
@@ -41,6 +43,8 @@ public:
         // After the track ends, wait this long (wall clock) for the backend's answer to the result;
         // 0 = do not wait (no backend).
         double backendWaitSeconds = 0;
+        // A practice play (rate, start, looped section); a looped one plays its passes (at least one).
+        std::optional<Vellum::Music::PracticeSetup> practice;
         // Runs after every frame (tests pause, inspect, or inject touches here).
         std::function<void(int64_t frame, engine::Runtime& runtime)> afterFrame;
     };

@@ -73,11 +73,19 @@ std::string CommandLine::Usage() {
            "  --audio-offset-ms MS  judge every press MS milliseconds earlier, for a late-hearing player\n"
            "                      (-200 to 200; default: the audio offset setting)\n"
            "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default "
-           "7)\n";
+           "7)\n"
+           "\n"
+           "Practice (with --track or --chart; never submitted nor kept as a best):\n"
+           "  --rate R            play at R times the speed, the pitch kept (0.5 to 1.5)\n"
+           "  --start-at S        start the play at second S of the track\n"
+           "  --loop A:B          play the section from second A to second B again and again\n"
+           "  --passes N          end the play after N passes of the loop (headless default 1; windowed:\n"
+           "                      until you leave)\n";
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
     CommandLine cl;
+    bool startGiven = false;  // --start-at (otherwise a loop starts the play at its beginning)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string* {
@@ -165,6 +173,39 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.audioOffsetMs = ms;
+        } else if (a == "--rate" || a == "--start-at" || a == "--passes") {
+            const std::string* v = value(a == "--passes" ? "a number of passes" : "a number");
+            if (!v) return std::nullopt;
+            double number = 0;
+            if (!ParseDouble(*v, number)) {
+                error = a + " needs a number, not '" + *v + "'";
+                return std::nullopt;
+            }
+            auto& practice = cl.practice ? *cl.practice : cl.practice.emplace();
+            if (a == "--rate") {
+                practice.rate = number;
+            } else if (a == "--start-at") {
+                practice.startSeconds = number;
+                startGiven = true;
+            } else if (number < 1 || number > 1000000 || number != std::floor(number)) {
+                error = "--passes needs a whole number of 1 or more, not '" + *v + "'";
+                return std::nullopt;
+            } else {
+                practice.passes = static_cast<int>(number);
+            }
+        } else if (a == "--loop") {
+            const std::string* v = value("a section A:B in seconds");
+            if (!v) return std::nullopt;
+            const size_t colon = v->find(':');
+            double from = 0, to = 0;
+            if (colon == std::string::npos || !ParseDouble(v->substr(0, colon), from) ||
+                !ParseDouble(v->substr(colon + 1), to)) {
+                error = "--loop needs a section A:B in seconds, such as 12.5:20, not '" + *v + "'";
+                return std::nullopt;
+            }
+            auto& practice = cl.practice ? *cl.practice : cl.practice.emplace();
+            practice.loopStartSeconds = from;
+            practice.loopEndSeconds = to;
         } else if (a == "--press-jitter-ms" || a == "--mash-ms") {
             const std::string* v = value("a number of milliseconds");
             if (!v) return std::nullopt;
@@ -283,6 +324,21 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     if (cl.autoplay && cl.chartFile.empty() == cl.trackId.empty()) {
         error = "--autoplay needs either --chart FILE or --track ID";
         return std::nullopt;
+    }
+    if (cl.practice) {
+        if (cl.practice->Loops() && !startGiven) cl.practice->startSeconds = cl.practice->loopStartSeconds;
+        if (cl.practice->passes > 0 && !cl.practice->Loops()) {
+            error = "--passes goes with --loop A:B";
+            return std::nullopt;
+        }
+        if (const std::string problem = cl.practice->Problem(); !problem.empty()) {
+            error = "The practice cannot be played: " + problem;
+            return std::nullopt;
+        }
+        if (cl.trackId.empty() && cl.chartFile.empty()) {
+            error = "--rate, --start-at, --loop and --passes go with --track ID or --chart FILE";
+            return std::nullopt;
+        }
     }
     if (!cl.autoplay && autoplayOption) {
         error =

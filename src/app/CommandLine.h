@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/PracticeSetup.h"
+
 struct CommandLine {
     bool help = false;
     bool version = false;
@@ -27,6 +29,9 @@ struct CommandLine {
     int64_t difficulty = 7;              // 7 and up play with the normal tiles
     // The player's audio offset for this run, instead of the setting (any play, the bot's too).
     std::optional<double> audioOffsetMs;
+
+    // Practice for a play of --track or --chart (--rate, --start-at, --loop A:B, --passes N).
+    std::optional<Vellum::Music::PracticeSetup> practice;
 
     // A catalog track to play straight away (with --autoplay: played by the bot).
     std::string trackId;

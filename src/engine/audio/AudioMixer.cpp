@@ -148,7 +148,8 @@ void AudioMixer::MixStretched(Voice& v, float* out, int frames, float gain) {
         const double framesToEnd = (length - v.position) / step;
         if (framesToEnd < n) n = std::max(0, static_cast<int>(std::ceil(framesToEnd)));
         if (n > 0) {
-            v.stretcher->Render(clip, out + 2 * done, n, gain);
+            // Silence stretched is silence: only the place moves on.
+            if (!clip.silent()) v.stretcher->Render(clip, out + 2 * done, n, gain);
             v.position += n * step;
             done += n;
         }
