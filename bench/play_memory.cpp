@@ -20,8 +20,8 @@
 #include "content/ContentRecords.h"
 #include "engine/app/MainThreadQueue.h"
 #include "engine/catalog/ContentCatalog.h"
-#include "gameplay/Track.h"
-#include "gameplay/TrackData.h"
+#include "records/Track.h"
+#include "records/TrackData.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/app/Log.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {

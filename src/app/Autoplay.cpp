@@ -26,8 +26,8 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
-#include "gameplay/Track.h"
-#include "gameplay/TrackData.h"
+#include "records/Track.h"
+#include "records/TrackData.h"
 #include "scenes/Scenes.h"
 
 namespace {

@@ -23,16 +23,13 @@
 #include "gameplay/Tile.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
-#include "gameplay/Track.h"
 #include "gameplay/TrackAnnounceText.h"
 #include "gameplay/VictoryPanel.h"
+#include "records/Track.h"
 
 namespace Vellum::Music {
 
-ENGINE_INVOKABLE(Conductor, LoadTrack);
 ENGINE_INVOKABLE(Conductor, BackToMenuScene);
-ENGINE_INVOKABLE(Conductor, RestartScene);
-ENGINE_INVOKABLE(Conductor, HandleAudioLoadTimeout);
 
 namespace {
 
@@ -109,7 +106,7 @@ void Conductor::Start() {
     if (audioOffsetSeconds != 0 || visualOffsetSeconds != 0)
         engine::Log::Info("Timing offsets: audio " + std::to_string(audioOffsetSeconds * 1000.0) +
                           " ms, visual " + std::to_string(visualOffsetSeconds * 1000.0) + " ms");
-    engine::Invoke(this, "LoadTrack", 0.2f);
+    engine::Invoke(this, &Conductor::LoadTrack, 0.2f);
 }
 
 void Conductor::OnDestroy() {
@@ -215,7 +212,8 @@ void Conductor::LoadTrack() {
                                                                      if (Conductor* conductor = self.Get())
                                                                          conductor->HandleAudioLoaded(handle);
                                                                  });
-    if (audioLoadTimeoutSeconds > 0) engine::Invoke(this, "HandleAudioLoadTimeout", audioLoadTimeoutSeconds);
+    if (audioLoadTimeoutSeconds > 0)
+        engine::Invoke(this, &Conductor::HandleAudioLoadTimeout, audioLoadTimeoutSeconds);
 
     if (TrackAnnounceText* announce = trackAnnounceText.Get()) announce->Populate(*selectedTrack);
 
@@ -228,7 +226,7 @@ void Conductor::LoadTrack() {
 }
 
 void Conductor::HandleAudioLoaded(const engine::AssetHandle& handle) {
-    engine::CancelInvoke(this, "HandleAudioLoadTimeout");
+    engine::CancelInvoke(this, &Conductor::HandleAudioLoadTimeout);
     if (!handle.succeeded() || !handle.clip()) {
         GiveUp("the audio of " + (selectedTrack ? selectedTrack->identifier : std::string("the track")) +
                " could not be loaded: " + handle.error());
@@ -635,7 +633,7 @@ void Conductor::RestartSceneInSeconds(float sec) {
     if (isLeaving_) return;
     isLeaving_ = true;
     ReleaseAudioAssetFromMemory();
-    engine::Invoke(this, "RestartScene", sec);
+    engine::Invoke(this, &Conductor::RestartScene, sec);
 }
 
 void Conductor::RestartScene() {

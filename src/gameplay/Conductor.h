@@ -26,7 +26,7 @@
 #include "gameplay/HitTiming.h"
 #include "gameplay/PracticeSetup.h"
 #include "gameplay/TileColor.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 
 class Track;
 class TrackAnnounceText;

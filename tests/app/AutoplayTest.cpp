@@ -18,8 +18,8 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
-#include "gameplay/TrackData.h"
-#include "scenes/templates/GameLayout.h"
+#include "records/TrackData.h"
+#include "kit/GameLayout.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "engine/catalog/MemoryAssetResolver.h"
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
-#include "gameplay/Track.h"
-#include "gameplay/TrackData.h"
+#include "records/Track.h"
+#include "records/TrackData.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/catalog/TextAsset.h"
-#include "gameplay/Note.h"
+#include "records/Note.h"
 
 namespace Vellum::Music::Data {
 

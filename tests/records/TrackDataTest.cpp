@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/app/Log.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 
 using Vellum::Music::Data::Note;
 using Vellum::Music::Data::TileType;

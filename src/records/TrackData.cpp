@@ -1,4 +1,4 @@
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 
 #include <cmath>
 #include <cstdint>
