@@ -62,7 +62,7 @@ void TimeStretcher::Feed(const AudioClip& clip, int frames) {
     clip.ReadFrames(inputFrame_, interleaved_.data(), frames);
     const int stride = clipChannels_;
     for (int i = 0; i < frames; ++i) {
-        const float* frame = &interleaved_[static_cast<size_t>(i * stride)];
+        const float* frame = &interleaved_[static_cast<size_t>(i) * static_cast<size_t>(stride)];
         left_[static_cast<size_t>(i)] = frame[0];
         right_[static_cast<size_t>(i)] = stride > 1 ? frame[1] : frame[0];
     }

@@ -48,7 +48,7 @@ std::vector<float> Render(const std::shared_ptr<const AudioClip>& clip, double r
     for (int done = 0; done < frames; done += 512)
         mixer.Mix(stereo.data() + 2 * done, std::min(512, frames - done));
     std::vector<float> left(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) left[static_cast<size_t>(i)] = stereo[static_cast<size_t>(2 * i)];
+    for (int i = 0; i < frames; ++i) left[static_cast<size_t>(i)] = stereo[2 * static_cast<size_t>(i)];
     return left;
 }
 
