@@ -34,6 +34,7 @@ public:
     engine::Ref<engine::Image> priceCross;
     engine::Ref<engine::Text> listPriceText, salePriceText;
     engine::Ref<engine::Button> playButton, unlockButton;
+    engine::Ref<engine::Button> practiceButton;  // optional; shown with the play button
     float previewDelaySeconds = 0.35f;   // a selection by keys waits this long before its excerpt loads
     float excerptFadeInSeconds = 0.6f;   // an excerpt rises from silence to the music volume over this long
     float excerptFadeOutSeconds = 0.3f;  // and sinks to silence over this long when the selection moves on
