@@ -94,7 +94,8 @@ void PracticePanel::OpenFor(std::shared_ptr<const Track> shown) {
     if (engine::Text* t = lengthText.Get()) t->text = FormatSeconds(trackSeconds);
     if (engine::Slider* s = startSlider.Get()) {
         s->minValue = 0;
-        s->maxValue = static_cast<float>(trackSeconds);
+        // A start at the very end would leave nothing to play (or to loop).
+        s->maxValue = static_cast<float>(std::max(0.0, trackSeconds - MIN_PLAY_SECONDS));
         s->keyStep = 1;
         s->SetValue(0, false);
     }

@@ -31,6 +31,7 @@ public:
     static constexpr float RATE_STEP = 0.05f;
     static constexpr float START_STEP_SECONDS = 0.1f;
     static constexpr float DEFAULT_LOOP_SECONDS = 8;
+    static constexpr double MIN_PLAY_SECONDS = 1;  // a start leaves at least this much of the track
 
     // The first panel created, or null.
     static PracticePanel* Instance();

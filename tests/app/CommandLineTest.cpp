@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
-#include "RifflineBuildPaths.h"
-
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "RifflineBuildPaths.h"
 #include "app/CommandLine.h"
 #include "core/SaveData.h"
+#include "records/TrackData.h"
 #include "support/TempFolder.h"
 
 namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 int RunRiffline(const std::string& args) {
     std::string command = std::string(RIFFLINE_BINARY_DIR) + "/riffline " + args + " >/dev/null 2>&1";
@@ -22,8 +28,8 @@ int RunRiffline(const std::string& args) {
 
 TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnesWithAMessage) {
     std::string error;
-    auto cl = CommandLine::Parse({"--headless", "--frames", "60", "--fps", "144", "--data-dir", "/d", "--cache-dir", "/c"},
-                                 error);
+    auto cl = CommandLine::Parse(
+        {"--headless", "--frames", "60", "--fps", "144", "--data-dir", "/d", "--cache-dir", "/c"}, error);
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->headless);
     EXPECT_EQ(cl->frames, 60);
@@ -72,9 +78,10 @@ TEST(CommandLineTest, HeadlessRunWritesTheFirstRunDefaultsIntoTheDataFolderAndEx
 
 TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
     std::string error;
-    auto cl = CommandLine::Parse({"--headless", "--autoplay", "--chart", "c.json", "--audio-seconds", "12.5",
-                                  "--press-offset-ms", "-20", "--note-speed", "2.5", "--fps", "30", "--difficulty", "6"},
-                                 error);
+    auto cl = CommandLine::Parse(
+        {"--headless", "--autoplay", "--chart", "c.json", "--audio-seconds", "12.5", "--press-offset-ms",
+         "-20", "--note-speed", "2.5", "--fps", "30", "--difficulty", "6"},
+        error);
     ASSERT_TRUE(cl) << error;
     EXPECT_TRUE(cl->autoplay);
     EXPECT_EQ(cl->chartFile, "c.json");
@@ -86,14 +93,50 @@ TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--autoplay", "--chart", "c.json"}, "--autoplay runs only with --headless"},
         {{"--headless", "--autoplay"}, "--autoplay needs either --chart FILE or --track ID"},
-        {{"--headless", "--autoplay", "--chart", "c.json", "--track", "t"}, "either --chart FILE or --track ID"},
+        {{"--headless", "--autoplay", "--chart", "c.json", "--track", "t"},
+         "either --chart FILE or --track ID"},
         {{"--window", "wide"}, "size like 1280x720"},
         {{"--offline", "--server", "http://127.0.0.1:1"}, "--offline goes with"},
         {{"--screenshot-at", "3"}, "goes with --screenshot FILE"},
         {{"--headless", "--chart", "c.json"}, "go with --autoplay"},
         {{"--headless", "--autoplay", "--chart", "c", "--note-speed", "0"}, "--note-speed needs"},
         {{"--headless", "--autoplay", "--chart", "c", "--audio-seconds", "-1"}, "--audio-seconds needs"},
-        {{"--headless", "--autoplay", "--chart", "c", "--press-offset-ms", "soon"}, "--press-offset-ms needs"},
+        {{"--headless", "--autoplay", "--chart", "c", "--press-offset-ms", "soon"},
+         "--press-offset-ms needs"},
+    };
+    for (const auto& [args, message] : bad) {
+        error.clear();
+        EXPECT_FALSE(CommandLine::Parse(args, error));
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLineTest, PracticeOptionsMakeOneSetupAndAreChecked) {
+    std::string error;
+    auto cl =
+        CommandLine::Parse({"--track", "t", "--rate", "0.75", "--loop", "12.5:20", "--passes", "3"}, error);
+    ASSERT_TRUE(cl) << error;
+    ASSERT_TRUE(cl->practice);
+    EXPECT_EQ(cl->practice->rate, 0.75);
+    EXPECT_EQ(cl->practice->startSeconds, 12.5) << "a loop starts the play at its beginning";
+    EXPECT_EQ(cl->practice->loopStartSeconds, 12.5);
+    EXPECT_EQ(cl->practice->loopEndSeconds, 20.0);
+    EXPECT_EQ(cl->practice->passes, 3);
+    cl = CommandLine::Parse({"--track", "t", "--start-at", "15", "--loop", "12:20"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->practice->startSeconds, 15);
+    EXPECT_FALSE(CommandLine::Parse({"--track", "t"}, error)->practice) << "no practice unless asked";
+
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--track", "t", "--rate", "2"}, "between 0.5 and 1.5"},
+        {{"--track", "t", "--rate", "fast"}, "--rate needs a number"},
+        {{"--track", "t", "--start-at", "-1"}, "0 s or more"},
+        {{"--track", "t", "--loop", "20:12"}, "end after it begins"},
+        {{"--track", "t", "--loop", "12"}, "--loop needs a section A:B"},
+        {{"--track", "t", "--start-at", "30", "--loop", "12:20"}, "inside the loop"},
+        {{"--track", "t", "--passes", "2"}, "--passes goes with --loop"},
+        {{"--track", "t", "--loop", "1:2", "--passes", "0"}, "whole number of 1 or more"},
+        {{"--rate", "0.75"}, "go with --track ID or --chart FILE"},
     };
     for (const auto& [args, message] : bad) {
         error.clear();
@@ -104,21 +147,40 @@ TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
 
 TEST(CommandLineTest, AutoplayPrintsTheResultOfTheChartAsJsonOrFailsWithAMessage) {
     testsupport::TempFolder data;
-    const std::string folders = " --data-dir " + data.path().string() + " --cache-dir " + (data.path() / "cache").string();
+    const std::string folders =
+        " --data-dir " + data.path().string() + " --cache-dir " + (data.path() / "cache").string();
     const std::string chart = std::string(RIFFLINE_SOURCE_DIR) + "/assets/charts/debug_track.json";
     const std::string out = (data.path() / "out.json").string();
-    const std::string command = std::string(RIFFLINE_BINARY_DIR) + "/riffline --headless --autoplay --fps 30 --chart " +
-                                chart + folders + " >" + out + " 2>/dev/null";
+    const std::string command = std::string(RIFFLINE_BINARY_DIR) +
+                                "/riffline --headless --autoplay --fps 30 --chart " + chart + folders + " >" +
+                                out + " 2>/dev/null";
     ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
     std::ifstream in(out);
     std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(json.rfind("{\"fair\":0,\"good\":0,\"maxStreak\":79,\"missed\":0,\"offsets\":[", 0), 0u) << json;
+    EXPECT_EQ(json.rfind("{\"fair\":0,\"good\":0,\"maxStreak\":79,\"missed\":0,\"offsets\":[", 0), 0u)
+        << json;
     EXPECT_NE(json.find("\"perfect\":79"), std::string::npos);
 
     const std::string broken = (data.path() / "broken.json").string();
     std::ofstream(broken) << "{\"notes\": 3}";
     EXPECT_EQ(RunRiffline("--headless --autoplay --chart " + broken + folders), 1);
-    EXPECT_EQ(RunRiffline("--headless --autoplay --chart " + (data.path() / "absent.json").string() + folders), 1);
+    EXPECT_EQ(
+        RunRiffline("--headless --autoplay --chart " + (data.path() / "absent.json").string() + folders), 1);
+
+    // A practice run: the notes of two passes of the section, all perfect.
+    const std::string looped = std::string(RIFFLINE_BINARY_DIR) + "/riffline --headless --autoplay --chart " +
+                               chart + " --rate 0.75 --loop 2:4 --passes 2" + folders + " >" + out +
+                               " 2>/dev/null";
+    ASSERT_EQ(WEXITSTATUS(std::system(looped.c_str())), 0);
+    std::ifstream practiced(out);
+    const auto result = nlohmann::json::parse(practiced);
+    auto track = Vellum::Music::Data::TrackData::CreateTrackFromText(ReadFile(chart));
+    ASSERT_TRUE(track);
+    int inSection = 0;
+    for (const auto& note : track->notes) inSection += note.offsetSeconds >= 2 && note.offsetSeconds < 4;
+    ASSERT_GT(inSection, 0);
+    EXPECT_EQ(result["perfect"], 2 * inSection);
+    EXPECT_EQ(result["missed"], 0);
 }
 
 }  // namespace
