@@ -263,7 +263,8 @@ float Conductor::LeadInSeconds() const {
     const double from = zeroTrackSeconds_;
     std::optional<float> first;
     for (const Data::Note& note : currentTrackData->notes)
-        if (note.offsetSeconds >= from && (!first || note.offsetSeconds < *first)) first = note.offsetSeconds;
+        if ((from <= 0 || note.offsetSeconds >= from) && (!first || note.offsetSeconds < *first))
+            first = note.offsetSeconds;
     if (!first) return 0;
     // minimumLeadInSeconds is time the player sees: at a practice's rate it covers rate × as much track.
     const double lead = static_cast<double>(minimumLeadInSeconds) * rate_ -
