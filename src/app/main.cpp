@@ -180,10 +180,9 @@ int RunGame(const CommandLine& cl) {
 
     std::vector<InputScriptStep> script;
     if (!cl.inputScript.empty()) {
-        std::string error;
-        auto steps = InputScript::Load(cl.inputScript, error);
+        auto steps = InputScript::Load(cl.inputScript);
         if (!steps) {
-            std::cerr << "riffline: " << error << "\n";
+            std::cerr << "riffline: " << steps.error().message << "\n";
             return 2;
         }
         script = std::move(*steps);
@@ -244,10 +243,9 @@ int RunGame(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!cl) {
-        std::cerr << "riffline: " << error << "\n\n" << CommandLine::Usage();
+        std::cerr << "riffline: " << cl.error().message << "\n\n" << CommandLine::Usage();
         return 2;
     }
     if (cl->help) {

@@ -191,14 +191,16 @@ void Conductor::LoadTrack() {
         selectedTileLongTemplate = tileDoubleLongTemplate;
     }
 
-    std::string error = "the track has no chart";
-    currentTrackData = selectedTrack->trackDataText
-                           ? Data::TrackData::CreateTrackFromTextAsset(*selectedTrack->trackDataText, &error)
-                           : nullptr;
-    if (!currentTrackData) {
-        GiveUp("the chart of " + selectedTrack->identifier + " cannot be read: " + error);
+    if (!selectedTrack->trackDataText) {
+        GiveUp("the chart of " + selectedTrack->identifier + " cannot be read: the track has no chart");
         return;
     }
+    auto chart = Data::TrackData::CreateTrackFromTextAsset(*selectedTrack->trackDataText);
+    if (!chart) {
+        GiveUp("the chart of " + selectedTrack->identifier + " cannot be read: " + chart.error().message);
+        return;
+    }
+    currentTrackData = *chart;
     // Every play walks its chart from the first note, whatever index the text stored.
     currentTrackData->currentNoteIndex = 0;
 

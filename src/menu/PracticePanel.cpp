@@ -76,7 +76,8 @@ void PracticePanel::OpenFor(std::shared_ptr<const Track> shown) {
     if (!track) return;
     std::shared_ptr<Vellum::Music::Data::TrackData> chart;
     if (track->trackDataText)
-        chart = Vellum::Music::Data::TrackData::CreateTrackFromTextAsset(*track->trackDataText);
+        if (auto parsed = Vellum::Music::Data::TrackData::CreateTrackFromTextAsset(*track->trackDataText))
+            chart = *parsed;
     trackSeconds = 1;
     if (chart)
         for (const auto& note : chart->notes)

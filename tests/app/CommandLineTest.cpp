@@ -27,10 +27,9 @@ int RunRiffline(const std::string& args) {
 }
 
 TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnesWithAMessage) {
-    std::string error;
     auto cl = CommandLine::Parse(
-        {"--headless", "--frames", "60", "--fps", "144", "--data-dir", "/d", "--cache-dir", "/c"}, error);
-    ASSERT_TRUE(cl) << error;
+        {"--headless", "--frames", "60", "--fps", "144", "--data-dir", "/d", "--cache-dir", "/c"});
+    ASSERT_TRUE(cl) << cl.error().message;
     EXPECT_TRUE(cl->headless);
     EXPECT_EQ(cl->frames, 60);
     EXPECT_EQ(cl->fps, 144);
@@ -38,8 +37,8 @@ TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnesWithAMessage) {
     EXPECT_EQ(cl->cacheDir, "/c");
     EXPECT_FALSE(cl->frameRate) << "the setting decides";
     for (const auto& [given, rate] : {std::pair{"vsync", -1}, {"unlimited", 0}, {"144", 144}, {"240", 240}}) {
-        auto desktop = CommandLine::Parse({"--frame-rate", given}, error);
-        ASSERT_TRUE(desktop) << error;
+        auto desktop = CommandLine::Parse({"--frame-rate", given});
+        ASSERT_TRUE(desktop) << desktop.error().message;
         EXPECT_EQ(desktop->frameRate, rate) << given;
     }
 
@@ -54,9 +53,10 @@ TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnesWithAMessage) {
         {{"--bogus"}, "unknown option '--bogus'"},
     };
     for (const auto& [args, message] : bad) {
-        error.clear();
-        EXPECT_FALSE(CommandLine::Parse(args, error));
-        EXPECT_NE(error.find(message), std::string::npos) << error;
+        auto refused = CommandLine::Parse(args);
+        ASSERT_FALSE(refused) << message;
+        EXPECT_EQ(refused.error().code, engine::ErrorCode::InvalidArgument);
+        EXPECT_NE(refused.error().message.find(message), std::string::npos) << refused.error().message;
     }
 }
 
@@ -77,12 +77,10 @@ TEST(CommandLineTest, HeadlessRunWritesTheFirstRunDefaultsIntoTheDataFolderAndEx
 }
 
 TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
-    std::string error;
-    auto cl = CommandLine::Parse(
-        {"--headless", "--autoplay", "--chart", "c.json", "--audio-seconds", "12.5", "--press-offset-ms",
-         "-20", "--note-speed", "2.5", "--fps", "30", "--difficulty", "6"},
-        error);
-    ASSERT_TRUE(cl) << error;
+    auto cl = CommandLine::Parse({"--headless", "--autoplay", "--chart", "c.json", "--audio-seconds", "12.5",
+                                  "--press-offset-ms", "-20", "--note-speed", "2.5", "--fps", "30",
+                                  "--difficulty", "6"});
+    ASSERT_TRUE(cl) << cl.error().message;
     EXPECT_TRUE(cl->autoplay);
     EXPECT_EQ(cl->chartFile, "c.json");
     EXPECT_EQ(cl->audioSeconds, 12.5);
@@ -105,27 +103,26 @@ TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
          "--press-offset-ms needs"},
     };
     for (const auto& [args, message] : bad) {
-        error.clear();
-        EXPECT_FALSE(CommandLine::Parse(args, error));
-        EXPECT_NE(error.find(message), std::string::npos) << error;
+        auto refused = CommandLine::Parse(args);
+        ASSERT_FALSE(refused) << message;
+        EXPECT_EQ(refused.error().code, engine::ErrorCode::InvalidArgument);
+        EXPECT_NE(refused.error().message.find(message), std::string::npos) << refused.error().message;
     }
 }
 
 TEST(CommandLineTest, PracticeOptionsMakeOneSetupAndAreChecked) {
-    std::string error;
-    auto cl =
-        CommandLine::Parse({"--track", "t", "--rate", "0.75", "--loop", "12.5:20", "--passes", "3"}, error);
-    ASSERT_TRUE(cl) << error;
+    auto cl = CommandLine::Parse({"--track", "t", "--rate", "0.75", "--loop", "12.5:20", "--passes", "3"});
+    ASSERT_TRUE(cl) << cl.error().message;
     ASSERT_TRUE(cl->practice);
     EXPECT_EQ(cl->practice->rate, 0.75);
     EXPECT_EQ(cl->practice->startSeconds, 12.5) << "a loop starts the play at its beginning";
     EXPECT_EQ(cl->practice->loopStartSeconds, 12.5);
     EXPECT_EQ(cl->practice->loopEndSeconds, 20.0);
     EXPECT_EQ(cl->practice->passes, 3);
-    cl = CommandLine::Parse({"--track", "t", "--start-at", "15", "--loop", "12:20"}, error);
-    ASSERT_TRUE(cl) << error;
+    cl = CommandLine::Parse({"--track", "t", "--start-at", "15", "--loop", "12:20"});
+    ASSERT_TRUE(cl) << cl.error().message;
     EXPECT_EQ(cl->practice->startSeconds, 15);
-    EXPECT_FALSE(CommandLine::Parse({"--track", "t"}, error)->practice) << "no practice unless asked";
+    EXPECT_FALSE(CommandLine::Parse({"--track", "t"})->practice) << "no practice unless asked";
 
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--track", "t", "--rate", "2"}, "between 0.5 and 1.5"},
@@ -139,9 +136,9 @@ TEST(CommandLineTest, PracticeOptionsMakeOneSetupAndAreChecked) {
         {{"--rate", "0.75"}, "go with --track ID or --chart FILE"},
     };
     for (const auto& [args, message] : bad) {
-        error.clear();
-        EXPECT_FALSE(CommandLine::Parse(args, error));
-        EXPECT_NE(error.find(message), std::string::npos) << error;
+        auto refused = CommandLine::Parse(args);
+        ASSERT_FALSE(refused) << message;
+        EXPECT_NE(refused.error().message.find(message), std::string::npos) << refused.error().message;
     }
 }
 
@@ -174,10 +171,10 @@ TEST(CommandLineTest, AutoplayPrintsTheResultOfTheChartAsJsonOrFailsWithAMessage
     ASSERT_EQ(WEXITSTATUS(std::system(looped.c_str())), 0);
     std::ifstream practiced(out);
     const auto result = nlohmann::json::parse(practiced);
-    auto track = Vellum::Music::Data::TrackData::CreateTrackFromText(ReadFile(chart));
-    ASSERT_TRUE(track);
+    auto parsed = Vellum::Music::Data::TrackData::CreateTrackFromText(ReadFile(chart));
+    ASSERT_TRUE(parsed);
     int inSection = 0;
-    for (const auto& note : track->notes) inSection += note.offsetSeconds >= 2 && note.offsetSeconds < 4;
+    for (const auto& note : (*parsed)->notes) inSection += note.offsetSeconds >= 2 && note.offsetSeconds < 4;
     ASSERT_GT(inSection, 0);
     EXPECT_EQ(result["perfect"], 2 * inSection);
     EXPECT_EQ(result["missed"], 0);

@@ -57,8 +57,9 @@ protected:
 
 TEST_F(PracticeTest, APlayAtAnyRateWithPressesAtTheNoteTimesIsAllPerfect) {
     const std::string text = ReadChart("sample_riff.json");
-    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(text);
-    ASSERT_TRUE(chart);
+    auto parsed = Vellum::Music::Data::TrackData::CreateTrackFromText(text);
+    ASSERT_TRUE(parsed);
+    const auto& chart = *parsed;
     Autoplay::Options plain;
     plain.chartText = text;
     const Autoplay::Result reference = Autoplay::Run(plain);
@@ -81,8 +82,9 @@ TEST_F(PracticeTest, APlayAtAnyRateWithPressesAtTheNoteTimesIsAllPerfect) {
 
 TEST_F(PracticeTest, AStartInTheTrackLeavesOutTheNotesBeforeIt) {
     const std::string text = ReadChart("sample_riff.json");
-    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(text);
-    ASSERT_TRUE(chart);
+    auto parsed = Vellum::Music::Data::TrackData::CreateTrackFromText(text);
+    ASSERT_TRUE(parsed);
+    const auto& chart = *parsed;
     const double start = chart->notes[chart->notes.size() / 2].offsetSeconds - 0.001;
     Autoplay::Options o;
     o.chartText = text;

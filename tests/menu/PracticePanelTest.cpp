@@ -30,8 +30,9 @@ float Height(const engine::Ref<engine::Image>& bar) {
 }
 
 TEST(PracticePanelTest, NoteDensityCountsEachShareOfTheTrackAgainstTheBusiestOne) {
-    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(Chart());
-    ASSERT_TRUE(chart);
+    auto parsed = Vellum::Music::Data::TrackData::CreateTrackFromText(Chart());
+    ASSERT_TRUE(parsed);
+    const auto& chart = *parsed;
     // Four shares of 5 s: two notes in [0, 5), none in [5, 10), 20 in [10, 15), 12 after.
     const std::vector<float> density = PracticePanel::NoteDensity(*chart, 4, 20);
     ASSERT_EQ(density.size(), 4u);
