@@ -99,6 +99,10 @@ void Conductor::Start() {
             practice_ = requestedPractice;
             rate_ = practice_->rate;
             engine::Log::Info("Practice: " + practice_->Describe() + "; the result is not submitted");
+            if (engine::Text* text = practiceText.Get()) {
+                text->text = "PRACTICE " + practice_->ShortLabel();
+                text->gameObject().SetActive(true);
+            }
         } else {
             engine::Log::Warning("The practice cannot be played (" + problem + "); a normal play starts");
         }

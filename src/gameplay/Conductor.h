@@ -76,6 +76,7 @@ public:
     // Resuming from the pause counts 3-2-1 down over this long before the clock runs again (0: at once).
     float resumeCountdownSeconds = 3;
     engine::Ref<engine::Text> countdownText;  // optional; shows the countdown
+    engine::Ref<engine::Text> practiceText;   // optional; says what a practice play is
 
     // Run time.
     float timeShownInAdvance = 3;  // seconds a tile is shown before its time; the fall speed's scale

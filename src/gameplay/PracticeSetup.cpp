@@ -29,4 +29,15 @@ std::string PracticeSetup::Describe() const {
     return text;
 }
 
+std::string PracticeSetup::ShortLabel() const {
+    char text[96];
+    if (Loops()) {
+        std::snprintf(text, sizeof text, "%.2f\u00d7 \u00b7 loop %.1f\u2013%.1f s", rate, loopStartSeconds,
+                      *loopEndSeconds);
+    } else {
+        std::snprintf(text, sizeof text, "%.2f\u00d7 from %.1f s", rate, startSeconds);
+    }
+    return text;
+}
+
 }  // namespace Vellum::Music

@@ -24,8 +24,10 @@ struct PracticeSetup {
     // Why the setup cannot be played (empty when it can): a rate out of range, a negative start, a
     // section that ends before it begins or does not hold the start.
     std::string Problem() const;
-    // "0.75x from 30.0 s, loop 30.0-45.0 s".
+    // "0.75x from 30.0 s, loop 30.0-45.0 s" (for the log).
     std::string Describe() const;
+    // "0.75× · loop 30.0–45.0 s" or "0.75× from 30.0 s" (shown during the play).
+    std::string ShortLabel() const;
 };
 
 }  // namespace Vellum::Music

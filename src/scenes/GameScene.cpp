@@ -486,6 +486,7 @@ void BuildGame(engine::Scene&) {
     hints->labels.emplace_back(&specialKey->gameObject());
     conductor->pausePanel = ui.pausePanel;
     conductor->countdownText = ui.countdown;
+    conductor->practiceText = ui.practice;
     conductor->artworkImage = ui.artwork;
     conductor->trackAnnounceText = ui.announce;
     conductor->victoryPanel = ui.victory;

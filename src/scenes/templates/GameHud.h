@@ -47,6 +47,7 @@ struct GameHud {
     engine::GameObject* pausePanel = nullptr;  // the overlay, hidden at the start
     PausePanel* pauseControls = nullptr;
     engine::Text* countdown = nullptr;  // the 3-2-1 before a resumed play runs again, hidden until then
+    engine::Text* practice = nullptr;   // what a practice play is (rate, start, loop), hidden otherwise
 
     static GameHud Build(const HudLayout& hud, const GameLayout& layout, const GameRuleSetting& rules);
 
