@@ -14,6 +14,9 @@
 #include "core/SaveData.h"
 #include "engine/app/Log.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSettings.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/HeadlessAudioDevice.h"
 #include "engine/catalog/MemoryAssetResolver.h"
@@ -192,6 +195,53 @@ TEST_F(PracticeTest, ALoopReturnsToTheSectionStartWithTheMusicWhereTheClockSaysE
                 << "pass " << pass << " at " << c.rate << "x";
         }
     }
+}
+
+TEST_F(PracticeTest, TheClockIsWhereTheMusicIsHeardAtTheRateThroughPausesAndLoops) {
+    // On the headless device nothing is between the mix and the ear: the clip position heard at the
+    // clock's present is the mixed position less the frames mixed ahead of the clock, at the rate.
+    const std::string text = ReadChart("debug_track.json");
+    auto parsed = Vellum::Music::Data::TrackData::CreateTrackFromText(text);
+    ASSERT_TRUE(parsed);
+    PracticeSetup practice;
+    practice.rate = 0.75;
+    practice.loopStartSeconds = practice.startSeconds = 2;
+    practice.loopEndSeconds = 5;
+    practice.passes = 3;
+    Autoplay::Options o;
+    o.chartText = text;
+    o.practice = practice;
+    o.fps = 50;  // frames and 512-frame buffers never line up
+    int pauses = 0, checkedFrames = 0;
+    double worst = 0;
+    o.afterFrame = [&](int64_t frame, engine::Runtime&) {
+        auto* c = Vellum::Music::Conductor::Instance();
+        if (!c || !c->isStartedTrack) return;
+        c->resumeCountdownSeconds = 0;  // each resume at once: this measures the clock alone
+        if (frame % 97 == 0 || (c->isPaused && frame % 97 == 23)) {  // pauses of 23 frames
+            c->Pause();
+            ++pauses;
+            return;
+        }
+        if (!c->audioSource || !c->audioSource->isPlaying() || c->isPaused) return;
+        const auto& device = engine::AudioSystem::Get().device();
+        const double mixedAhead = static_cast<double>(device.clock().framesHanded()) / device.sampleRate() -
+                                  engine::AudioSettings::dspTime();
+        const double heard = c->audioSource->time() - practice.rate * mixedAhead;
+        if (heard <= practice.loopStartSeconds) return;  // before the section's first sample is heard
+        worst = std::max(worst, std::abs(c->TrackTimeAt(device.Now()) - heard));
+        ++checkedFrames;
+    };
+    const Autoplay::Result r = Autoplay::Run(o);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_GT(pauses, 6);
+    EXPECT_GT(checkedFrames, 100);
+    EXPECT_LT(worst, 1e-7) << "seconds between the track time and the music heard";
+    // A press the bot had queued for the frame a pause falls in comes after the pause was asked for and
+    // judges nothing: at most one note per pause is lost that way; every other one is perfect.
+    EXPECT_EQ(r.perfect + r.missed, 3 * CountNotes((*parsed)->notes, 2, 5));
+    EXPECT_LE(r.missed, pauses / 2);
+    EXPECT_EQ(r.good + r.fair, 0);
 }
 
 TEST_F(PracticeTest, APracticeResultIsNeitherSubmittedNorKeptWhileAPlainOneIs) {
