@@ -8,6 +8,7 @@
 #include "engine/app/Log.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -105,6 +106,7 @@ void PracticePanel::OpenFor(std::shared_ptr<const Track> shown) {
     loop = false;
     Refresh();
     Open();
+    if (engine::Button* start = startButton.Get()) engine::EventSystem::Get().SetSelected(start);
 }
 
 Vellum::Music::PracticeSetup PracticePanel::Setup() const {

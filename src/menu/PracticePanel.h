@@ -46,6 +46,7 @@ public:
     engine::Ref<engine::Slider> rateSlider;    // 0.5 to 1.5
     engine::Ref<engine::Slider> loopSlider;    // the looped section's length in seconds
     engine::Ref<engine::Button> loopButton;    // turns the loop on and off
+    engine::Ref<engine::Button> startButton;   // selected on opening: Enter plays, the arrows reach the rest
     engine::Ref<engine::Image> loopEndMarker;  // over the strip where the section ends
     float stripWidth = 1300;
 

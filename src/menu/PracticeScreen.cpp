@@ -128,6 +128,7 @@ PracticePanel* PracticeScreen::Build() {
     panel->loopButton = UiKit::Button("LoopButton", window, buttons, {-420, buttonsY}, nullptr, "");
     engine::Button* start = UiKit::Button("StartPracticeButton", window, E("startButton"), {0, buttonsY},
                                           nullptr, MenuTexts::Get("PRACTICE_BEGIN"));
+    panel->startButton = start;
     const WordIDs closeWord = WordIDs::CLOSE;
     engine::Button* close =
         UiKit::Button("ClosePracticeButton", window, buttons, {420, buttonsY}, &closeWord);
