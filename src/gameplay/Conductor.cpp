@@ -150,7 +150,7 @@ double Conductor::TrackSecondsAtDsp(double dsp) const {
     if (silent) dsp = pauseFromDsp_;
     // The audio clock's seconds since the music's start become track seconds at the play's rate.
     const double elapsed = (dsp - PausedSecondsAt(dsp)) - startDsp;
-    return rate_ == 1.0 ? zeroTrackSeconds_ + elapsed : zeroTrackSeconds_ + rate_ * elapsed;
+    return zeroTrackSeconds_ + rate_ * elapsed;  // at rate 1 exactly the plain play's sum
 }
 
 double Conductor::TrackTimeAt(double platformSeconds) const {
