@@ -7,8 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "records/Track.h"
-#include "menu/GradeBadge.h"
 #include "menu/MenuTexts.h"
+#include "ui/GradeBadge.h"
 
 float ConclusionPanel::Accuracy(const Stats& stats) {
     const int64_t hits = int64_t{stats.fair} + stats.good + stats.perfect;
