@@ -33,6 +33,11 @@ struct CommandLine {
 
     // Practice for a play of --track or --chart (--rate, --start-at, --loop A:B, --passes N).
     std::optional<Vellum::Music::PracticeSetup> practice;
+    // A replay to play back headless (with --chart or --track: on that chart, else on the catalog track
+    // it was recorded on); the result is printed as autoplay prints it.
+    std::string replayFile;
+    // With --autoplay: where to write the replay of the bot's play.
+    std::string saveReplayFile;
 
     // A catalog track to play straight away (with --autoplay: played by the bot).
     std::string trackId;

@@ -15,6 +15,7 @@
 #include "engine/net/Json.h"
 #include "engine/time/Time.h"
 #include "gameplay/Conductor.h"
+#include "gameplay/replay/ReplayRecorder.h"
 #include "records/Track.h"
 #include "gameplay/rules/Grading.h"
 #include "gameplay/rules/Judgement.h"
@@ -199,11 +200,18 @@ float ScoreManager::SpecialSecondsLeft() const {
 void ScoreManager::ActivateSpecial() {
     isActivatedSpecial = true;
     specialEndsAt_ = engine::Time::timeAsDouble() + SPECIAL_SECONDS;
-    engine::StartRoutine(this, EndSpecial());
+    if (specialEndsOnTimer) engine::StartRoutine(this, EndSpecial());
 }
 
 engine::Routine ScoreManager::EndSpecial() {
     co_await engine::WaitForSeconds{static_cast<float>(SPECIAL_SECONDS)};
+    // Game time, not track time, ends it: a replay keeps where it ended.
+    if (auto* recorder = Vellum::Music::ReplayRecorder::Instance())
+        recorder->RecordSpecial(Vellum::Music::ReplayEventKind::SPECIAL_END);
+    FinishSpecial();
+}
+
+void ScoreManager::FinishSpecial() {
     isActivatedSpecial = false;
     if (multiplierChangeEvent) multiplierChangeEvent->Raise();
 }

@@ -37,6 +37,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "gameplay/replay/ReplayWatch.h"
 #include "kit/HudLayout.h"
 #include "kit/UiKit.h"
 #include "menu/CachePlayerData.h"
@@ -133,6 +134,8 @@ TransitionHint* BuildHint(engine::GameObject* parent) {
 }  // namespace
 
 void BuildMenu(engine::Scene&) {
+    // A replay is watched only from the play that asked for it, never by a later one.
+    Vellum::Music::ReplayWatch::Take();
     // The stats popup of the leaderboard rows is the social screens' own.
     UiKit::SceneServices()->playerStatsPopupTemplate = SocialTemplates::PlayerStatsPopupTemplate();
 

@@ -9,6 +9,9 @@
 #include "kit/HudLayout.h"
 
 class AccuracyText;
+namespace Vellum::Music {
+class HitErrorBar;
+}
 class MultiplierText;
 class PausePanel;
 class PrecisionCommentText;
@@ -48,6 +51,8 @@ struct GameHud {
     PausePanel* pauseControls = nullptr;
     engine::Text* countdown = nullptr;  // the 3-2-1 before a resumed play runs again, hidden until then
     engine::Text* practice = nullptr;   // what a practice play is (rate, start, loop), hidden otherwise
+    Vellum::Music::HitErrorBar* hitErrorBar = nullptr;  // under the playfield (hidden by its setting)
+    engine::Text* replayLabel = nullptr;                // "Replay" while a replay plays; hidden otherwise
 
     static GameHud Build(const HudLayout& hud, const GameLayout& layout, const GameRuleSetting& rules);
 
