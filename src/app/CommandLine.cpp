@@ -347,11 +347,16 @@ engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
             error = "--replay takes either --chart FILE or --track ID, not both";
             return Refused(error);
         }
+        if (cl.practice) {
+            error = "--rate, --start-at, --loop and --passes do not go with --replay";
+            return Refused(error);
+        }
         // The replay holds its own presses, note speed and offsets.
         if (cl.pressOffsetMs != 0 || cl.pressJitterMs != 0 || cl.mashMs != 0 || cl.noteSpeed ||
             !cl.saveReplayFile.empty()) {
-            error = "--press-offset-ms, --press-jitter-ms, --mash-ms, --note-speed and --save-replay do not "
-                    "go with --replay";
+            error =
+                "--press-offset-ms, --press-jitter-ms, --mash-ms, --note-speed and --save-replay do not "
+                "go with --replay";
             return Refused(error);
         }
         return cl;
@@ -379,6 +384,11 @@ engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
         }
         if (cl.trackId.empty() && cl.chartFile.empty()) {
             error = "--rate, --start-at, --loop and --passes go with --track ID or --chart FILE";
+            return Refused(error);
+        }
+        // A practice play leaves no replay: it is no play of the track.
+        if (!cl.saveReplayFile.empty()) {
+            error = "--save-replay does not go with --rate, --start-at, --loop or --passes";
             return Refused(error);
         }
     }

@@ -140,6 +140,9 @@ TEST(CommandLineTest, PracticeOptionsMakeOneSetupAndAreChecked) {
         {{"--track", "t", "--passes", "2"}, "--passes goes with --loop"},
         {{"--track", "t", "--loop", "1:2", "--passes", "0"}, "whole number of 1 or more"},
         {{"--rate", "0.75"}, "go with --track ID or --chart FILE"},
+        {{"--headless", "--replay", "r.replay", "--rate", "0.75"}, "do not go with --replay"},
+        {{"--headless", "--autoplay", "--chart", "c", "--rate", "0.75", "--save-replay", "r"},
+         "--save-replay does not go"},
     };
     for (const auto& [args, message] : bad) {
         auto refused = CommandLine::Parse(args);

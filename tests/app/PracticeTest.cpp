@@ -22,6 +22,7 @@
 #include "engine/catalog/MemoryAssetResolver.h"
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
+#include "gameplay/replay/LastPlay.h"
 #include "records/Track.h"
 #include "records/TrackData.h"
 #include "support/TempFolder.h"
@@ -269,12 +270,18 @@ TEST_F(PracticeTest, APracticeResultIsNeitherSubmittedNorKeptWhileAPlainOneIs) {
     EXPECT_FALSE(SaveData::Store().HasKey(bestKey));
     EXPECT_FALSE(SaveData::Store().HasKey(pendingKey));
 
-    // The same play without practice: no backend answers, so it is kept and queued for sending.
+    // The same play without practice: no backend answers, so it is kept and queued for sending, and it
+    // is the last play the results screen offers to watch.
     Autoplay::Options plain;
     plain.track = track;
     ASSERT_TRUE(Autoplay::Run(plain).error.empty());
     EXPECT_TRUE(SaveData::Store().HasKey(bestKey));
     EXPECT_TRUE(SaveData::Store().HasKey(pendingKey));
+    ASSERT_TRUE(Vellum::Music::LastPlay::TheReplay());
+
+    // A practice after it leaves no replay, and the plain play's is no longer shown as the last one.
+    ASSERT_TRUE(Autoplay::Run(practice).error.empty());
+    EXPECT_FALSE(Vellum::Music::LastPlay::TheReplay());
     SaveData::Close();
 }
 
