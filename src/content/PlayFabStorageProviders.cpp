@@ -8,6 +8,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+bool IsPack(const std::string& location) { return !EndsWith(location, ".json") && !EndsWith(location, ".hash"); }
+
 }  // namespace
 
 PlayFabStorageProviders::PlayFabStorageProviders(std::shared_ptr<PlayFabStorageProvider::Shared> shared)
@@ -28,4 +30,17 @@ std::optional<std::string> PlayFabStorageProviders::Fetch(const std::string& loc
     if (EndsWith(location, ".json")) return catalogs_.Fetch(location, error);
     if (EndsWith(location, ".hash")) return hashes_.Fetch(location, error);
     return packs_.Fetch(location, error);
+}
+
+bool PlayFabStorageProviders::FetchToFile(const std::string& location, const std::filesystem::path& file,
+                                          const std::string& expectedHash, std::string* error) {
+    if (IsPack(location)) return packs_.FetchToFile(location, file, expectedHash, error);
+    return ResourceProvider::FetchToFile(location, file, expectedHash, error);
+}
+
+void PlayFabStorageProviders::PrepareFetches(const std::vector<std::string>& locations) {
+    std::vector<std::string> keys;
+    for (const std::string& location : locations)
+        if (IsPack(location)) keys.push_back(PlayFabStorageProvider::KeyOf(location));
+    packs_.RequestAddressesAhead(keys);
 }

@@ -28,7 +28,14 @@ public:
                                                              engine::HttpPackDownloader::Options options = {});
 
     std::optional<std::string> Fetch(const std::string& location, std::string* error) override;
+    // Packs go straight into their file (hashed as they arrive, adopted by rename); catalogs and hash
+    // files are small and go through Fetch.
+    bool FetchToFile(const std::string& location, const std::filesystem::path& file,
+                     const std::string& expectedHash, std::string* error) override;
     bool IsRemote() const override { return true; }
+    void CloseIdleConnections() override { shared_->downloader.CloseIdleConnections(); }
+    // Asks ahead for the signed addresses of the packs among `locations`.
+    void PrepareFetches(const std::vector<std::string>& locations) override;
 
     // Ends the waits and downloads in flight as failed (cancelled); later fetches fail at once.
     void Cancel() { shared_->cancelled = true; }

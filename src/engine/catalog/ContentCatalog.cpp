@@ -34,7 +34,7 @@ namespace {
 
 constexpr int MAX_DEPENDENCY_DEPTH = 16;
 // Packs downloaded at the same time by DownloadDependencies.
-constexpr size_t CONCURRENT_DOWNLOADS = 2;
+constexpr size_t CONCURRENT_DOWNLOADS = 4;
 
 std::string Trim(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -596,6 +596,17 @@ CatalogHandle ContentCatalog::DownloadDependencies(const std::vector<std::string
     return CatalogHandle(state);
 }
 
+namespace {
+
+// Tells each provider every location of the batch it will fetch, so it can make them ready ahead.
+void PrepareFetches(const std::vector<const ContentCatalog::Pack*>& packs) {
+    std::map<ResourceProvider*, std::vector<std::string>> byProvider;
+    for (const ContentCatalog::Pack* p : packs) byProvider[p->provider.get()].push_back(p->fetchLocation);
+    for (auto& [provider, locations] : byProvider) provider->PrepareFetches(locations);
+}
+
+}  // namespace
+
 std::string ContentCatalog::FetchPacks(const Index& index, const std::vector<std::string>& packs,
                                        CatalogHandle::State& state) {
     // A few packs at a time: one pack's download leaves the connection idle between its requests (the
@@ -605,6 +616,7 @@ std::string ContentCatalog::FetchPacks(const Index& index, const std::vector<std
         const Pack& p = index.packs.at(name);
         if (p.provider->IsRemote() && !cache_.Contains(p.hash)) missing.push_back(&p);
     }
+    PrepareFetches(missing);
     const size_t already = packs.size() - missing.size();
     std::atomic<size_t> next{0}, done{0};
     std::mutex errorMutex;
