@@ -75,7 +75,8 @@ void AskOnMainThread(std::vector<std::shared_ptr<AddressRequest>> requests, std:
 std::string PlayFabStorageProvider::KeyOf(const std::string& location) {
     std::string key = location;
     const std::string prefix = SCHEME_PREFIX;
-    for (auto at = key.find(prefix); at != std::string::npos; at = key.find(prefix, at)) key.erase(at, prefix.size());
+    for (auto at = key.find(prefix); at != std::string::npos; at = key.find(prefix, at))
+        key.erase(at, prefix.size());
     return key;
 }
 
@@ -107,7 +108,8 @@ std::shared_ptr<AddressRequest> PlayFabStorageProvider::TakeAddressAhead(const s
     return request->askedAt < Clock::now() - shared_->addressReuse ? nullptr : request;
 }
 
-std::optional<std::string> PlayFabStorageProvider::ResolveUrl(const std::string& key, std::string* error) const {
+std::optional<std::string> PlayFabStorageProvider::ResolveUrl(const std::string& key,
+                                                              std::string* error) const {
     std::shared_ptr<AddressRequest> request = TakeAddressAhead(key);
     if (!request) {
         request = std::make_shared<AddressRequest>();
@@ -118,7 +120,8 @@ std::optional<std::string> PlayFabStorageProvider::ResolveUrl(const std::string&
     if (std::this_thread::get_id() == shared_->mainThread) {
         // Reading a catalog on the main thread: the answer arrives through the queue run here.
         while (!request->IsAnswered() && !shared_->cancelled && Clock::now() < giveUp)
-            if (engine::MainThreadQueue::Drain() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (engine::MainThreadQueue::Drain() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } else {
         std::unique_lock lock(request->mutex);
         while (!request->answered && !shared_->cancelled && Clock::now() < giveUp)
@@ -126,7 +129,9 @@ std::optional<std::string> PlayFabStorageProvider::ResolveUrl(const std::string&
     }
     std::lock_guard lock(request->mutex);
     if (!request->answered) {
-        if (error) *error = shared_->cancelled ? "cancelled" : "the backend did not answer GetContentDownloadUrl for " + key;
+        if (error)
+            *error = shared_->cancelled ? "cancelled"
+                                        : "the backend did not answer GetContentDownloadUrl for " + key;
         return std::nullopt;
     }
     if (!request->url && error) *error = request->error;

@@ -64,7 +64,8 @@ protected:
     // enough.
     std::shared_ptr<AddressRequest> TakeAddressAhead(const std::string& key) const;
     // The bytes at a resolved address, resumable under a name derived from `key`.
-    std::optional<std::string> Download(const std::string& url, const std::string& key, std::string* error) const;
+    std::optional<std::string> Download(const std::string& url, const std::string& key,
+                                        std::string* error) const;
 
     std::shared_ptr<Shared> shared_;
 };

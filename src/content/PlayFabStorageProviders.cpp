@@ -8,19 +8,22 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool IsPack(const std::string& location) { return !EndsWith(location, ".json") && !EndsWith(location, ".hash"); }
+bool IsPack(const std::string& location) {
+    return !EndsWith(location, ".json") && !EndsWith(location, ".hash");
+}
 
 }  // namespace
 
 PlayFabStorageProviders::PlayFabStorageProviders(std::shared_ptr<PlayFabStorageProvider::Shared> shared)
     : shared_(shared), packs_(shared), hashes_(shared), catalogs_(shared) {}
 
-std::shared_ptr<PlayFabStorageProviders> PlayFabStorageProviders::Register(engine::ContentCatalog& catalog,
-                                                                           engine::HttpPackDownloader::Options options) {
+std::shared_ptr<PlayFabStorageProviders> PlayFabStorageProviders::Register(
+    engine::ContentCatalog& catalog, engine::HttpPackDownloader::Options options) {
     // The catalog checks every pack against the hash it lists; the announced hash still keeps a resumed
     // download from joining two versions of a file.
     options.verifyAnnouncedHash = false;
-    auto shared = std::make_shared<PlayFabStorageProvider::Shared>(catalog.cacheFolder() / "downloads", std::move(options));
+    auto shared = std::make_shared<PlayFabStorageProvider::Shared>(catalog.cacheFolder() / "downloads",
+                                                                   std::move(options));
     auto providers = std::make_shared<PlayFabStorageProviders>(std::move(shared));
     catalog.RegisterProvider(SCHEME, providers);
     return providers;

@@ -24,8 +24,8 @@ public:
     explicit PlayFabStorageProviders(std::shared_ptr<PlayFabStorageProvider::Shared> shared);
 
     // Registers a new set on `catalog` for "playfab://" locations; the main thread is the calling one.
-    static std::shared_ptr<PlayFabStorageProviders> Register(engine::ContentCatalog& catalog,
-                                                             engine::HttpPackDownloader::Options options = {});
+    static std::shared_ptr<PlayFabStorageProviders> Register(
+        engine::ContentCatalog& catalog, engine::HttpPackDownloader::Options options = {});
 
     std::optional<std::string> Fetch(const std::string& location, std::string* error) override;
     // Packs go straight into their file (hashed as they arrive, adopted by rename); catalogs and hash

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-HashingFileWriter::~HashingFileWriter() { Close(); }
+HashingFileWriter::~HashingFileWriter() {
+    Close();
+}
 
 bool HashingFileWriter::Open(const std::filesystem::path& path, bool append) {
     Close();
