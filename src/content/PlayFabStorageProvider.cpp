@@ -38,6 +38,11 @@ namespace {
 
 using AddressRequest = PlayFabStorageProvider::AddressRequest;
 
+// An address is used only within `reuse` of being asked for: it expires on the server after a while.
+bool IsStale(const AddressRequest& request, std::chrono::seconds reuse) {
+    return request.askedAt + reuse <= Clock::now();
+}
+
 // Sends the request; its answer arrives on the main thread. Main thread only.
 void Ask(const std::shared_ptr<AddressRequest>& request, bool thruCdn) {
     PlayFabClientAPI::GetContentDownloadUrl(
@@ -85,9 +90,8 @@ void PlayFabStorageProvider::RequestAddressesAhead(const std::vector<std::string
     {
         std::lock_guard lock(shared_->addressMutex);
         auto& ahead = shared_->addressesAhead;
-        const auto stale = Clock::now() - shared_->addressReuse;
         for (auto it = ahead.begin(); it != ahead.end();)
-            it = it->second->askedAt < stale ? ahead.erase(it) : std::next(it);
+            it = IsStale(*it->second, shared_->addressReuse) ? ahead.erase(it) : std::next(it);
         for (const std::string& key : keys) {
             if (ahead.count(key)) continue;
             auto request = std::make_shared<AddressRequest>();
@@ -105,7 +109,7 @@ std::shared_ptr<AddressRequest> PlayFabStorageProvider::TakeAddressAhead(const s
     if (it == shared_->addressesAhead.end()) return nullptr;
     std::shared_ptr<AddressRequest> request = std::move(it->second);
     shared_->addressesAhead.erase(it);
-    return request->askedAt < Clock::now() - shared_->addressReuse ? nullptr : request;
+    return IsStale(*request, shared_->addressReuse) ? nullptr : request;
 }
 
 std::optional<std::string> PlayFabStorageProvider::ResolveUrl(const std::string& key,
