@@ -53,18 +53,21 @@ void BM_GameFrame_UpdateBetweenDrawnFrames(benchmark::State& state) {
         screen.Render();
     }
     int64_t frames = 0;
-    riffline::bench::AllocationWindow window;
+    uint64_t updateAllocations = 0;
     for (auto _ : state) {
+        const uint64_t before = riffline::bench::AllocationCount();
         const auto start = std::chrono::steady_clock::now();
         play.Frame(true);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        updateAllocations += riffline::bench::AllocationCount() - before;
         screen.Render();
         SDL_RenderPresent(renderer);
         ++frames;
     }
+    // The update's own allocations; the drawing's are counted by the drawing benchmarks.
     state.counters["allocs_per_frame"] =
-        static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);
+        static_cast<double>(updateAllocations) / static_cast<double>(frames ? frames : 1);
 }
 
 void BM_GameFrame_TilesFalling(benchmark::State& state) {
