@@ -74,12 +74,21 @@ Frame RootFrame(const Canvas& canvas, Vector2 screen, float& scale) {
     return root;
 }
 
-// The object's canvas group and mask, found in one pass over its components (this runs for every
-// interface object every frame).
-void ApplyGroupAndMask(const GameObject& obj, Frame& f, float scale, Vector2 screen) {
+// The object's canvas group and mask applied to `f`, and its enabled graphics gathered in `graphics`,
+// in one look at each component (this runs for every interface object every frame). A graphic is neither
+// a group nor a mask, so most components cost one type check. Returns the number of graphics, or -1
+// when there are more than `graphics` holds.
+template <size_t N>
+int ApplyGroupAndMask(const GameObject& obj, Frame& f, float scale, Vector2 screen, Graphic* (&graphics)[N]) {
+    int count = 0;
     for (const auto& c : obj.components()) {
         if (!c->enabled()) continue;
-        if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
+            if (count >= 0 && static_cast<size_t>(count) < N)
+                graphics[count++] = graphic;
+            else
+                count = -1;
+        } else if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
             f.alpha *= group->alpha;
             f.interactable = f.interactable && group->interactable;
             f.blocks = f.blocks && group->blocksRaycasts;
@@ -89,6 +98,19 @@ void ApplyGroupAndMask(const GameObject& obj, Frame& f, float scale, Vector2 scr
             f.clipped = true;
         }
     }
+    return count;
+}
+
+void AddElement(Graphic* g, const Frame& f, float scale, Vector2 screen, std::vector<UiElement>& out) {
+    UiElement& e = out.emplace_back();
+    e.graphic = g;
+    e.rect = ToScreen(f, scale, screen.y);
+    e.alpha = f.alpha;
+    e.pixelsPerUnit = scale * std::abs(f.xf.sy);
+    e.interactable = f.interactable;
+    e.blocksRaycasts = f.blocks;
+    e.clipped = f.clipped;
+    e.clip = f.clip;
 }
 
 void Walk(const GameObject& obj, const Frame& parent, float scale, Vector2 screen, bool isCanvasRoot,
@@ -97,19 +119,14 @@ void Walk(const GameObject& obj, const Frame& parent, float scale, Vector2 scree
     Frame f = parent;
     if (!isCanvasRoot)
         if (const auto* rt = dynamic_cast<const RectTransform*>(&obj.transform())) f = Place(*rt, parent);
-    ApplyGroupAndMask(obj, f, scale, screen);
-    for (const auto& c : obj.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->enabled()) continue;
-        UiElement& e = out.emplace_back();
-        e.graphic = g;
-        e.rect = ToScreen(f, scale, screen.y);
-        e.alpha = f.alpha;
-        e.pixelsPerUnit = scale * std::abs(f.xf.sy);
-        e.interactable = f.interactable;
-        e.blocksRaycasts = f.blocks;
-        e.clipped = f.clipped;
-        e.clip = f.clip;
+    Graphic* graphics[8];
+    const int count = ApplyGroupAndMask(obj, f, scale, screen, graphics);
+    if (count >= 0) {
+        for (int i = 0; i < count; ++i) AddElement(graphics[i], f, scale, screen, out);
+    } else {
+        for (const auto& c : obj.components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
+                AddElement(g, f, scale, screen, out);
     }
     for (const auto& child : obj.children()) Walk(*child, f, scale, screen, false, out);
 }

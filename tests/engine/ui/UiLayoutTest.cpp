@@ -10,6 +10,9 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLayout.h"
 
 namespace {
@@ -61,6 +64,37 @@ TEST(UiLayoutTest, CanvasesComeInSortingOrderThenSceneOrderAndNestedOnesBelongTo
     runtime.Step(1.0 / 60);
     EXPECT_EQ(LaidOutCanvases(),
               (std::vector<std::string>{"Behind", "Moved", "UnderDisabled", "Persistent", "InFront"}));
+}
+
+TEST(UiLayoutTest, EveryEnabledGraphicOfAnObjectTakesTheObjectsGroupWhereverTheGroupSits) {
+    Runtime runtime;
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->ReplaceTransform<RectTransform>();
+    AddCanvas(canvas);
+    for (int graphics : {3, 12}) {  // a few, and more than are gathered in one look
+        SCOPED_TRACE(std::to_string(graphics) + " graphics");
+        GameObject* obj = GameObject::Create("Panel", canvas);
+        obj->ReplaceTransform<RectTransform>();
+        std::vector<Graphic*> expected;
+        for (int i = 0; i < graphics; ++i) {
+            Image* image = obj->AddComponent<Image>();
+            if (i == 1) {
+                image->SetEnabled(false);
+                continue;
+            }
+            expected.push_back(image);
+        }
+        obj->AddComponent<CanvasGroup>()->alpha = 0.5f;  // after the graphics, still applies to them
+        std::vector<UiElement> elements;
+        UiLayout::Collect(*canvas->GetComponent<Canvas>(), {1920, 1080}, elements);
+        std::vector<Graphic*> got;
+        for (const UiElement& e : elements) {
+            got.push_back(e.graphic);
+            EXPECT_FLOAT_EQ(e.alpha, 0.5f);
+        }
+        EXPECT_EQ(got, expected);
+        obj->SetActive(false);
+    }
 }
 
 }  // namespace
