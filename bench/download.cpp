@@ -236,9 +236,8 @@ int main(int argc, char** argv) {
 
     EmbeddedBackend backend;
     EmbeddedBackend::Options options = EmbeddedBackend::DefaultOptions();
-    std::string error;
-    if (!backend.Start(options, error)) {
-        std::fprintf(stderr, "bench_download: %s\n", error.c_str());
+    if (auto started = backend.Start(options); !started) {
+        std::fprintf(stderr, "bench_download: %s\n", started.error().message.c_str());
         return 1;
     }
     PlayFabClient::Configure(backend.ClientSettings());
@@ -251,9 +250,9 @@ int main(int argc, char** argv) {
     }
     fs::path content = EmbeddedContent::DefaultContentFolder();
     if (!fs::exists(content / "catalog.json")) content = MakeContent(work / "content");
-    auto published = EmbeddedContent::Publish(backend, content, error);
+    auto published = EmbeddedContent::Publish(backend, content);
     if (!published) {
-        std::fprintf(stderr, "bench_download: %s\n", error.c_str());
+        std::fprintf(stderr, "bench_download: %s\n", published.error().message.c_str());
         return 1;
     }
     nlohmann::json catalogJson = nlohmann::json::parse(std::ifstream(content / "catalog.json"));
