@@ -133,6 +133,8 @@ constexpr std::array<std::string_view, WORD_IDS_COUNT> NAMES = {
     "RETRY",
     "PLAY_OFFLINE",
     "TOOLTIP_PLAYING_OFFLINE",
+    "TOOLTIP_GEMS_AWARDED",
+    "FREE_GEMS",
 };
 
 }  // namespace

@@ -138,10 +138,12 @@ enum class WordIDs : int32_t {
     RETRY = 125,
     PLAY_OFFLINE = 126,
     TOOLTIP_PLAYING_OFFLINE = 127,
+    TOOLTIP_GEMS_AWARDED = 128,
+    FREE_GEMS = 129,
 };
 
 // How many identifiers there are; they are numbered 0 to WORD_IDS_COUNT - 1 without gaps.
-inline constexpr int32_t WORD_IDS_COUNT = 128;
+inline constexpr int32_t WORD_IDS_COUNT = 130;
 
 // Every identifier, in number order.
 const std::array<WordIDs, WORD_IDS_COUNT>& AllWordIDs();

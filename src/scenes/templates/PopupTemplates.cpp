@@ -15,10 +15,11 @@
 #include "core/SharedAssets.h"
 #include "engine/ui/InputField.h"
 #include "scenes/templates/ControlKit.h"
+#include "scenes/templates/StoreTemplates.h"
 #include "scenes/templates/UiKit.h"
 #include "ui/ProfanityFilter.h"
 #include "ui/AcceptPopupPanel.h"
-#include "ui/BundlePopupPanel.h"
+#include "store/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
@@ -212,6 +213,8 @@ engine::GameObject* BuildRename(engine::GameObject* parent, bool firstName) {
 engine::GameObject* BuildBundle(engine::GameObject* parent) {
     engine::GameObject* window = nullptr;
     auto* popup = Simple<BundlePopupPanel>("BundlePopup", parent, window, WordIDs::CLOSE, Right());
+    popup->trackIdMasterList = StoreTemplates::MasterList();
+    popup->successPurchaseEvent = Quillon::SO::SharedAssets::Event("successPurchaseEvent");
     popup->titleText->text = Localization::GetText(WordIDs::SPECIAL_OFFER);
     popup->background =
         UiKit::Panel("Background", window, {0, 0}, E("popupFrame").size * 0.96f, E("popupFrame").color);

@@ -1,0 +1,223 @@
+#include "scenes/templates/StoreTemplates.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "content/TrackIdMasterList.h"
+#include "core/AssetPaths.h"
+#include "core/GameEvent.h"
+#include "core/SharedAssets.h"
+#include "engine/app/Log.h"
+#include "engine/runtime/GameObject.h"
+#include "engine/runtime/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "scenes/templates/GridArrange.h"
+#include "scenes/templates/UiKit.h"
+#include "store/BundleShop.h"
+#include "store/FreeGemsButtonPanel.h"
+#include "store/IAPManager.h"
+#include "store/ShopItemCard.h"
+#include "store/ShopPanel.h"
+#include "store/ShopTabs.h"
+#include "store/VirtualItemCard.h"
+#include "ui/Localization.h"
+#include "ui/SfxLibrary.h"
+
+namespace scenes {
+
+namespace {
+
+const HudElement& E(const char* name) {
+    return StoreTemplates::Layout().Element(name);
+}
+
+HudElement At(const char* name, engine::Vector2 pos) {
+    HudElement e = E(name);
+    e.pos = pos;
+    return e;
+}
+
+engine::Text* Aligned(engine::Text* text, engine::TextAlignment alignment) {
+    text->alignment = alignment;
+    return text;
+}
+
+engine::TemplateRef BundleCardTemplate() {
+    return engine::Templates::Register("VirtualItemCard", [](engine::GameObject* parent) {
+        engine::GameObject* root = UiKit::Frame("BundleCard", parent, At("bundleCard", {0, 0}));
+        auto* card = root->AddComponent<VirtualItemCard>();
+        auto* face = root->FindChild("Face")->GetComponent<engine::Image>();
+        card->worldBackground = face;
+        const HudElement& shade = E("bundleShade");
+        UiKit::Panel("Shade", root, shade.pos, shade.size, shade.color);
+        const HudElement& icon = E("bundleIcon");
+        card->icon = UiKit::Panel("Icon", root, icon.pos, icon.size, icon.color);
+        card->titleText = Aligned(UiKit::Label("Title", root, E("bundleTitle")), engine::TextAlignment::Left);
+        card->listPriceText = UiKit::Label("ListPrice", root, E("bundleListPrice"));
+        const HudElement& strike = E("bundleStrike");
+        UiKit::Panel("Strike", &card->listPriceText->gameObject(), {0, 0}, strike.size, strike.color);
+        const HudElement& gem = E("bundleGem");
+        UiKit::Panel("Gem", root, gem.pos, gem.size, gem.color);
+        card->salePriceText =
+            Aligned(UiKit::Label("SalePrice", root, E("bundleSalePrice")), engine::TextAlignment::Left);
+        card->discountPercentageText = UiKit::Label("Discount", root, E("bundleDiscount"));
+        auto* button = root->AddComponent<engine::Button>();
+        button->targetGraphic = root->GetComponent<engine::Image>();
+        card->button = button;
+        return root;
+    });
+}
+
+engine::TemplateRef GemCardTemplate() {
+    return engine::Templates::Register("ShopItemCard", [](engine::GameObject* parent) {
+        engine::GameObject* root = UiKit::Frame("GemCard", parent, At("gemCard", {0, 0}));
+        auto* card = root->AddComponent<ShopItemCard>();
+        const HudElement& thumb = E("gemThumb");
+        card->thumbnail = UiKit::Panel("Thumbnail", root, thumb.pos, thumb.size, thumb.color);
+        card->displayNameText = UiKit::Label("Name", root, E("gemName"));
+        const HudElement& price = E("gemPrice");
+        engine::Button* buy = UiKit::Button("PriceButton", root, price, {0, price.Number("y", -140)}, nullptr);
+        card->priceText = buy->gameObject().FindChild("Label")->GetComponent<engine::Text>();
+        card->purchaseButton = buy;
+        return root;
+    });
+}
+
+engine::GameObject* Page(const char* name, engine::GameObject* window) {
+    return UiKit::Object(name, window, {0, 0}, {1920, 1080});
+}
+
+engine::GameObject* Grid(const char* name, engine::GameObject* page, const HudElement& style) {
+    engine::GameObject* grid = UiKit::Object(name, page, style.pos, style.size);
+    auto* arrange = grid->AddComponent<GridArrange>();
+    arrange->columns = static_cast<int>(style.Number("columns", 3));
+    arrange->cell = {style.Number("cellX", 540), style.Number("cellY", 340)};
+    return grid;
+}
+
+BundleShop* BuildBundlePage(engine::GameObject* page) {
+    auto* shop = page->AddComponent<BundleShop>();
+    shop->itemParent = Grid("BundleList", page, E("bundleGrid"));
+    shop->itemCardTemplate = BundleCardTemplate();
+    const HudElement& ribbon = E("ribbon");
+    engine::Image* band = UiKit::Panel("SpecialOfferRibbon", page, ribbon.pos, ribbon.size, ribbon.color);
+    UiKit::LocalizedLabel("Text", &band->gameObject(), E("ribbonText"), WordIDs::SPECIAL_OFFER);
+    band->gameObject().SetActive(false);
+    shop->specialOfferRibbon = &band->gameObject();
+    engine::Text* empty = UiKit::LocalizedLabel("EmptySetPanel", page, E("emptyNotice"), WordIDs::TOOLTIP_NO_ITEMS);
+    empty->gameObject().SetActive(false);
+    shop->emptySetPanel = &empty->gameObject();
+    return shop;
+}
+
+IAPManager* BuildGemPage(engine::GameObject* page) {
+    auto* manager = page->AddComponent<IAPManager>();
+    manager->shopItemParent = Grid("GemList", page, E("gemGrid"));
+    manager->shopItemCardTemplate = GemCardTemplate();
+    manager->successPurchaseEvent = Quillon::SO::SharedAssets::Event("successPurchaseEvent");
+    const HudElement& restore = E("restoreButton");
+    const WordIDs word = WordIDs::RESTORE_PURCHASES;
+    engine::Button* button = UiKit::Button("RestorePurchases", page, restore, restore.pos, &word);
+    engine::Ref<IAPManager> ref(manager);
+    button->onClick.AddListener([ref] {
+        if (IAPManager* m = ref.Get()) m->RestorePurchases();
+    });
+    return manager;
+}
+
+}  // namespace
+
+const HudLayout& StoreTemplates::Layout() {
+    static const HudLayout layout = HudLayout::Load(AssetPaths::Root() / "ui" / "store.json");
+    return layout;
+}
+
+const TrackIdMasterList& StoreTemplates::MasterList() {
+    static const TrackIdMasterList list = [] {
+        std::ifstream in(AssetPaths::Root() / "content" / "lists" / "track_id_master_list.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        if (auto parsed = TrackIdMasterList::FromJson(text.str())) return *parsed;
+        engine::Log::Warning("The track id master list could not be read from assets/content/lists");
+        return TrackIdMasterList();
+    }();
+    return list;
+}
+
+StoreTemplates::Shop StoreTemplates::BuildShop(engine::GameObject* canvas) {
+    Shop shop;
+    engine::GameObject* panelObject = UiKit::Object("ShopPanel", canvas, {0, 0}, {1920, 1080});
+    engine::GameObject* window = UiKit::Object("Window", panelObject, {0, 0}, {1920, 1080});
+    window->AddComponent<engine::CanvasGroup>();
+    UiKit::Frame("Frame", window, E("shopFrame"));
+    UiKit::LocalizedLabel("Heading", window, E("shopHeading"), WordIDs::SHOP);
+    shop.panel = panelObject->AddComponent<ShopPanel>();
+    shop.panel->window = window;
+    shop.panel->openSFX.sfxToPlay = SfxLibrary::Get("open");
+    const HudElement& close = E("shopClose");
+    engine::Button* closeButton = UiKit::Button("CloseButton", window, close, close.pos, nullptr, "\u00d7");
+    engine::Ref<ShopPanel> panelRef(shop.panel);
+    closeButton->onClick.AddListener([panelRef] {
+        if (ShopPanel* p = panelRef.Get()) p->Close();
+    });
+
+    engine::GameObject* tabs = UiKit::Object("Tabs", window, {0, 0}, {1920, 1080});
+    shop.panel->tabContainer = tabs;
+    shop.tabs = tabs->AddComponent<ShopTabs>();
+    const HudElement& tab = E("shopTab");
+    shop.tabs->idleColor = tab.color;
+    shop.tabs->selectedColor = tab.ColorOf("selected", tab.color);
+    const float x = tab.Number("x", 190), y = tab.Number("y", 290);
+    const WordIDs bundleWord = WordIDs::SHOP_TYPE_BUNDLE, gemWord = WordIDs::SHOP_TYPE_GEM;
+    shop.tabs->tabButtons.emplace_back(UiKit::Button("BundleTab", tabs, tab, {-x, y}, &bundleWord));
+    shop.tabs->tabButtons.emplace_back(UiKit::Button("GemTab", tabs, tab, {x, y}, &gemWord));
+    engine::GameObject* bundlePage = Page("BundlePage", tabs);
+    engine::GameObject* gemPage = Page("GemPage", tabs);
+    shop.tabs->pages.emplace_back(bundlePage);
+    shop.tabs->pages.emplace_back(gemPage);
+    shop.bundleShop = BuildBundlePage(bundlePage);
+    shop.iapManager = BuildGemPage(gemPage);
+    shop.tabs->ShowTab(BUNDLE_TAB);
+    window->SetActive(false);
+    return shop;
+}
+
+FreeGemsButtonPanel* StoreTemplates::BuildTopBarButtons(engine::GameObject* topBar,
+                                                        std::shared_ptr<Quillon::SO::GameEvent> openShopEvent) {
+    const auto& barRect = dynamic_cast<engine::RectTransform&>(topBar->transform());
+    auto local = [&](const char* name) {
+        HudElement e = E(name);
+        e.pos = {e.pos.x - barRect.anchoredPosition.x, e.pos.y - barRect.anchoredPosition.y};
+        return e;
+    };
+    const HudElement shopStyle = local("shopButton");
+    const WordIDs shopWord = WordIDs::SHOP;
+    engine::Button* shopButton = UiKit::Button("ShopButton", topBar, shopStyle, shopStyle.pos, &shopWord);
+    shopButton->onClick.AddListener([openShopEvent] {
+        if (openShopEvent) openShopEvent->Raise();
+    });
+
+    const HudElement gemsStyle = local("freeGemsButton");
+    engine::Image* face = UiKit::Panel("FreeGemsButton", topBar, gemsStyle.pos, gemsStyle.size, gemsStyle.color, true);
+    auto* button = face->gameObject().AddComponent<engine::Button>();
+    button->targetGraphic = face;
+    engine::Text* label = UiKit::Label("Label", &face->gameObject(), E("freeGemsLabel"),
+                                       Localization::GetText(WordIDs::FREE_GEMS));
+    engine::Text* count = UiKit::Label("Count", &face->gameObject(), E("freeGemsCount"));
+    auto* panel = face->gameObject().AddComponent<FreeGemsButtonPanel>();
+    panel->buttonText = label;
+    panel->gemCountText = count;
+    panel->freeGemTicket = Quillon::SO::IntReference(Quillon::SO::SharedAssets::Int("freeGemTicket"));
+    panel->buttonLabel = label->text;
+    engine::Ref<FreeGemsButtonPanel> ref(panel);
+    button->onClick.AddListener([ref] {
+        if (FreeGemsButtonPanel* p = ref.Get()) p->RequestFreeGem();
+    });
+    return panel;
+}
+
+}  // namespace scenes
