@@ -114,8 +114,10 @@ BundleShop* BuildBundlePage(engine::GameObject* page) {
     return shop;
 }
 
-IAPManager* BuildGemPage(engine::GameObject* page) {
-    auto* manager = page->AddComponent<IAPManager>();
+// The manager lives beside the shop's window, always active: it reads the products and takes purchases
+// the store delivers again at start, whether or not the shop is open.
+IAPManager* BuildGemPage(engine::GameObject* page, engine::GameObject* panelObject) {
+    auto* manager = engine::GameObject::Create("IAPManager", panelObject)->AddComponent<IAPManager>();
     manager->shopItemParent = Grid("GemList", page, E("gemGrid"));
     manager->shopItemCardTemplate = GemCardTemplate();
     manager->successPurchaseEvent = Quillon::SO::SharedAssets::Event("successPurchaseEvent");
@@ -180,7 +182,7 @@ StoreTemplates::Shop StoreTemplates::BuildShop(engine::GameObject* canvas) {
     shop.tabs->pages.emplace_back(bundlePage);
     shop.tabs->pages.emplace_back(gemPage);
     shop.bundleShop = BuildBundlePage(bundlePage);
-    shop.iapManager = BuildGemPage(gemPage);
+    shop.iapManager = BuildGemPage(gemPage, panelObject);
     shop.tabs->ShowTab(BUNDLE_TAB);
     window->SetActive(false);
     return shop;
