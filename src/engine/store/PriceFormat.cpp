@@ -44,7 +44,10 @@ std::string PriceFormat::CurrencyOfLocale(std::string_view locale) {
 }
 
 std::string PriceFormat::DefaultLocale() {
-    return icu::Locale::getDefault().getName();
+    const std::string name = icu::Locale::getDefault().getName();
+    // An environment without a locale ("C", "POSIX") still shops somewhere: in dollars, American style.
+    if (name.empty() || name == "c" || name.rfind("en_US_POSIX", 0) == 0) return "en_US";
+    return name;
 }
 
 }  // namespace engine

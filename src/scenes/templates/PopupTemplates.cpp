@@ -210,25 +210,50 @@ engine::GameObject* BuildRename(engine::GameObject* parent, bool firstName) {
     return &popup->gameObject();
 }
 
+// The world's background fills the window behind everything else; its badge stands left of the
+// description, the regular price struck through beside the sale price and the discount below.
 engine::GameObject* BuildBundle(engine::GameObject* parent) {
     engine::GameObject* window = nullptr;
-    auto* popup = Simple<BundlePopupPanel>("BundlePopup", parent, window, WordIDs::CLOSE, Right());
+    auto* popup = Root<BundlePopupPanel>("BundlePopup", parent, window);
+    const HudElement& frame = E("popupFrame");
+    const float border = frame.Number("borderWidth", 0);
+    const engine::Vector2 inner{frame.size.x - 2 * border, frame.size.y - 2 * border};
+    popup->background = UiKit::Panel("Background", window, {0, 0}, inner, engine::Color::White());
+    UiKit::Panel("Shade", window, {0, 0}, inner, {0, 0, 0, 0.55f});
+    popup->titleText = UiKit::Label("Title", window, E("popupTitle"));
+    popup->titleText->text = Localization::GetText(WordIDs::SPECIAL_OFFER);
+    const HudElement& art = E("popupArtwork");
+    popup->icon = UiKit::Panel("Icon", window, {art.pos.x, art.pos.y + 20}, art.size, engine::Color::White());
+    HudElement content = E("popupContent");
+    content.pos = {art.pos.x + art.size.x / 2 + 40 + 270, 90};
+    content.size = {540, 170};
+    content.fontSize = 32;
+    popup->contentText = UiKit::MessageLabel("Content", window, content);
+    popup->contentText->alignment = engine::TextAlignment::Left;
+    HudElement price = E("popupGem");
+    price.pos = {-40, -70};
+    price.size = {200, 60};
+    price.color = {0.7f, 0.68f, 0.72f, 1};
+    price.fontSize = 38;
+    popup->listPriceText = UiKit::Label("ListPrice", window, price);
+    UiKit::Panel("Strike", &popup->listPriceText->gameObject(), {0, 0}, {110, 4}, {0.9f, 0.2f, 0.15f, 1});
+    UiKit::Panel("Gem", window, {80, -70}, {36, 36}, E("popupGem").color);
+    price = E("popupGem");
+    price.pos = {230, -70};
+    price.size = {240, 70};
+    price.fontSize = 56;
+    popup->salePriceText = UiKit::Label("SalePrice", window, price);
+    popup->salePriceText->alignment = engine::TextAlignment::Left;
+    HudElement off = E("popupRow");
+    off.pos = {140, -125};
+    off.size = {400, 44};
+    off.color = {1, 0.85f, 0.3f, 1};
+    popup->discountPercentageText = UiKit::Label("Discount", window, off);
+    popup->purchaseButton = WordButton("PurchaseButton", window, Left(), WordIDs::PURCHASE);
+    popup->buttonClose = WordButton("ButtonClose", window, Right(), WordIDs::CLOSE);
+    CloseSound(popup);
     popup->trackIdMasterList = StoreTemplates::MasterList();
     popup->successPurchaseEvent = Quillon::SO::SharedAssets::Event("successPurchaseEvent");
-    popup->titleText->text = Localization::GetText(WordIDs::SPECIAL_OFFER);
-    popup->background =
-        UiKit::Panel("Background", window, {0, 0}, E("popupFrame").size * 0.96f, E("popupFrame").color);
-    popup->icon =
-        UiKit::Panel("Icon", window, E("popupArtwork").pos, E("popupArtwork").size, E("popupArtwork").color);
-    const HudElement& row = E("popupRow");
-    engine::Ref<engine::Text>* prices[] = {&popup->listPriceText, &popup->salePriceText,
-                                           &popup->discountPercentageText};
-    for (size_t i = 0; i < 3; ++i) {
-        HudElement at = row;
-        at.pos.y -= static_cast<float>(i) * row.Number("step", 46);
-        *prices[i] = UiKit::Label("Price", window, at);
-    }
-    popup->purchaseButton = WordButton("PurchaseButton", window, Left(), WordIDs::PURCHASE);
     return &popup->gameObject();
 }
 
