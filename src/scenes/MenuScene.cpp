@@ -4,8 +4,10 @@
 // arrived the world cards are built and the doors open on the first screen: the world list (with the
 // default music) on a fresh arrival, the results after a finished play, the played world's track list
 // after a play that was left. The top bar stays over every screen; its settings button raises
-// "openSettingsEvent", which opens the settings screen. Escape closes the topmost popup or asks whether to
-// quit; the space key takes store screenshots of the menu in every language.
+// "openSettingsEvent", which opens the settings screen; its shop button (and a track list's bundle button)
+// raises "openShopEvent", which opens the shop; its free-gems button plays a rewarded video for the daily
+// gems. Escape closes the topmost popup or asks whether to quit; the space key takes store screenshots of
+// the menu in every language.
 //
 // Offline runs never wait behind the doors: without a configured and signed-in backend the profile
 // counts as arrived (logged as a warning), and so does the catalog when none is current. A profile

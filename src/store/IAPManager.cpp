@@ -152,6 +152,7 @@ void IAPManager::Validate(const engine::Product& purchase, const std::string& re
             engine::Log::Info("Google play purchase validation failed: " + error.GenerateErrorReport());
             if (error.Error == RECEIPT_ALREADY_USED) {
                 // Fulfilled before (this game was stopped before it could confirm): the store may forget it.
+                engine::Log::Info("IAP: " + product.transactionID + " was fulfilled before; confirmed to the store");
                 manager->Confirm(product);
                 if (manager->successPurchaseEvent) manager->successPurchaseEvent->Raise();
             }

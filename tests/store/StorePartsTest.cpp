@@ -9,6 +9,8 @@
 #include "store/GooglePurchase.h"
 #include "store/IAPManager.h"
 #include "store/ShopInfo.h"
+#include "store/VirtualItemCard.h"
+#include "engine/ui/Button.h"
 #include "ui/Localization.h"
 #include "ui/SimplePopupPanel.h"
 #include "ui/UiSceneFixture.h"
@@ -98,6 +100,24 @@ TEST(FreeGemsButtonPanelTest, ShowsTheTicketsLeftAndRefusesWithoutOne) {
     auto* popup = dynamic_cast<SimplePopupPanel*>(ui.spawner().Topmost());
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->contentText->text, Localization::GetText(WordIDs::TOOLTIP_COME_BACK_TOMORROW));
+}
+
+TEST(VirtualItemCardTest, ACardCannotBePressedBeforeItsWorldHasLoaded) {
+    VirtualItemCard* card = nullptr;
+    testsupport::UiScene ui([&card] {
+        engine::GameObject* obj = engine::GameObject::Create("Card");
+        card = obj->AddComponent<VirtualItemCard>();
+        card->button = obj->AddComponent<engine::Button>();
+        card->titleText = engine::GameObject::Create("Title", obj)->AddComponent<engine::Text>();
+        card->discountPercentageText = engine::GameObject::Create("Discount", obj)->AddComponent<engine::Text>();
+    });
+    card->Initialize("unlock_world_djent", 0, 120);  // no catalog here: its world never arrives
+    ui.Step(5);
+    EXPECT_FALSE(card->button->interactable);
+    card->button->onClick.Invoke();
+    EXPECT_EQ(ui.spawner().OpenCount(), 0) << "no popup without a world";
+    EXPECT_EQ(card->titleText->text, "Djent Pack");
+    EXPECT_FALSE(card->discountPercentageText->gameObject().activeSelf()) << "no discount from a price of 0";
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "StoreFixture.h"
 #include "core/UnlockTrackRecord.h"
 #include "engine/ads/RewardedVideoPlayer.h"
+#include "backend/PlayFabClientAPI.h"
 #include "engine/store/DevelopmentStoreConfirm.h"
+#include "engine/store/ReceiptSigner.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "store/BundlePopupPanel.h"
@@ -104,6 +106,7 @@ TEST_F(StoreSceneTest, ABundleBoughtWithGemsUnlocksEveryTrackOfItsWorldAndCostsI
     for (const std::string& id : world)
         EXPECT_TRUE(SaveData::Store().LoadRecord<UnlockTrackRecord>("unlock_" + id).isUnlocked) << id;
     EXPECT_TRUE(SaveData::Store().LoadBool("HIDE_UNLOCK_WORLD_POWER_METAL_BUNDLE", false));
+    EXPECT_FALSE(engine::Log::Contains("Insufficient funds")) << "the second Yes sent nothing";
     ASSERT_TRUE(StepUntil([] { return Bundles()->itemCards.size() == 5u; })) << "the offer is withdrawn";
     EXPECT_EQ(CardOf("unlock_world_power_metal"), nullptr);
     Step(60);
@@ -133,6 +136,72 @@ TEST_F(StoreSceneTest, GemsBoughtInTheDevelopmentStoreRaiseTheBalanceByTheProduc
     Step(60);
     EXPECT_EQ(ServiceGems(), 200);
     EXPECT_EQ(IAPManager::Instance()->loadingPopup.Get(), nullptr);
+}
+
+TEST_F(StoreSceneTest, AReceiptTheServiceGrantedAlreadyIsConfirmedWithoutGrantingAgain) {
+    ASSERT_TRUE(OpenMenu());
+    ASSERT_TRUE(StepUntil([] { return IAPManager::Instance() && IAPManager::Instance()->IsInitialized(); }));
+    // A purchase the service fulfilled while the game was gone: the same receipt validated once already.
+    std::string why;
+    auto signer = engine::ReceiptSigner::FromFile(session.embeddedBackend()->DevelopmentReceiptKeyFile(), why);
+    ASSERT_TRUE(signer) << why;
+    const std::string data = nlohmann::json{{"orderId", "GPA.TEST-1"}, {"packageName", "org.riffline.game"},
+                                            {"productId", "gems_100"}, {"purchaseTime", 1},
+                                            {"purchaseState", 0}, {"purchaseToken", "t"}}
+                                 .dump();
+    const std::string signature = signer->Sign(data);
+    bool granted = false;
+    PlayFabClientAPI::ValidateGooglePlayPurchase(
+        "USD", 99, data, signature, [&](const PlayFabResult&) { granted = true; }, [](const PlayFabError&) {});
+    ASSERT_TRUE(StepUntil([&] { return granted; }));
+    engine::Product purchase = *store->FindProduct("gems_100");
+    purchase.transactionID = "GPA.TEST-1";
+    purchase.receipt = nlohmann::json{{"Store", "GooglePlay"},
+                                      {"TransactionID", "GPA.TEST-1"},
+                                      {"Payload", nlohmann::json{{"json", data}, {"signature", signature}}.dump()}}
+                           .dump();
+    EXPECT_EQ(IAPManager::Instance()->ProcessPurchase(purchase), engine::PurchaseProcessingResult::Pending);
+    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("was fulfilled before"); }));
+    ASSERT_TRUE(StepUntil([] { return Gems() == "200"; })) << "the wallet is read again";
+    Step(30);
+    EXPECT_EQ(ServiceGems(), 200) << "granted once";
+}
+
+TEST_F(StoreSceneTest, TheAdRemovalUpgradeIsBoughtOnceAndRestored) {
+    ASSERT_TRUE(OpenMenu());
+    OpenShop();
+    ASSERT_TRUE(StepUntil([] { return ProductCard("upgrade.removead") != nullptr; }));
+    ProductCard("upgrade.removead")->purchaseButton->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([this] { return store->OpenConfirmation() != nullptr; }));
+    store->OpenConfirmation()->buyButton->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("Google play purchase validation successful!"); }));
+    EXPECT_TRUE(SaveData::Store().LoadBool("upgrade.removead", false));
+    EXPECT_TRUE(store->ledger().Owns("upgrade.removead"));
+
+    // Owned: the store does not sell it again, and the waiting popup goes.
+    ProductCard("upgrade.removead")->purchaseButton->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("PurchaseFailureReason: DuplicateTransaction"); }));
+    EXPECT_EQ(IAPManager::Instance()->loadingPopup.Get(), nullptr);
+    EXPECT_EQ(store->OpenConfirmation(), nullptr);
+
+    // Restored: delivered again, found fulfilled, confirmed; the popup closes when the restore reports.
+    engine::Log::ClearCaptured();
+    IAPManager::Instance()->RestorePurchases();
+    EXPECT_TRUE(IAPManager::Instance()->loadingPopup) << "a popup while the store restores";
+    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("RestorePurchases continuing: True"); }));
+    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("was fulfilled before"); }));
+    EXPECT_EQ(IAPManager::Instance()->loadingPopup.Get(), nullptr);
+    EXPECT_TRUE(store->ledger().pending().empty());
+}
+
+TEST_F(StoreSceneTest, ARestoreWithNothingToRestoreClosesItsPopup) {
+    ASSERT_TRUE(OpenMenu());
+    ASSERT_TRUE(StepUntil([] { return IAPManager::Instance() && IAPManager::Instance()->IsInitialized(); }));
+    IAPManager::Instance()->RestorePurchases();
+    EXPECT_TRUE(IAPManager::Instance()->loadingPopup);
+    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("RestorePurchases continuing: True"); }));
+    EXPECT_EQ(IAPManager::Instance()->loadingPopup.Get(), nullptr);
+    EXPECT_FALSE(engine::Log::Contains("Processing transaction"));
 }
 
 TEST_F(StoreSceneTest, AReceiptSignedWithAnotherKeyIsRefusedGrantsNothingAndIsKeptForLater) {
