@@ -45,10 +45,8 @@ std::shared_ptr<engine::DevelopmentStore> MakeDevelopmentStore(GameSession& sess
 
 StartupWiring::StartupWiring(GameSession& session) {
     scenes::StartupServices& services = scenes::StartupServices::Get();
-    services.openCatalog = [&session](std::string& error) { return session.OpenCatalog(error); };
-    services.openOfflineCatalog = [&session](std::string& error) {
-        return session.OpenOfflineCatalog(error);
-    };
+    services.openCatalog = [&session] { return session.OpenCatalog(); };
+    services.openOfflineCatalog = [&session] { return session.OpenOfflineCatalog(); };
     services.offlineAvailable = [&session] { return session.OfflineContentAvailable(); };
     const std::string embedded = session.EmbeddedServiceUrl();
     services.serviceOnThisDevice = !embedded.empty() || !session.backendConfigured();

@@ -440,11 +440,10 @@ void AuthenticationManager::GetTitleData() {
 
 void AuthenticationManager::OnTitleData(const PlayFabResult& result) {
     GameManager* shell = GameManager::Instance();
-    std::string why;
     const auto gate = TitleDataHandler::Apply(result.data.value("Data", nlohmann::json::object()),
-                                              shell ? shell->gameBuildNumber : 0, why);
+                                              shell ? shell->gameBuildNumber : 0);
     if (!gate) {
-        engine::Log::Error("The title data cannot be used: " + why);
+        engine::Log::Error("The title data cannot be used: " + gate.error().message);
         CloseWait();
         ShowUnreachable();
         return;

@@ -20,7 +20,7 @@
 #include "backend/PlayFabClient.h"
 #include "content/AssetLoader.h"
 #include "content/BackgroundMusicManager.h"
-#include "content/HintList.h"
+#include "records/HintList.h"
 #include "content/TrackIdMasterList.h"
 #include "core/AssetPaths.h"
 #include "core/GameEventListener.h"
@@ -39,7 +39,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "menu/CachePlayerData.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
@@ -47,18 +47,21 @@
 #include "menu/TrackListPanel.h"
 #include "menu/WorldPanel.h"
 #include "menu/settings/SettingsScreen.h"
+#include "records/HintList.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
+#include "scenes/VersionLabel.h"
+#include "kit/HudLayout.h"
 #include "store/AdScript.h"
 #include "store/BundleShop.h"
 #include "store/DailyRewardManager.h"
 #include "store/FreeGemsButtonPanel.h"
 #include "store/ShopPanel.h"
 #include "store/ShopTabs.h"
-#include "scenes/templates/HudLayout.h"
 #include "scenes/templates/MenuTemplates.h"
 #include "scenes/templates/StoreTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/MainPanel.h"
 #include "ui/SFX.h"
 #include "ui/Screenshot.h"
@@ -188,7 +191,8 @@ void WireStore(engine::GameObject* channels, const StoreTemplates::Shop& shop, F
 }  // namespace
 
 void BuildMenu(engine::Scene&) {
-    UiKit::SceneServices();
+    // The store's bundle offer is a popup of a layer above the kit's popups: its template is given here.
+    UiKit::SceneServices()->bundlePopupTemplate = StoreTemplates::BundlePopupTemplate();
 
     engine::GameObject* canvas = UiKit::Canvas("Canvas", 0);
     // The menu's screens use the whole reference width: narrower screens (4:3) see all of it, smaller.
@@ -245,7 +249,7 @@ void BuildMenu(engine::Scene&) {
     musicSource->SetLoop(true);
     musicObject->AddComponent<BackgroundMusicManager>()->audioSource = musicSource;
 
-    UiKit::VersionLabel(canvas);
+    AddVersionLabel(canvas);
     SettingsScreen::Build();
 
     // Store screenshots of the menu, one per language, on the space key.

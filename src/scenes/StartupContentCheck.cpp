@@ -48,9 +48,8 @@ void StartupContentCheck::Begin() {
 void StartupContentCheck::OpenAndCheck() {
     const auto& services = scenes::StartupServices::Get();
     if (services.openCatalog) {
-        std::string error;
-        if (!services.openCatalog(error)) {
-            engine::Log::Error("The content catalog cannot be opened: " + error);
+        if (auto opened = services.openCatalog(); !opened) {
+            engine::Log::Error("The content catalog cannot be opened: " + opened.error().message);
             ShowFailure();
             return;
         }
@@ -62,9 +61,8 @@ void StartupContentCheck::BeginOffline() {
     offline_ = true;
     const auto& services = scenes::StartupServices::Get();
     if (services.openOfflineCatalog) {
-        std::string error;
-        if (!services.openOfflineCatalog(error))
-            engine::Log::Error("No content on this device to play: " + error);
+        if (auto opened = services.openOfflineCatalog(); !opened)
+            engine::Log::Error("No content on this device to play: " + opened.error().message);
     }
     if (PopupSpawner* spawner = PopupSpawner::Instance()) {
         SimplePopupPanel* popup = spawner->SpawnSimplePopup();

@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "gameplay/World.h"
+#include "records/World.h"
 #include "store/BundleDiscount.h"
 #include "store/BundlePopupPanel.h"
 #include "ui/Localization.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/PersistIdentifier.h"
+#include "scenes/templates/StoreTemplates.h"
 #include "store/BundlePopupPanel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -188,7 +189,7 @@ TEST(PopupTest, EveryTemplateSpawnsItsPopupClass) {
     EXPECT_NE(s.SpawnRenamePopup(), nullptr);
     EXPECT_NE(s.SpawnNewNamePopup(), nullptr);
     EXPECT_NE(s.SpawnRateUsPopup(), nullptr);
-    EXPECT_NE(s.SpawnPopup<BundlePopupPanel>(s.bundlePopupTemplate, true), nullptr);
+    EXPECT_NE(s.SpawnPopup<BundlePopupPanel>(scenes::StoreTemplates::BundlePopupTemplate(), true), nullptr);
     EXPECT_NE(s.SpawnPlayerStatsPopup(), nullptr);
     EXPECT_NE(s.SpawnTwoChoicePopup(), nullptr);
     EXPECT_EQ(s.popups.size(), 13u);

@@ -15,8 +15,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "scenes/templates/GridArrange.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/GridArrange.h"
+#include "kit/UiKit.h"
+#include "store/BundlePopupPanel.h"
 #include "store/BundleShop.h"
 #include "store/FreeGemsButtonPanel.h"
 #include "store/IAPManager.h"
@@ -25,6 +26,7 @@
 #include "store/ShopTabs.h"
 #include "store/VirtualItemCard.h"
 #include "ui/Localization.h"
+#include "ui/SFXPlay.h"
 #include "ui/SfxLibrary.h"
 
 namespace scenes {
@@ -87,6 +89,71 @@ engine::TemplateRef GemCardTemplate() {
     });
 }
 
+// The interface's popup look (assets/ui/interface.json).
+const HudElement& P(const char* name) {
+    return UiKit::Layout().Element(name);
+}
+
+engine::Button* PopupButton(const char* name, engine::GameObject* window, bool left, WordIDs word) {
+    const HudElement& style = P("popupButton");
+    const float x = style.Number("pairX", 200) * (left ? -1.0f : 1.0f);
+    return UiKit::Button(name, window, style, {x, style.Number("y", -200)}, &word);
+}
+
+// The world's background fills the window behind everything else; its badge stands left of the
+// description, the regular price struck through beside the sale price and the discount below.
+engine::GameObject* BuildBundlePopup(engine::GameObject* parent) {
+    // The popup's root over the whole screen with its group and the dim backdrop the spawner lights.
+    engine::GameObject* root = UiKit::Object("BundlePopup", parent, {0, 0}, {1920, 1080});
+    root->AddComponent<engine::CanvasGroup>();
+    UiKit::Panel("Backdrop", root, {0, 0}, P("backdrop").size, P("backdrop").color, true);
+    engine::GameObject* window = UiKit::Frame("Window", root, P("popupFrame"));
+    auto* popup = root->AddComponent<BundlePopupPanel>();
+    const HudElement& frame = P("popupFrame");
+    const float border = frame.Number("borderWidth", 0);
+    const engine::Vector2 inner{frame.size.x - 2 * border, frame.size.y - 2 * border};
+    popup->background = UiKit::Panel("Background", window, {0, 0}, inner, engine::Color::White());
+    UiKit::Panel("Shade", window, {0, 0}, inner, {0, 0, 0, 0.55f});
+    popup->titleText = UiKit::Label("Title", window, P("popupTitle"));
+    popup->titleText->text = Localization::GetText(WordIDs::SPECIAL_OFFER);
+    const HudElement& art = P("popupArtwork");
+    popup->icon = UiKit::Panel("Icon", window, {art.pos.x, art.pos.y + 20}, art.size, engine::Color::White());
+    HudElement content = P("popupContent");
+    content.pos = {art.pos.x + art.size.x / 2 + 40 + 270, 90};
+    content.size = {540, 170};
+    content.fontSize = 32;
+    popup->contentText = UiKit::MessageLabel("Content", window, content);
+    popup->contentText->alignment = engine::TextAlignment::Left;
+    HudElement price = P("popupGem");
+    price.pos = {-40, -70};
+    price.size = {200, 60};
+    price.color = {0.7f, 0.68f, 0.72f, 1};
+    price.fontSize = 38;
+    popup->listPriceText = UiKit::Label("ListPrice", window, price);
+    UiKit::Panel("Strike", &popup->listPriceText->gameObject(), {0, 0}, {110, 4}, {0.9f, 0.2f, 0.15f, 1});
+    UiKit::Panel("Gem", window, {80, -70}, {36, 36}, P("popupGem").color);
+    price = P("popupGem");
+    price.pos = {230, -70};
+    price.size = {240, 70};
+    price.fontSize = 56;
+    popup->salePriceText = UiKit::Label("SalePrice", window, price);
+    popup->salePriceText->alignment = engine::TextAlignment::Left;
+    HudElement off = P("popupRow");
+    off.pos = {140, -125};
+    off.size = {400, 44};
+    off.color = {1, 0.85f, 0.3f, 1};
+    popup->discountPercentageText = UiKit::Label("Discount", window, off);
+    popup->purchaseButton = PopupButton("PurchaseButton", window, true, WordIDs::PURCHASE);
+    popup->buttonClose = PopupButton("ButtonClose", window, false, WordIDs::CLOSE);
+    auto* sound = root->AddComponent<SFXPlay>();
+    sound->sfxToPlay.sfxToPlay = SfxLibrary::Get("close");
+    sound->sfxToPlay.waitToPlay = false;  // the close follows the button's click at once
+    popup->closeSFX = sound;
+    popup->trackIdMasterList = StoreTemplates::MasterList();
+    popup->successPurchaseEvent = Quillon::SO::SharedAssets::Event("successPurchaseEvent");
+    return root;
+}
+
 engine::GameObject* Page(const char* name, engine::GameObject* window) {
     return UiKit::Object(name, window, {0, 0}, {1920, 1080});
 }
@@ -136,6 +203,11 @@ IAPManager* BuildGemPage(engine::GameObject* page, engine::GameObject* panelObje
 const HudLayout& StoreTemplates::Layout() {
     static const HudLayout layout = HudLayout::Load(AssetPaths::Root() / "ui" / "store.json");
     return layout;
+}
+
+engine::TemplateRef StoreTemplates::BundlePopupTemplate() {
+    static const engine::TemplateRef bundle = engine::Templates::Register("BundlePopup", BuildBundlePopup);
+    return bundle;
 }
 
 const TrackIdMasterList& StoreTemplates::MasterList() {

@@ -1,11 +1,12 @@
 // The shop and its entry points, placed from assets/ui/store.json: the shop screen with its two tabs (the
 // bundle tab with its card template, ribbon and empty notice; the gem tab with the real-money cards and
-// the restore button), and the top bar's shop and free-gems buttons.
+// the restore button), the bundle popup's template, and the top bar's shop and free-gems buttons.
 #pragma once
 
 #include <memory>
 
-#include "scenes/templates/HudLayout.h"
+#include "engine/runtime/Template.h"
+#include "kit/HudLayout.h"
 
 namespace engine {
 class GameObject;
@@ -38,6 +39,9 @@ struct StoreTemplates {
     // The paid tracks of each world (assets/content/lists), read once.
     static const TrackIdMasterList& MasterList();
 
+    // The bundle offer (BundlePopupPanel) in the look of the interface's popups, registered once; the
+    // menu scene gives it to its popup spawner.
+    static engine::TemplateRef BundlePopupTemplate();
     // The shop screen on `canvas`, hidden until opened.
     static Shop BuildShop(engine::GameObject* canvas);
     // The shop button (raising `openShopEvent`) and the free-gems button on the top bar's object.

@@ -1,7 +1,8 @@
 // The templates of every popup the PopupSpawner makes, in the look of assets/ui/interface.json: a dim
 // backdrop that takes the pointer, a framed window with the popup's texts and buttons, and its close
-// sound. Popups that later screens fill (track info, rename, bundle, player stats, download) carry
-// every authored field of their class.
+// sound. Popups that later screens fill (track info, rename, player stats, download) carry every
+// authored field of their class. The bundle offer belongs to the store: its template is made above this
+// layer (StoreTemplates) and given to the spawner by the menu scene.
 #pragma once
 
 #include "engine/runtime/Template.h"
@@ -18,7 +19,7 @@ struct PopupTemplates {
     static constexpr int POPUP_SORTING_ORDER = 30;  // above the gate (20)
 
     engine::TemplateRef loading, miniLoading, download, accept, unlock, simple, trackInfo, rename, newName,
-        rateUs, bundle, playerStats, twoChoice;
+        rateUs, playerStats, twoChoice;
 
     // Registered once on first use.
     static const PopupTemplates& Get();

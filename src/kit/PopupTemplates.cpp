@@ -1,4 +1,4 @@
-#include "scenes/templates/PopupTemplates.h"
+#include "kit/PopupTemplates.h"
 
 #include <type_traits>
 
@@ -14,12 +14,10 @@
 #include "core/AssetPaths.h"
 #include "core/SharedAssets.h"
 #include "engine/ui/InputField.h"
-#include "scenes/templates/ControlKit.h"
-#include "scenes/templates/StoreTemplates.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/ControlKit.h"
+#include "kit/UiKit.h"
 #include "ui/ProfanityFilter.h"
 #include "ui/AcceptPopupPanel.h"
-#include "store/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
@@ -210,52 +208,6 @@ engine::GameObject* BuildRename(engine::GameObject* parent, bool firstName) {
     return &popup->gameObject();
 }
 
-// The world's background fills the window behind everything else; its badge stands left of the
-// description, the regular price struck through beside the sale price and the discount below.
-engine::GameObject* BuildBundle(engine::GameObject* parent) {
-    engine::GameObject* window = nullptr;
-    auto* popup = Root<BundlePopupPanel>("BundlePopup", parent, window);
-    const HudElement& frame = E("popupFrame");
-    const float border = frame.Number("borderWidth", 0);
-    const engine::Vector2 inner{frame.size.x - 2 * border, frame.size.y - 2 * border};
-    popup->background = UiKit::Panel("Background", window, {0, 0}, inner, engine::Color::White());
-    UiKit::Panel("Shade", window, {0, 0}, inner, {0, 0, 0, 0.55f});
-    popup->titleText = UiKit::Label("Title", window, E("popupTitle"));
-    popup->titleText->text = Localization::GetText(WordIDs::SPECIAL_OFFER);
-    const HudElement& art = E("popupArtwork");
-    popup->icon = UiKit::Panel("Icon", window, {art.pos.x, art.pos.y + 20}, art.size, engine::Color::White());
-    HudElement content = E("popupContent");
-    content.pos = {art.pos.x + art.size.x / 2 + 40 + 270, 90};
-    content.size = {540, 170};
-    content.fontSize = 32;
-    popup->contentText = UiKit::MessageLabel("Content", window, content);
-    popup->contentText->alignment = engine::TextAlignment::Left;
-    HudElement price = E("popupGem");
-    price.pos = {-40, -70};
-    price.size = {200, 60};
-    price.color = {0.7f, 0.68f, 0.72f, 1};
-    price.fontSize = 38;
-    popup->listPriceText = UiKit::Label("ListPrice", window, price);
-    UiKit::Panel("Strike", &popup->listPriceText->gameObject(), {0, 0}, {110, 4}, {0.9f, 0.2f, 0.15f, 1});
-    UiKit::Panel("Gem", window, {80, -70}, {36, 36}, E("popupGem").color);
-    price = E("popupGem");
-    price.pos = {230, -70};
-    price.size = {240, 70};
-    price.fontSize = 56;
-    popup->salePriceText = UiKit::Label("SalePrice", window, price);
-    popup->salePriceText->alignment = engine::TextAlignment::Left;
-    HudElement off = E("popupRow");
-    off.pos = {140, -125};
-    off.size = {400, 44};
-    off.color = {1, 0.85f, 0.3f, 1};
-    popup->discountPercentageText = UiKit::Label("Discount", window, off);
-    popup->purchaseButton = WordButton("PurchaseButton", window, Left(), WordIDs::PURCHASE);
-    popup->buttonClose = WordButton("ButtonClose", window, Right(), WordIDs::CLOSE);
-    CloseSound(popup);
-    popup->trackIdMasterList = StoreTemplates::MasterList();
-    popup->successPurchaseEvent = Quillon::SO::SharedAssets::Event("successPurchaseEvent");
-    return &popup->gameObject();
-}
 
 engine::GameObject* BuildPlayerStats(engine::GameObject* parent) {
     engine::GameObject* window = nullptr;
@@ -310,7 +262,6 @@ const PopupTemplates& PopupTemplates::Get() {
         t.newName =
             Templates::Register("NewNamePopup", [](engine::GameObject* p) { return BuildRename(p, true); });
         t.rateUs = Templates::Register("RateUsPopup", BuildRateUs);
-        t.bundle = Templates::Register("BundlePopup", BuildBundle);
         t.playerStats = Templates::Register("PlayerStatsPopup", BuildPlayerStats);
         t.twoChoice = Templates::Register("TwoChoicePopup", BuildTwoChoice);
         return t;
@@ -335,7 +286,6 @@ PopupSpawner* PopupTemplates::BuildSpawner() {
     spawner->renamePopupTemplate = t.rename;
     spawner->newNamePopupTemplate = t.newName;
     spawner->rateUsPopupTemplate = t.rateUs;
-    spawner->bundlePopupTemplate = t.bundle;
     spawner->playerStatsPopupTemplate = t.playerStats;
     spawner->twoChoicePopupTemplate = t.twoChoice;
     auto* open = holder->AddComponent<SFXPlay>();
