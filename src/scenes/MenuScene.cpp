@@ -20,7 +20,6 @@
 #include "backend/PlayFabClient.h"
 #include "content/AssetLoader.h"
 #include "content/BackgroundMusicManager.h"
-#include "records/HintList.h"
 #include "content/TrackIdMasterList.h"
 #include "core/AssetPaths.h"
 #include "core/GameEventListener.h"
@@ -39,7 +38,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "records/Track.h"
+#include "kit/HudLayout.h"
+#include "kit/UiKit.h"
 #include "menu/CachePlayerData.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
@@ -51,18 +51,17 @@
 #include "records/Track.h"
 #include "scenes/Scenes.h"
 #include "scenes/VersionLabel.h"
-#include "kit/HudLayout.h"
+#include "scenes/templates/MenuTemplates.h"
+#include "scenes/templates/StoreTemplates.h"
+#include "scenes/templates/TransitionGateTemplate.h"
 #include "store/AdScript.h"
 #include "store/BundleShop.h"
 #include "store/DailyRewardManager.h"
 #include "store/FreeGemsButtonPanel.h"
 #include "store/ShopPanel.h"
 #include "store/ShopTabs.h"
-#include "scenes/templates/MenuTemplates.h"
-#include "scenes/templates/StoreTemplates.h"
-#include "scenes/templates/TransitionGateTemplate.h"
-#include "kit/UiKit.h"
 #include "ui/MainPanel.h"
+#include "ui/PopupSpawner.h"
 #include "ui/SFX.h"
 #include "ui/Screenshot.h"
 #include "ui/SfxLibrary.h"
@@ -170,7 +169,8 @@ void WireStore(engine::GameObject* channels, const StoreTemplates::Shop& shop, F
     onPurchase->response.Add(refreshWallet);
     onPurchase->response.Add([bundles, panel] {
         ShopPanel* p = panel.Get();
-        if (BundleShop* b = bundles.Get(); b && p && p->Window() && p->Window()->activeSelf()) b->LoadStoreItems();
+        if (BundleShop* b = bundles.Get(); b && p && p->Window() && p->Window()->activeSelf())
+            b->LoadStoreItems();
     });
     onPurchase->response.Add([list] {
         TrackListPanel* l = list.Get();
@@ -181,8 +181,10 @@ void WireStore(engine::GameObject* channels, const StoreTemplates::Shop& shop, F
     Listen(channels, "walletUpdatedEvent")->response.Add([gems, tickets] {
         if (FreeGemsButtonPanel* g = gems.Get()) g->UpdateFreeGemTicketCount(tickets->value);
     });
-    Listen(channels, "rewardedVideoShownEvent")->response.Add(freeGems, &FreeGemsButtonPanel::RequestFreeGemFromPlayFab);
-    Listen(channels, "rewardedVideoErrorEvent")->response.Add(freeGems, &FreeGemsButtonPanel::HandleRewardedVideoErrorEvent);
+    Listen(channels, "rewardedVideoShownEvent")
+        ->response.Add(freeGems, &FreeGemsButtonPanel::RequestFreeGemFromPlayFab);
+    Listen(channels, "rewardedVideoErrorEvent")
+        ->response.Add(freeGems, &FreeGemsButtonPanel::HandleRewardedVideoErrorEvent);
     // No video to watch is a reward that cannot be had now: the player hears why, as for a broken one.
     Listen(channels, "rewardedVideoNotReadyEvent")
         ->response.Add(freeGems, &FreeGemsButtonPanel::HandleRewardedVideoErrorEvent);

@@ -12,7 +12,8 @@ void Raise(const std::shared_ptr<Quillon::SO::GameEvent>& event) {
 }  // namespace
 
 void AdScript::Start() {
-    if (engine::RewardedVideoService* ads = engine::RewardedVideoService::Current()) ads->testMode = debugMode;
+    if (engine::RewardedVideoService* ads = engine::RewardedVideoService::Current())
+        ads->testMode = debugMode;
 }
 
 void AdScript::ShowRewardedVideo() {
@@ -38,9 +39,16 @@ void AdScript::HandleShowResult(engine::AdShowResult result) {
     showing_ = false;
     engine::Log::Info("AdScript: rewarded video " + std::string(engine::ToName(result)));
     switch (result) {
-        case engine::AdShowResult::Finished: Raise(rewardedVideoShownEvent); break;
-        case engine::AdShowResult::Failed: Raise(rewardedVideoErrorEvent); break;
-        case engine::AdShowResult::NotReady: Raise(rewardedVideoNotReadyEvent); break;
-        case engine::AdShowResult::Skipped: break;  // closed early: no reward
+        case engine::AdShowResult::Finished:
+            Raise(rewardedVideoShownEvent);
+            break;
+        case engine::AdShowResult::Failed:
+            Raise(rewardedVideoErrorEvent);
+            break;
+        case engine::AdShowResult::NotReady:
+            Raise(rewardedVideoNotReadyEvent);
+            break;
+        case engine::AdShowResult::Skipped:
+            break;  // closed early: no reward
     }
 }

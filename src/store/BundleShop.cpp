@@ -53,7 +53,8 @@ void BundleShop::ClearStoreItems() {
 void BundleShop::ShowStore(const json& answer) {
     const json marketing = answer.value("MarketingData", json::object());
     const json metadata = marketing.is_object() ? Parsed(marketing.value("Metadata", json())) : json();
-    const json allowed = metadata.is_object() ? metadata.value("allowedBundles", json::array()) : json::array();
+    const json allowed =
+        metadata.is_object() ? metadata.value("allowedBundles", json::array()) : json::array();
     const json items = answer.value("Store", json::array());
     if (!allowed.is_array() || !items.is_array()) {
         engine::Log::Warning("BundleShop: the bundle store's answer lists no allowed bundles");
@@ -68,8 +69,9 @@ void BundleShop::ShowStore(const json& answer) {
             const json custom = Parsed(item.value("CustomData", json()));
             const json prices = item.value("VirtualCurrencyPrices", json::object());
             // An item without both prices is not something the store offers; it is skipped.
-            if (!custom.is_object() || !custom.contains("listPrice") || !custom["listPrice"].is_number_integer() ||
-                !prices.is_object() || !prices.contains("GM") || !prices["GM"].is_number_integer()) {
+            if (!custom.is_object() || !custom.contains("listPrice") ||
+                !custom["listPrice"].is_number_integer() || !prices.is_object() || !prices.contains("GM") ||
+                !prices["GM"].is_number_integer()) {
                 engine::Log::Warning("BundleShop: bundle " + id + " has no readable prices");
                 continue;
             }

@@ -3,10 +3,9 @@
 // the special-offer ribbon over them, or the empty notice when there is none.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"

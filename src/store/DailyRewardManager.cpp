@@ -73,7 +73,8 @@ void DailyRewardManager::Announce(int64_t gemsBefore) {
                 ShowMessage(Localization::GetText(WordIDs::TOOLTIP_GEM_REWARDED));
                 return;
             }
-            ShowMessage(Localization::Format(WordIDs::TOOLTIP_GEMS_AWARDED, {std::to_string(after - gemsBefore)}));
+            ShowMessage(
+                Localization::Format(WordIDs::TOOLTIP_GEMS_AWARDED, {std::to_string(after - gemsBefore)}));
         },
         [](const PlayFabError&) { ShowMessage(Localization::GetText(WordIDs::TOOLTIP_GEM_REWARDED)); });
 }

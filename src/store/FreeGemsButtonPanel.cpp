@@ -5,8 +5,8 @@
 #include "engine/app/Log.h"
 #include "engine/ui/Text.h"
 #include "store/AdScript.h"
-#include "ui/Localization.h"
 #include "ui/LoadingPopupPanel.h"
+#include "ui/Localization.h"
 #include "ui/PopupSpawner.h"
 #include "ui/SimplePopupPanel.h"
 
@@ -25,7 +25,8 @@ void FreeGemsButtonPanel::UpdateFreeGemTicketCount(int count) {
     freeGemTicket = count;
     if (engine::Text* t = gemCountText.Get()) t->text = std::to_string(count) + "/3";
     if (count <= 0) {
-        if (engine::Text* t = buttonText.Get()) t->text = Localization::GetText(WordIDs::BUTTON_COME_BACK_TOMORROW);
+        if (engine::Text* t = buttonText.Get())
+            t->text = Localization::GetText(WordIDs::BUTTON_COME_BACK_TOMORROW);
         if (engine::Text* t = gemCountText.Get()) t->text.clear();
     } else if (engine::Text* t = buttonText.Get()) {
         t->text = buttonLabel;  // tickets came back (recharged) after an empty count
@@ -68,5 +69,6 @@ void FreeGemsButtonPanel::RequestFreeGemFromPlayFab() {
 }
 
 void FreeGemsButtonPanel::HandleRewardedVideoErrorEvent() {
-    ShowMessage(Localization::GetText(WordIDs::ERROR) + ": " + Localization::GetText(WordIDs::TOOLTIP_GEM_ERROR));
+    ShowMessage(Localization::GetText(WordIDs::ERROR) + ": " +
+                Localization::GetText(WordIDs::TOOLTIP_GEM_ERROR));
 }

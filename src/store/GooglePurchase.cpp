@@ -21,6 +21,6 @@ std::optional<GooglePurchase> GooglePurchase::Parse(const std::string& receipt) 
     if (!payload) return std::nullopt;
     auto parsed = PayloadData::Parse(*payload);
     if (!parsed) return std::nullopt;
-    return GooglePurchase{Text(data, "Store").value_or(""), Text(data, "TransactionID").value_or(""), *payload,
-                          *parsed};
+    return GooglePurchase{Text(data, "Store").value_or(""), Text(data, "TransactionID").value_or(""),
+                          *payload, *parsed};
 }

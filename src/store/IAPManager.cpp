@@ -82,7 +82,8 @@ void IAPManager::OnInitialized(engine::PurchasingService& service) {
         if (!shopItemCardTemplate || !shopItemParent) continue;
         engine::GameObject* obj = engine::Instantiate(*shopItemCardTemplate, shopItemParent.Get());
         if (auto* card = obj->GetComponent<ShopItemCard>()) {
-            card->Initialize(id, meta.localizedTitle, meta.localizedDescription, meta.localizedPriceString, "");
+            card->Initialize(id, meta.localizedTitle, meta.localizedDescription, meta.localizedPriceString,
+                             "");
             shopItemCards.emplace_back(card);
         }
     }
@@ -90,7 +91,8 @@ void IAPManager::OnInitialized(engine::PurchasingService& service) {
 
 void IAPManager::OnInitializeFailed(engine::InitializationFailureReason reason) {
     initializing_ = nullptr;
-    engine::Log::Info("OnInitializeFailed InitializationFailureReason:" + std::string(engine::ToName(reason)));
+    engine::Log::Info("OnInitializeFailed InitializationFailureReason:" +
+                      std::string(engine::ToName(reason)));
 }
 
 void IAPManager::BuyProductID(const std::string& productId) {
@@ -140,7 +142,8 @@ void IAPManager::Validate(const engine::Product& purchase, const std::string& re
     engine::Ref<IAPManager> self(this);
     const engine::Product product = purchase;
     PlayFabClientAPI::ValidateGooglePlayPurchase(
-        purchase.metadata.isoCurrencyCode, PriceInHundredths(purchase.metadata.localizedPrice), receiptJson, signature,
+        purchase.metadata.isoCurrencyCode, PriceInHundredths(purchase.metadata.localizedPrice), receiptJson,
+        signature,
         [self, product](const PlayFabResult& r) {
             if (IAPManager* manager = self.Get()) manager->OnValidated(product, r.data);
         },
@@ -152,7 +155,8 @@ void IAPManager::Validate(const engine::Product& purchase, const std::string& re
             engine::Log::Info("Google play purchase validation failed: " + error.GenerateErrorReport());
             if (error.Error == RECEIPT_ALREADY_USED) {
                 // Fulfilled before (this game was stopped before it could confirm): the store may forget it.
-                engine::Log::Info("IAP: " + product.transactionID + " was fulfilled before; confirmed to the store");
+                engine::Log::Info("IAP: " + product.transactionID +
+                                  " was fulfilled before; confirmed to the store");
                 manager->Confirm(product);
                 if (manager->successPurchaseEvent) manager->successPurchaseEvent->Raise();
             }

@@ -7,11 +7,10 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
@@ -66,7 +65,8 @@ public:
     void OnDestroy() override;
 
 private:
-    void Validate(const engine::Product& purchase, const std::string& receiptJson, const std::string& signature);
+    void Validate(const engine::Product& purchase, const std::string& receiptJson,
+                  const std::string& signature);
     void OnValidated(const engine::Product& purchase, const nlohmann::json& answer);
     void Confirm(const engine::Product& purchase);
     void CloseLoadingPopup();

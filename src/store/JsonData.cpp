@@ -22,7 +22,8 @@ std::optional<JsonData> JsonData::Parse(const std::string& text) {
     out.packageName = Text(data, "packageName").value_or("");
     out.productId = Text(data, "productId").value_or("");
     out.purchaseToken = Text(data, "purchaseToken").value_or("");
-    if (auto it = data.find("purchaseTime"); it != data.end() && it->is_number_integer()) out.purchaseTime = it->get<int64_t>();
+    if (auto it = data.find("purchaseTime"); it != data.end() && it->is_number_integer())
+        out.purchaseTime = it->get<int64_t>();
     if (auto it = data.find("purchaseState"); it != data.end() && it->is_number_integer())
         out.purchaseState = it->get<int32_t>();
     return out;

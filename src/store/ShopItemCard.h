@@ -27,5 +27,6 @@ public:
     engine::SpriteRef removeAdSprite, gemSprite;
 
     void Initialize(const std::string& productId, const std::string& productDisplayName,
-                    const std::string& description, const std::string& priceString, const std::string& imageUrl);
+                    const std::string& description, const std::string& priceString,
+                    const std::string& imageUrl);
 };

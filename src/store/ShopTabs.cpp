@@ -21,6 +21,7 @@ void ShopTabs::ShowTab(int index) {
         if (engine::GameObject* page = pages[i].Get()) page->SetActive(shown);
         if (i < tabButtons.size())
             if (engine::Button* b = tabButtons[i].Get())
-                if (auto* face = b->gameObject().GetComponent<engine::Image>()) face->color = shown ? selectedColor : idleColor;
+                if (auto* face = b->gameObject().GetComponent<engine::Image>())
+                    face->color = shown ? selectedColor : idleColor;
     }
 }

@@ -43,8 +43,8 @@ void VirtualItemCard::Initialize(const std::string& id, int32_t listPrice, int32
         VirtualItemCard* card = self.Get();
         if (!card) return;
         if (!h.succeeded()) {
-            engine::Log::Warning("VirtualItemCard: the world of " + card->itemId_ + " could not be loaded: " +
-                                 h.error());
+            engine::Log::Warning("VirtualItemCard: the world of " + card->itemId_ +
+                                 " could not be loaded: " + h.error());
             return;
         }
         card->OnWorldLoaded(h.As<World>());

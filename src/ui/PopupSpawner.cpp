@@ -61,7 +61,6 @@ engine::GameObject* PopupSpawner::SpawnObject(const engine::TemplateRef& tmpl, b
     return obj;
 }
 
-
 LoadingPopupPanel* PopupSpawner::SpawnLoadingPopup() {
     return SpawnPopup<LoadingPopupPanel>(loadingPopupTemplate, false);
 }

@@ -154,7 +154,8 @@ TEST_F(BackendAPIRequestTest, EveryOperationSendsItsFixedFields) {
          "GetUserReadOnlyData", R"({"Keys":["level"],"PlayFabId":"P2"})", false},
         {"ValidateGooglePlayPurchase",
          [](Done d) {
-             PlayFabClientAPI::ValidateGooglePlayPurchase("EUR", 99, "{}", "c2ln", Ok<PlayFabResult>(d), Err(d));
+             PlayFabClientAPI::ValidateGooglePlayPurchase("EUR", 99, "{}", "c2ln", Ok<PlayFabResult>(d),
+                                                          Err(d));
          },
          "ValidateGooglePlayPurchase",
          R"({"CurrencyCode":"EUR","PurchasePrice":99,"ReceiptJson":"{}","Signature":"c2ln"})", false},

@@ -54,8 +54,8 @@ protected:
         SaveData::Open(data.path());
         GameSession::Options options;
         options.contentFolder = std::filesystem::path(RIFFLINE_BINARY_DIR) / "content";
-        std::string error;
-        ASSERT_TRUE(session.Start(options, error)) << error;
+        auto started = session.Start(options);
+        ASSERT_TRUE(started) << started.error().message;
         runtime = std::make_unique<engine::Runtime>();
         auto device = std::make_unique<engine::HeadlessAudioDevice>();
         device->FollowPlatform(platform);
@@ -108,9 +108,11 @@ protected:
     bool OpenMenu() {
         runtime->LoadSceneNow("Menu");
         return StepUntil([] {
-            auto* c = MenuUIController::Instance();
-            return c && !engine::SceneManager::ActiveScene()->FindRootObject("GateCanvas")->activeSelf();
-        }) && StepUntil([] { return Gems() != "0"; });
+                   auto* c = MenuUIController::Instance();
+                   return c &&
+                          !engine::SceneManager::ActiveScene()->FindRootObject("GateCanvas")->activeSelf();
+               }) &&
+               StepUntil([] { return Gems() != "0"; });
     }
     static std::string Gems() { return MenuUIController::Instance()->topBarPanel->gemAmountText->text; }
     // The wallet's gem balance as the service holds it now.

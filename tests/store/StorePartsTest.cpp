@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "store/BundleDiscount.h"
 #include "store/FreeGemsButtonPanel.h"
@@ -10,7 +11,6 @@
 #include "store/IAPManager.h"
 #include "store/ShopInfo.h"
 #include "store/VirtualItemCard.h"
-#include "engine/ui/Button.h"
 #include "ui/Localization.h"
 #include "ui/SimplePopupPanel.h"
 #include "ui/UiSceneFixture.h"
@@ -21,14 +21,24 @@ TEST(BundleDiscountTest, RoundedHalfToEvenAndNothingWithoutAListPrice) {
     struct Case {
         int list, sale;
         const char* shown;
-    } cases[] = {
-        {200, 150, "25% off"}, {80, 70, "12% off"},  // 12.5 goes to the even 12
-        {8, 7, "12% off"},     {40, 35, "12% off"},  {56, 49, "12% off"},
-        {8, 5, "38% off"},     // 37.5 goes to the even 38
-        {150, 100, "33% off"}, {180, 130, "28% off"}, {120, 80, "33% off"},
-        {100, 100, "0% off"},  {0, 0, ""},           {0, 50, ""}, {-10, 5, ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(BundleDiscount::Text(c.list, c.sale), c.shown) << c.list << "/" << c.sale;
+    } cases[] =
+        {
+            {200, 150, "25% off"},
+            {80, 70, "12% off"},  // 12.5 goes to the even 12
+            {8, 7, "12% off"},
+            {40, 35, "12% off"},
+            {56, 49, "12% off"},
+            {8, 5, "38% off"},  // 37.5 goes to the even 38
+            {150, 100, "33% off"},
+            {180, 130, "28% off"},
+            {120, 80, "33% off"},
+            {100, 100, "0% off"},
+            {0, 0, ""},
+            {0, 50, ""},
+            {-10, 5, ""},
+        };
+    for (const Case& c : cases)
+        EXPECT_EQ(BundleDiscount::Text(c.list, c.sale), c.shown) << c.list << "/" << c.sale;
 }
 
 TEST(ShopInfoTest, TheStoreNameUpToItsLastBracket) {
@@ -42,7 +52,8 @@ TEST(ShopInfoTest, TheStoreNameUpToItsLastBracket) {
         {"Remove Ads", "Remove Ads"},
         {"(Riffline)", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ((ShopInfo{"id", c.name, "", "", ""}.FixedProductDisplayName()), c.shown);
+    for (const Case& c : cases)
+        EXPECT_EQ((ShopInfo{"id", c.name, "", "", ""}.FixedProductDisplayName()), c.shown);
 }
 
 TEST(IAPManagerTest, ThePriceInHundredthsIsRoundedNotTruncated) {
@@ -55,10 +66,12 @@ TEST(IAPManagerTest, ThePriceInHundredthsIsRoundedNotTruncated) {
 }
 
 TEST(GooglePurchaseTest, ReadsTheThreeLevelsOfAReceipt) {
-    const std::string data = R"({"orderId":"GPA.1","packageName":"p","productId":"gems_100","purchaseTime":17,)"
-                             R"("purchaseState":0,"purchaseToken":"t"})";
+    const std::string data =
+        R"({"orderId":"GPA.1","packageName":"p","productId":"gems_100","purchaseTime":17,)"
+        R"("purchaseState":0,"purchaseToken":"t"})";
     const nlohmann::json payload = {{"json", data}, {"signature", "c2ln"}};
-    const nlohmann::json receipt = {{"Store", "GooglePlay"}, {"TransactionID", "GPA.1"}, {"Payload", payload.dump()}};
+    const nlohmann::json receipt = {
+        {"Store", "GooglePlay"}, {"TransactionID", "GPA.1"}, {"Payload", payload.dump()}};
     auto parsed = GooglePurchase::Parse(receipt.dump());
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->TransactionID, "GPA.1");
@@ -66,8 +79,9 @@ TEST(GooglePurchaseTest, ReadsTheThreeLevelsOfAReceipt) {
     EXPECT_EQ(parsed->payloadData.signature, "c2ln");
     EXPECT_EQ(parsed->payloadData.jsonData.productId, "gems_100");
     EXPECT_EQ(parsed->payloadData.jsonData.purchaseTime, 17);
-    for (const std::string& bad : {std::string("not json"), std::string(R"({"Store":"GooglePlay"})"),
-                                  nlohmann::json{{"Payload", "{}"}}.dump(), nlohmann::json{{"Payload", "[1]"}}.dump()})
+    for (const std::string& bad :
+         {std::string("not json"), std::string(R"({"Store":"GooglePlay"})"),
+          nlohmann::json{{"Payload", "{}"}}.dump(), nlohmann::json{{"Payload", "[1]"}}.dump()})
         EXPECT_FALSE(GooglePurchase::Parse(bad)) << bad;
 }
 
@@ -87,7 +101,10 @@ TEST(FreeGemsButtonPanelTest, ShowsTheTicketsLeftAndRefusesWithoutOne) {
         int count;
         const char* countText;
         std::string label;
-    } cases[] = {{3, "3/3", "Free Gems"}, {1, "1/3", "Free Gems"}, {0, "", tomorrow}, {-2, "", tomorrow},
+    } cases[] = {{3, "3/3", "Free Gems"},
+                 {1, "1/3", "Free Gems"},
+                 {0, "", tomorrow},
+                 {-2, "", tomorrow},
                  {2, "2/3", "Free Gems"}};  // recharged tickets bring the label back
     for (const Case& c : cases) {
         panel->UpdateFreeGemTicketCount(c.count);
@@ -109,7 +126,8 @@ TEST(VirtualItemCardTest, ACardCannotBePressedBeforeItsWorldHasLoaded) {
         card = obj->AddComponent<VirtualItemCard>();
         card->button = obj->AddComponent<engine::Button>();
         card->titleText = engine::GameObject::Create("Title", obj)->AddComponent<engine::Text>();
-        card->discountPercentageText = engine::GameObject::Create("Discount", obj)->AddComponent<engine::Text>();
+        card->discountPercentageText =
+            engine::GameObject::Create("Discount", obj)->AddComponent<engine::Text>();
     });
     card->Initialize("unlock_world_djent", 0, 120);  // no catalog here: its world never arrives
     ui.Step(5);

@@ -2,7 +2,6 @@
 // validation's answer arrived (a real child process, killed), then the game started again: the purchase
 // comes again, is validated (or found already granted) and confirmed, and the gems arrive exactly once.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -90,7 +89,8 @@ TEST(StoreRestartTest, DISABLED_ChildBuysGemsAndStopsBeforeTheAnswer) {
     PlayFabClient::Configure(settings);
     bool signedIn = false;
     BackendAPI::LoginDebug(
-        Env("RIFFLINE_STORE_CHILD_ID"), [&](const LoginResult&) { signedIn = true; }, [](const PlayFabError&) {});
+        Env("RIFFLINE_STORE_CHILD_ID"), [&](const LoginResult&) { signedIn = true; },
+        [](const PlayFabError&) {});
     ASSERT_TRUE(testsupport::PumpUntil([&] { return signedIn; }));
     engine::DevelopmentStore::Options options;
     options.catalogFile = AssetPaths::Root() / "store" / "development-store.json";
@@ -100,7 +100,8 @@ TEST(StoreRestartTest, DISABLED_ChildBuysGemsAndStopsBeforeTheAnswer) {
     auto store = std::make_shared<engine::DevelopmentStore>(options);
     engine::PurchasingService::SetCurrent(store);
     testsupport::UiScene ui([] { engine::GameObject::Create("IAPManager")->AddComponent<IAPManager>(); });
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a guard, not a timing check
+    const auto giveUp =
+        std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a guard, not a timing check
     while (!(IAPManager::Instance() && IAPManager::Instance()->IsInitialized()) &&
            std::chrono::steady_clock::now() < giveUp) {
         ui.Step();
@@ -119,11 +120,12 @@ TEST(StoreRestartTest, DISABLED_ChildBuysGemsAndStopsBeforeTheAnswer) {
 TEST_F(StoreSceneTest, APurchaseKilledBeforeItsValidationIsGrantedOnceOnTheNextStart) {
     const std::filesystem::path ledger = data.path() / "development-store" / "ledger.json";
     int out = -1;
-    const pid_t child = SpawnChild({"RIFFLINE_STORE_CHILD_URL=" + session.EmbeddedServiceUrl(),
-                                    "RIFFLINE_STORE_CHILD_ID=" + DebugSignIn::DefaultCustomId(),
-                                    "RIFFLINE_STORE_CHILD_KEY=" + session.embeddedBackend()->DevelopmentReceiptKeyFile().string(),
-                                    "RIFFLINE_STORE_CHILD_LEDGER=" + ledger.string()},
-                                   out);
+    const pid_t child = SpawnChild(
+        {"RIFFLINE_STORE_CHILD_URL=" + session.EmbeddedServiceUrl(),
+         "RIFFLINE_STORE_CHILD_ID=" + DebugSignIn::DefaultCustomId(),
+         "RIFFLINE_STORE_CHILD_KEY=" + session.embeddedBackend()->DevelopmentReceiptKeyFile().string(),
+         "RIFFLINE_STORE_CHILD_LEDGER=" + ledger.string()},
+        out);
     ASSERT_GT(child, 0);
     std::string seen;
     const bool delivered = ReadUntil(out, "DELIVERED", seen);
@@ -136,8 +138,10 @@ TEST_F(StoreSceneTest, APurchaseKilledBeforeItsValidationIsGrantedOnceOnTheNextS
 
     // The next start: the store still holds the paid purchase and delivers it again.
     ASSERT_TRUE(OpenMenu());
-    ASSERT_TRUE(StepUntil([this] { return store->ledger().pending().empty() && IAPManager::Instance() &&
-                                          IAPManager::Instance()->IsInitialized(); }));
+    ASSERT_TRUE(StepUntil([this] {
+        return store->ledger().pending().empty() && IAPManager::Instance() &&
+               IAPManager::Instance()->IsInitialized();
+    }));
     EXPECT_TRUE(engine::Log::Contains("Processing transaction: GPA.DEV-"));
     ASSERT_TRUE(StepUntil([] { return Gems() == "200"; })) << Gems();
     Step(60);

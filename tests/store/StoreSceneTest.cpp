@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
+#include "backend/PlayFabClientAPI.h"
 #include "core/UnlockTrackRecord.h"
 #include "engine/ads/RewardedVideoPlayer.h"
-#include "backend/PlayFabClientAPI.h"
 #include "engine/store/DevelopmentStoreConfirm.h"
 #include "engine/store/ReceiptSigner.h"
 #include "engine/ui/Button.h"
@@ -85,7 +85,8 @@ TEST_F(StoreSceneTest, ABundleBoughtWithGemsUnlocksEveryTrackOfItsWorldAndCostsI
     EXPECT_EQ(card->listPriceText->text, "150");
     EXPECT_EQ(card->salePriceText->text, "100");
     EXPECT_EQ(card->discountPercentageText->text, "33% off");
-    ASSERT_TRUE(StepUntil([card] { return card->button->interactable; })) << "pressable once its world has loaded";
+    ASSERT_TRUE(StepUntil([card] { return card->button->interactable; }))
+        << "pressable once its world has loaded";
     ASSERT_TRUE(card->world);
 
     card->button->onClick.Invoke();
@@ -129,7 +130,8 @@ TEST_F(StoreSceneTest, GemsBoughtInTheDevelopmentStoreRaiseTheBalanceByTheProduc
     EXPECT_EQ(sheet->titleText->text, "100 Gems (Riffline)");
     EXPECT_EQ(sheet->priceText->text, "$0.99");
     sheet->buyButton->onClick.Invoke();
-    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("Google play purchase validation successful!"); }));
+    ASSERT_TRUE(
+        StepUntil([] { return engine::Log::Contains("Google play purchase validation successful!"); }));
     ASSERT_TRUE(StepUntil([] { return Gems() == "200"; })) << Gems();
     EXPECT_TRUE(store->ledger().pending().empty()) << "confirmed to the store once validated";
     EXPECT_TRUE(engine::Log::Contains("Processing transaction: GPA.DEV-"));
@@ -143,23 +145,26 @@ TEST_F(StoreSceneTest, AReceiptTheServiceGrantedAlreadyIsConfirmedWithoutGrantin
     ASSERT_TRUE(StepUntil([] { return IAPManager::Instance() && IAPManager::Instance()->IsInitialized(); }));
     // A purchase the service fulfilled while the game was gone: the same receipt validated once already.
     std::string why;
-    auto signer = engine::ReceiptSigner::FromFile(session.embeddedBackend()->DevelopmentReceiptKeyFile(), why);
+    auto signer =
+        engine::ReceiptSigner::FromFile(session.embeddedBackend()->DevelopmentReceiptKeyFile(), why);
     ASSERT_TRUE(signer) << why;
     const std::string data = nlohmann::json{{"orderId", "GPA.TEST-1"}, {"packageName", "org.riffline.game"},
                                             {"productId", "gems_100"}, {"purchaseTime", 1},
-                                            {"purchaseState", 0}, {"purchaseToken", "t"}}
+                                            {"purchaseState", 0},      {"purchaseToken", "t"}}
                                  .dump();
     const std::string signature = signer->Sign(data);
     bool granted = false;
     PlayFabClientAPI::ValidateGooglePlayPurchase(
-        "USD", 99, data, signature, [&](const PlayFabResult&) { granted = true; }, [](const PlayFabError&) {});
+        "USD", 99, data, signature, [&](const PlayFabResult&) { granted = true; },
+        [](const PlayFabError&) {});
     ASSERT_TRUE(StepUntil([&] { return granted; }));
     engine::Product purchase = *store->FindProduct("gems_100");
     purchase.transactionID = "GPA.TEST-1";
-    purchase.receipt = nlohmann::json{{"Store", "GooglePlay"},
-                                      {"TransactionID", "GPA.TEST-1"},
-                                      {"Payload", nlohmann::json{{"json", data}, {"signature", signature}}.dump()}}
-                           .dump();
+    purchase.receipt =
+        nlohmann::json{{"Store", "GooglePlay"},
+                       {"TransactionID", "GPA.TEST-1"},
+                       {"Payload", nlohmann::json{{"json", data}, {"signature", signature}}.dump()}}
+            .dump();
     EXPECT_EQ(IAPManager::Instance()->ProcessPurchase(purchase), engine::PurchaseProcessingResult::Pending);
     ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("was fulfilled before"); }));
     ASSERT_TRUE(StepUntil([] { return Gems() == "200"; })) << "the wallet is read again";
@@ -174,13 +179,15 @@ TEST_F(StoreSceneTest, TheAdRemovalUpgradeIsBoughtOnceAndRestored) {
     ProductCard("upgrade.removead")->purchaseButton->onClick.Invoke();
     ASSERT_TRUE(StepUntil([this] { return store->OpenConfirmation() != nullptr; }));
     store->OpenConfirmation()->buyButton->onClick.Invoke();
-    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("Google play purchase validation successful!"); }));
+    ASSERT_TRUE(
+        StepUntil([] { return engine::Log::Contains("Google play purchase validation successful!"); }));
     EXPECT_TRUE(SaveData::Store().LoadBool("upgrade.removead", false));
     EXPECT_TRUE(store->ledger().Owns("upgrade.removead"));
 
     // Owned: the store does not sell it again, and the waiting popup goes.
     ProductCard("upgrade.removead")->purchaseButton->onClick.Invoke();
-    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("PurchaseFailureReason: DuplicateTransaction"); }));
+    ASSERT_TRUE(
+        StepUntil([] { return engine::Log::Contains("PurchaseFailureReason: DuplicateTransaction"); }));
     EXPECT_EQ(IAPManager::Instance()->loadingPopup.Get(), nullptr);
     EXPECT_EQ(store->OpenConfirmation(), nullptr);
 
@@ -269,8 +276,8 @@ TEST_F(StoreSceneTest, DailyGemsComeAfterAVideoWatchedToTheEndOncePerTicket) {
     CloseMessage();
     button->RequestFreeGemFromPlayFab();
     ASSERT_TRUE(StepUntil([] { return Message() != nullptr; }));
-    EXPECT_EQ(Message()->contentText->text,
-              Localization::GetText(WordIDs::ERROR) + " (1059): " + Localization::GetText(WordIDs::TOOLTIP_GEM_ERROR));
+    EXPECT_EQ(Message()->contentText->text, Localization::GetText(WordIDs::ERROR) + " (1059): " +
+                                                Localization::GetText(WordIDs::TOOLTIP_GEM_ERROR));
     EXPECT_EQ(ServiceGems(), 115);
 }
 
@@ -281,8 +288,8 @@ TEST_F(StoreSceneTest, WithoutAVideoToShowThePlayerIsToldAndNothingIsClaimed) {
     ASSERT_TRUE(StepUntil([button] { return button->gemCountText->text == "3/3"; }));
     button->RequestFreeGem();
     ASSERT_TRUE(StepUntil([] { return Message() != nullptr; }));
-    EXPECT_EQ(Message()->contentText->text,
-              Localization::GetText(WordIDs::ERROR) + ": " + Localization::GetText(WordIDs::TOOLTIP_GEM_ERROR));
+    EXPECT_EQ(Message()->contentText->text, Localization::GetText(WordIDs::ERROR) + ": " +
+                                                Localization::GetText(WordIDs::TOOLTIP_GEM_ERROR));
     EXPECT_EQ(ServiceGems(), 100);
 }
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/PersistIdentifier.h"
-#include "scenes/templates/StoreTemplates.h"
-#include "store/BundlePopupPanel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Toggle.h"
+#include "scenes/templates/StoreTemplates.h"
+#include "store/BundlePopupPanel.h"
 #include "ui/AcceptPopupPanel.h"
 #include "ui/EscapeQuit.h"
 #include "ui/LoadingPopupPanel.h"

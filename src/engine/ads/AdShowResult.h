@@ -10,10 +10,14 @@ enum class AdShowResult { Finished, Skipped, Failed, NotReady };
 
 constexpr std::string_view ToName(AdShowResult result) {
     switch (result) {
-        case AdShowResult::Finished: return "Finished";
-        case AdShowResult::Skipped: return "Skipped";
-        case AdShowResult::Failed: return "Failed";
-        case AdShowResult::NotReady: return "NotReady";
+        case AdShowResult::Finished:
+            return "Finished";
+        case AdShowResult::Skipped:
+            return "Skipped";
+        case AdShowResult::Failed:
+            return "Failed";
+        case AdShowResult::NotReady:
+            return "NotReady";
     }
     return "Failed";
 }

@@ -29,7 +29,8 @@ GameObject* Rect(const char* name, GameObject* parent, Vector2 pos, Vector2 size
     return obj;
 }
 
-Image* Fill(const char* name, GameObject* parent, Vector2 pos, Vector2 size, Color color, bool blocks = false) {
+Image* Fill(const char* name, GameObject* parent, Vector2 pos, Vector2 size, Color color,
+            bool blocks = false) {
     auto* image = Rect(name, parent, pos, size)->AddComponent<Image>();
     image->color = color;
     image->raycastTarget = blocks;
@@ -135,8 +136,10 @@ void RewardedVideoPlayer::Update() {
 
 void RewardedVideoPlayer::Refresh() {
     const double left = std::max(0.0, seconds_ - elapsed_);
-    if (Text* t = countdownText.Get()) t->text = "Reward in " + std::to_string(static_cast<int>(std::ceil(left)));
-    if (Image* p = progress.Get()) p->fillAmount = static_cast<float>(seconds_ > 0 ? std::min(1.0, elapsed_ / seconds_) : 1);
+    if (Text* t = countdownText.Get())
+        t->text = "Reward in " + std::to_string(static_cast<int>(std::ceil(left)));
+    if (Image* p = progress.Get())
+        p->fillAmount = static_cast<float>(seconds_ > 0 ? std::min(1.0, elapsed_ / seconds_) : 1);
     for (std::size_t i = 0; i < bars_.size(); ++i) {
         const double phase = elapsed_ * 7 + static_cast<double>(i) * 0.55;
         const double height = 60 + 300 * std::abs(std::sin(phase) * std::sin(phase * 0.37 + 1.3));

@@ -56,7 +56,8 @@ void DevelopmentStore::Later(std::function<void(DevelopmentStore&)> work) {
     });
 }
 
-void DevelopmentStore::Initialize(const std::vector<ProductDefinition>& products, PurchasingListener* listener) {
+void DevelopmentStore::Initialize(const std::vector<ProductDefinition>& products,
+                                  PurchasingListener* listener) {
     ++generation_;
     listener_ = listener;
     initialized_ = false;
@@ -154,14 +155,12 @@ void DevelopmentStore::InitiatePurchase(const std::string& productId) {
 void DevelopmentStore::Buy(const Product& product) {
     const std::string orderId = "GPA.DEV-" + RandomHex(8);
     // Google Play's purchase data, signed over its exact text.
-    const std::string purchaseJson = json{{"orderId", orderId},
-                                          {"packageName", packageName_},
-                                          {"productId", product.definition.id},
-                                          {"purchaseTime", NowMs()},
-                                          {"purchaseState", 0},
-                                          {"purchaseToken", RandomHex(24)}}
-                                         .dump();
-    const std::string payload = json{{"json", purchaseJson}, {"signature", signer_->Sign(purchaseJson)}}.dump();
+    const std::string purchaseJson =
+        json{{"orderId", orderId},      {"packageName", packageName_}, {"productId", product.definition.id},
+             {"purchaseTime", NowMs()}, {"purchaseState", 0},          {"purchaseToken", RandomHex(24)}}
+            .dump();
+    const std::string payload =
+        json{{"json", purchaseJson}, {"signature", signer_->Sign(purchaseJson)}}.dump();
     DevelopmentStoreLedger::Entry entry;
     entry.productId = product.definition.id;
     entry.transactionId = orderId;
@@ -182,7 +181,8 @@ void DevelopmentStore::Deliver(const DevelopmentStoreLedger::Entry& entry) {
     purchase.definition.type = entry.type;
     purchase.transactionID = entry.transactionId;
     purchase.receipt = entry.receipt;
-    if (listener_->ProcessPurchase(purchase) == PurchaseProcessingResult::Complete) ledger_.Finish(entry.transactionId);
+    if (listener_->ProcessPurchase(purchase) == PurchaseProcessingResult::Complete)
+        ledger_.Finish(entry.transactionId);
 }
 
 void DevelopmentStore::ConfirmPendingPurchase(const Product& purchase) {

@@ -29,11 +29,12 @@ class ReceiptSigner;
 class DevelopmentStore : public PurchasingService, public std::enable_shared_from_this<DevelopmentStore> {
 public:
     struct Options {
-        std::filesystem::path catalogFile;     // {"packageName", "products": [{"id", "title", "description", "prices": {"USD": 0.99, …}}]}
+        std::filesystem::path catalogFile;     // {"packageName", "products": [{"id", "title", "description",
+                                               // "prices": {"USD": 0.99, …}}]}
         std::filesystem::path signingKeyFile;  // PEM RSA private key
         bool createSigningKey = false;         // make a key there when the file is absent
         std::filesystem::path ledgerFile;      // pending and owned purchases
-        std::string locale;                    // the player's locale for currency and notation; empty: the system's
+        std::string locale;  // the player's locale for currency and notation; empty: the system's
     };
 
     explicit DevelopmentStore(Options options);

@@ -54,7 +54,8 @@ DevelopmentStoreConfirm* DevelopmentStoreConfirm::Show(const Product& product, s
     canvas->sortingOrder = SORTING_ORDER;
     canvas->scaleMode = CanvasScaleMode::Fit;
     Fill("Backdrop", root, {0, 0}, {1920, 1080}, {0, 0, 0, 0.7f}, true);
-    GameObject* sheet = &Fill("Sheet", root, {0, -60}, {1000, 620}, {0.96f, 0.96f, 0.97f, 1}, true)->gameObject();
+    GameObject* sheet =
+        &Fill("Sheet", root, {0, -60}, {1000, 620}, {0.96f, 0.96f, 0.97f, 1}, true)->gameObject();
     Fill("Header", sheet, {0, 270}, {1000, 80}, {0.09f, 0.45f, 0.33f, 1}, false);
     Label("Store", sheet, {0, 270}, {960, 80}, 34, Color::White(), "Development store");
     auto* confirm = root->AddComponent<DevelopmentStoreConfirm>();

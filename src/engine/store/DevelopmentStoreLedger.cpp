@@ -32,7 +32,7 @@ std::vector<DevelopmentStoreLedger::Entry> EntriesOf(const json& list) {
         e.transactionId = item.value("transactionId", std::string());
         e.receipt = item.value("receipt", std::string());
         e.type = item.value("type", std::string()) == "NonConsumable" ? ProductType::NonConsumable
-                                                                       : ProductType::Consumable;
+                                                                      : ProductType::Consumable;
         if (!e.productId.empty() && !e.transactionId.empty()) out.push_back(std::move(e));
     }
     return out;
@@ -57,11 +57,13 @@ void DevelopmentStoreLedger::Load() {
 }
 
 bool DevelopmentStoreLedger::Owns(const std::string& productId) const {
-    return std::any_of(owned_.begin(), owned_.end(), [&](const Entry& e) { return e.productId == productId; });
+    return std::any_of(owned_.begin(), owned_.end(),
+                       [&](const Entry& e) { return e.productId == productId; });
 }
 
 bool DevelopmentStoreLedger::HasPending(const std::string& productId) const {
-    return std::any_of(pending_.begin(), pending_.end(), [&](const Entry& e) { return e.productId == productId; });
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const Entry& e) { return e.productId == productId; });
 }
 
 bool DevelopmentStoreLedger::AddPending(Entry entry) {

@@ -9,9 +9,12 @@ enum class InitializationFailureReason { PurchasingUnavailable, NoProductsAvaila
 
 constexpr std::string_view ToName(InitializationFailureReason reason) {
     switch (reason) {
-        case InitializationFailureReason::PurchasingUnavailable: return "PurchasingUnavailable";
-        case InitializationFailureReason::NoProductsAvailable: return "NoProductsAvailable";
-        case InitializationFailureReason::AppNotKnown: return "AppNotKnown";
+        case InitializationFailureReason::PurchasingUnavailable:
+            return "PurchasingUnavailable";
+        case InitializationFailureReason::NoProductsAvailable:
+            return "NoProductsAvailable";
+        case InitializationFailureReason::AppNotKnown:
+            return "AppNotKnown";
     }
     return "PurchasingUnavailable";
 }

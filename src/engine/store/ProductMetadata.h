@@ -6,7 +6,7 @@
 namespace engine {
 
 struct ProductMetadata {
-    std::string localizedTitle;        // the store's name, e.g. "100 Gems (Riffline)"
+    std::string localizedTitle;  // the store's name, e.g. "100 Gems (Riffline)"
     std::string localizedDescription;
     std::string localizedPriceString;  // formatted for the player: "$0.99", "0,99 €", "￥160"
     std::string isoCurrencyCode;       // "USD", "EUR", …

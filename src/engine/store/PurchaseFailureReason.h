@@ -18,14 +18,22 @@ enum class PurchaseFailureReason {
 
 constexpr std::string_view ToName(PurchaseFailureReason reason) {
     switch (reason) {
-        case PurchaseFailureReason::PurchasingUnavailable: return "PurchasingUnavailable";
-        case PurchaseFailureReason::ExistingPurchasePending: return "ExistingPurchasePending";
-        case PurchaseFailureReason::ProductUnavailable: return "ProductUnavailable";
-        case PurchaseFailureReason::SignatureInvalid: return "SignatureInvalid";
-        case PurchaseFailureReason::UserCancelled: return "UserCancelled";
-        case PurchaseFailureReason::PaymentDeclined: return "PaymentDeclined";
-        case PurchaseFailureReason::DuplicateTransaction: return "DuplicateTransaction";
-        case PurchaseFailureReason::Unknown: return "Unknown";
+        case PurchaseFailureReason::PurchasingUnavailable:
+            return "PurchasingUnavailable";
+        case PurchaseFailureReason::ExistingPurchasePending:
+            return "ExistingPurchasePending";
+        case PurchaseFailureReason::ProductUnavailable:
+            return "ProductUnavailable";
+        case PurchaseFailureReason::SignatureInvalid:
+            return "SignatureInvalid";
+        case PurchaseFailureReason::UserCancelled:
+            return "UserCancelled";
+        case PurchaseFailureReason::PaymentDeclined:
+            return "PaymentDeclined";
+        case PurchaseFailureReason::DuplicateTransaction:
+            return "DuplicateTransaction";
+        case PurchaseFailureReason::Unknown:
+            return "Unknown";
     }
     return "Unknown";
 }

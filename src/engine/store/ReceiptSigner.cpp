@@ -24,7 +24,8 @@ EVP_PKEY* Pkey(void* key) {
 bool WriteOwnerOnly(const std::filesystem::path& path, const std::string& text) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    const bool ok =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     return ok;
 }
@@ -35,7 +36,8 @@ ReceiptSigner::~ReceiptSigner() {
     EVP_PKEY_free(Pkey(key_));
 }
 
-std::unique_ptr<ReceiptSigner> ReceiptSigner::FromFile(const std::filesystem::path& path, std::string& error) {
+std::unique_ptr<ReceiptSigner> ReceiptSigner::FromFile(const std::filesystem::path& path,
+                                                       std::string& error) {
     std::ifstream in(path);
     if (!in) {
         error = "no signing key at " + path.string();
@@ -55,7 +57,8 @@ std::unique_ptr<ReceiptSigner> ReceiptSigner::FromFile(const std::filesystem::pa
     return std::unique_ptr<ReceiptSigner>(new ReceiptSigner(key));
 }
 
-std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const std::filesystem::path& path, std::string& error) {
+std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const std::filesystem::path& path,
+                                                           std::string& error) {
     if (!std::filesystem::exists(path)) {
         EVP_PKEY* key = EVP_RSA_gen(2048);
         if (!key) {
@@ -85,7 +88,8 @@ std::string ReceiptSigner::Sign(std::string_view data) const {
     std::size_t size = 0;
     std::vector<unsigned char> signature;
     bool ok = EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, Pkey(key_)) == 1 &&
-              EVP_DigestSign(ctx, nullptr, &size, reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+              EVP_DigestSign(ctx, nullptr, &size, reinterpret_cast<const unsigned char*>(data.data()),
+                             data.size()) == 1;
     if (ok) {
         signature.resize(size);
         ok = EVP_DigestSign(ctx, signature.data(), &size, reinterpret_cast<const unsigned char*>(data.data()),
@@ -100,15 +104,17 @@ std::string ReceiptSigner::PublicKeyBase64() const {
     unsigned char* der = nullptr;
     const int size = i2d_PUBKEY(Pkey(key_), &der);
     if (size <= 0) return {};
-    std::string out = Base64(std::string_view(reinterpret_cast<const char*>(der), static_cast<std::size_t>(size)));
+    std::string out =
+        Base64(std::string_view(reinterpret_cast<const char*>(der), static_cast<std::size_t>(size)));
     OPENSSL_free(der);
     return out;
 }
 
 std::string ReceiptSigner::Base64(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     out.resize(static_cast<std::size_t>(n));
     return out;
 }

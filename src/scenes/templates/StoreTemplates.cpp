@@ -82,7 +82,8 @@ engine::TemplateRef GemCardTemplate() {
         card->thumbnail = UiKit::Panel("Thumbnail", root, thumb.pos, thumb.size, thumb.color);
         card->displayNameText = UiKit::Label("Name", root, E("gemName"));
         const HudElement& price = E("gemPrice");
-        engine::Button* buy = UiKit::Button("PriceButton", root, price, {0, price.Number("y", -140)}, nullptr);
+        engine::Button* buy =
+            UiKit::Button("PriceButton", root, price, {0, price.Number("y", -140)}, nullptr);
         card->priceText = buy->gameObject().FindChild("Label")->GetComponent<engine::Text>();
         card->purchaseButton = buy;
         return root;
@@ -175,7 +176,8 @@ BundleShop* BuildBundlePage(engine::GameObject* page) {
     UiKit::LocalizedLabel("Text", &band->gameObject(), E("ribbonText"), WordIDs::SPECIAL_OFFER);
     band->gameObject().SetActive(false);
     shop->specialOfferRibbon = &band->gameObject();
-    engine::Text* empty = UiKit::LocalizedLabel("EmptySetPanel", page, E("emptyNotice"), WordIDs::TOOLTIP_NO_ITEMS);
+    engine::Text* empty =
+        UiKit::LocalizedLabel("EmptySetPanel", page, E("emptyNotice"), WordIDs::TOOLTIP_NO_ITEMS);
     empty->gameObject().SetActive(false);
     shop->emptySetPanel = &empty->gameObject();
     return shop;
@@ -260,8 +262,8 @@ StoreTemplates::Shop StoreTemplates::BuildShop(engine::GameObject* canvas) {
     return shop;
 }
 
-FreeGemsButtonPanel* StoreTemplates::BuildTopBarButtons(engine::GameObject* topBar,
-                                                        std::shared_ptr<Quillon::SO::GameEvent> openShopEvent) {
+FreeGemsButtonPanel* StoreTemplates::BuildTopBarButtons(
+    engine::GameObject* topBar, std::shared_ptr<Quillon::SO::GameEvent> openShopEvent) {
     const auto& barRect = dynamic_cast<engine::RectTransform&>(topBar->transform());
     auto local = [&](const char* name) {
         HudElement e = E(name);
@@ -276,7 +278,8 @@ FreeGemsButtonPanel* StoreTemplates::BuildTopBarButtons(engine::GameObject* topB
     });
 
     const HudElement gemsStyle = local("freeGemsButton");
-    engine::Image* face = UiKit::Panel("FreeGemsButton", topBar, gemsStyle.pos, gemsStyle.size, gemsStyle.color, true);
+    engine::Image* face =
+        UiKit::Panel("FreeGemsButton", topBar, gemsStyle.pos, gemsStyle.size, gemsStyle.color, true);
     auto* button = face->gameObject().AddComponent<engine::Button>();
     button->targetGraphic = face;
     engine::Text* label = UiKit::Label("Label", &face->gameObject(), E("freeGemsLabel"),

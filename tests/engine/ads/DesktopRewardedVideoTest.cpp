@@ -24,9 +24,7 @@ protected:
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) runtime.Step(1.0 / 60);
     }
     RewardedVideoService::Completion Record() {
-        return [this](AdShowResult r) {
-            results.push_back(r);
-        };
+        return [this](AdShowResult r) { results.push_back(r); };
     }
 
     Runtime runtime;

@@ -3,7 +3,6 @@
 // purchase until the game confirms it — delivered again by a new store on the same files (the next
 // start) — and owned upgrades for restore.
 #include <gtest/gtest.h>
-
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
@@ -18,8 +17,8 @@
 #include "engine/store/DevelopmentStoreConfirm.h"
 #include "engine/store/PriceFormat.h"
 #include "engine/store/PurchasingListener.h"
-#include "engine/ui/Button.h"
 #include "engine/store/ReceiptSigner.h"
+#include "engine/ui/Button.h"
 #include "support/TempFolder.h"
 
 using namespace engine;
@@ -60,8 +59,8 @@ bool Verifies(const std::filesystem::path& pemFile, const std::string& data, con
     for (auto it = signature.rbegin(); it != signature.rend() && *it == '=' && size > 0; ++it) --size;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     const bool ok = key && EVP_DigestVerifyInit(ctx, nullptr, EVP_sha1(), nullptr, key) == 1 &&
-                    EVP_DigestVerify(ctx, raw.data(), size, reinterpret_cast<const unsigned char*>(data.data()),
-                                     data.size()) == 1;
+                    EVP_DigestVerify(ctx, raw.data(), size,
+                                     reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(key);
     return ok;
@@ -88,7 +87,8 @@ protected:
     }
     std::shared_ptr<DevelopmentStore> Started(Listener& listener, const std::string& locale = "en_US") {
         auto store = std::make_shared<DevelopmentStore>(Options(locale));
-        store->Initialize({{"gems_100", ProductType::Consumable}, {"upgrade", ProductType::NonConsumable},
+        store->Initialize({{"gems_100", ProductType::Consumable},
+                           {"upgrade", ProductType::NonConsumable},
                            {"unknown", ProductType::Consumable}},
                           &listener);
         Step();
@@ -102,8 +102,10 @@ protected:
         store.InitiatePurchase(id);
         DevelopmentStoreConfirm* sheet = store.OpenConfirmation();
         ASSERT_NE(sheet, nullptr);
-        if (pay) sheet->buyButton->onClick.Invoke();
-        else sheet->cancelButton->onClick.Invoke();
+        if (pay)
+            sheet->buyButton->onClick.Invoke();
+        else
+            sheet->cancelButton->onClick.Invoke();
         Step();
     }
 
@@ -124,7 +126,8 @@ TEST(PriceFormatTest, PricesInThePlayersCurrencyAndNotation) {
         {160, "JPY", "ja_JP", "￥160"},
         {4.99, "BRL", "pt_BR", "R$\u00a04,99"},
     };
-    for (const Case& c : cases) EXPECT_EQ(PriceFormat::Currency(c.amount, c.currency, c.locale), c.shown) << c.locale;
+    for (const Case& c : cases)
+        EXPECT_EQ(PriceFormat::Currency(c.amount, c.currency, c.locale), c.shown) << c.locale;
     EXPECT_EQ(PriceFormat::CurrencyOfLocale("de_DE"), "EUR");
     EXPECT_EQ(PriceFormat::CurrencyOfLocale("ja_JP"), "JPY");
     EXPECT_EQ(PriceFormat::CurrencyOfLocale("en_US"), "USD");
@@ -200,7 +203,8 @@ TEST_F(DevelopmentStoreTest, TheSheetAnswersOnceAndCancellingPaysNothing) {
     ASSERT_NE(sheet, nullptr);
     store->InitiatePurchase("gems_100");  // a second press while the sheet is up
     Step();
-    EXPECT_EQ(listener.failures, std::vector<PurchaseFailureReason>{PurchaseFailureReason::ExistingPurchasePending});
+    EXPECT_EQ(listener.failures,
+              std::vector<PurchaseFailureReason>{PurchaseFailureReason::ExistingPurchasePending});
     sheet->buyButton->onClick.Invoke();
     sheet->buyButton->onClick.Invoke();  // a double click pays once
     Step();
@@ -223,7 +227,8 @@ TEST_F(DevelopmentStoreTest, AnOwnedUpgradeIsNotSoldTwiceAndIsRestored) {
     store->InitiatePurchase("upgrade");
     Step();
     EXPECT_EQ(store->OpenConfirmation(), nullptr);
-    EXPECT_EQ(listener.failures, std::vector<PurchaseFailureReason>{PurchaseFailureReason::DuplicateTransaction});
+    EXPECT_EQ(listener.failures,
+              std::vector<PurchaseFailureReason>{PurchaseFailureReason::DuplicateTransaction});
 
     int restoreAnswers = 0;
     bool restored = false;
