@@ -144,15 +144,13 @@ TEST_F(StoreSceneTest, AReceiptTheServiceGrantedAlreadyIsConfirmedWithoutGrantin
     ASSERT_TRUE(OpenMenu());
     ASSERT_TRUE(StepUntil([] { return IAPManager::Instance() && IAPManager::Instance()->IsInitialized(); }));
     // A purchase the service fulfilled while the game was gone: the same receipt validated once already.
-    std::string why;
-    auto signer =
-        engine::ReceiptSigner::FromFile(session.embeddedBackend()->DevelopmentReceiptKeyFile(), why);
-    ASSERT_TRUE(signer) << why;
+    auto signer = engine::ReceiptSigner::FromFile(session.embeddedBackend()->DevelopmentReceiptKeyFile());
+    ASSERT_TRUE(signer) << signer.error().message;
     const std::string data = nlohmann::json{{"orderId", "GPA.TEST-1"}, {"packageName", "org.riffline.game"},
                                             {"productId", "gems_100"}, {"purchaseTime", 1},
                                             {"purchaseState", 0},      {"purchaseToken", "t"}}
                                  .dump();
-    const std::string signature = signer->Sign(data);
+    const std::string signature = (*signer)->Sign(data);
     bool granted = false;
     PlayFabClientAPI::ValidateGooglePlayPurchase(
         "USD", 99, data, signature, [&](const PlayFabResult&) { granted = true; },

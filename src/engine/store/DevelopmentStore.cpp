@@ -72,14 +72,14 @@ void DevelopmentStore::RemoveListener(PurchasingListener* listener) {
 
 void DevelopmentStore::Start(std::vector<ProductDefinition> definitions) {
     if (!listener_) return;
-    std::string why;
-    signer_ = options_.createSigningKey ? ReceiptSigner::LoadOrCreate(options_.signingKeyFile, why)
-                                        : ReceiptSigner::FromFile(options_.signingKeyFile, why);
-    if (!signer_) {
-        Log::Error("Development store: " + why);
+    auto signer = options_.createSigningKey ? ReceiptSigner::LoadOrCreate(options_.signingKeyFile)
+                                            : ReceiptSigner::FromFile(options_.signingKeyFile);
+    if (!signer) {
+        Log::Error("Development store: " + signer.error().message);
         listener_->OnInitializeFailed(InitializationFailureReason::PurchasingUnavailable);
         return;
     }
+    signer_ = std::move(*signer);
     if (!LoadCatalog(definitions)) {
         listener_->OnInitializeFailed(InitializationFailureReason::NoProductsAvailable);
         return;

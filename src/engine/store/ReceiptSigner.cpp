@@ -36,13 +36,9 @@ ReceiptSigner::~ReceiptSigner() {
     EVP_PKEY_free(Pkey(key_));
 }
 
-std::unique_ptr<ReceiptSigner> ReceiptSigner::FromFile(const std::filesystem::path& path,
-                                                       std::string& error) {
+Result<std::unique_ptr<ReceiptSigner>> ReceiptSigner::FromFile(const std::filesystem::path& path) {
     std::ifstream in(path);
-    if (!in) {
-        error = "no signing key at " + path.string();
-        return nullptr;
-    }
+    if (!in) return Error{ErrorCode::NotFound, "no signing key at " + path.string()};
     std::stringstream text;
     text << in.rdbuf();
     const std::string pem = text.str();
@@ -51,20 +47,16 @@ std::unique_ptr<ReceiptSigner> ReceiptSigner::FromFile(const std::filesystem::pa
     BIO_free(bio);
     if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA) {
         EVP_PKEY_free(key);
-        error = "the signing key file " + path.string() + " holds no RSA private key";
-        return nullptr;
+        return Error{ErrorCode::Unreadable,
+                     "the signing key file " + path.string() + " holds no RSA private key"};
     }
     return std::unique_ptr<ReceiptSigner>(new ReceiptSigner(key));
 }
 
-std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const std::filesystem::path& path,
-                                                           std::string& error) {
+Result<std::unique_ptr<ReceiptSigner>> ReceiptSigner::LoadOrCreate(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path)) {
         EVP_PKEY* key = EVP_RSA_gen(2048);
-        if (!key) {
-            error = "cannot make a signing key";
-            return nullptr;
-        }
+        if (!key) return Error{ErrorCode::Failed, "cannot make a signing key"};
         BIO* bio = BIO_new(BIO_s_mem());
         PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
         char* data = nullptr;
@@ -75,12 +67,10 @@ std::unique_ptr<ReceiptSigner> ReceiptSigner::LoadOrCreate(const std::filesystem
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
         // Another process may have written it meanwhile; reading it below settles which key is used.
-        if (!WriteOwnerOnly(path, pem) && !std::filesystem::exists(path)) {
-            error = "cannot write the signing key file " + path.string();
-            return nullptr;
-        }
+        if (!WriteOwnerOnly(path, pem) && !std::filesystem::exists(path))
+            return Error{ErrorCode::Failed, "cannot write the signing key file " + path.string()};
     }
-    return FromFile(path, error);
+    return FromFile(path);
 }
 
 std::string ReceiptSigner::Sign(std::string_view data) const {

@@ -73,8 +73,8 @@ protected:
         std::ofstream(dir.path() / "catalog.json") << R"json({"packageName": "org.example.game", "products": [
             {"id": "gems_100", "title": "100 Gems (Game)", "description": "A pouch", "prices": {"USD": 0.99, "EUR": 0.99}},
             {"id": "upgrade", "title": "No Ads (Game)", "description": "Quiet", "prices": {"USD": 2.99}}]})json";
-        std::string error;
-        ASSERT_TRUE(ReceiptSigner::LoadOrCreate(KeyFile(), error)) << error;
+        auto signer = ReceiptSigner::LoadOrCreate(KeyFile());
+        ASSERT_TRUE(signer) << signer.error().message;
     }
     std::filesystem::path KeyFile() const { return dir.path() / "key.pem"; }
     DevelopmentStore::Options Options(const std::string& locale = "en_US") const {
