@@ -25,6 +25,7 @@
 #include "store/ShopPanel.h"
 #include "store/ShopTabs.h"
 #include "store/VirtualItemCard.h"
+#include "ui/EscapeQuit.h"
 #include "ui/Localization.h"
 #include "ui/SFXPlay.h"
 #include "ui/SfxLibrary.h"
@@ -259,6 +260,7 @@ StoreTemplates::Shop StoreTemplates::BuildShop(engine::GameObject* canvas) {
     shop.iapManager = BuildGemPage(gemPage, panelObject);
     shop.tabs->ShowTab(BUNDLE_TAB);
     window->SetActive(false);
+    EscapeQuit::CloseOnEscape(shop.panel);  // Escape leaves the shop before it asks to quit
     return shop;
 }
 
