@@ -120,11 +120,14 @@ TEST(StoreRestartTest, DISABLED_ChildBuysGemsAndStopsBeforeTheAnswer) {
 TEST_F(StoreSceneTest, APurchaseKilledBeforeItsValidationIsGrantedOnceOnTheNextStart) {
     const std::filesystem::path ledger = data.path() / "development-store" / "ledger.json";
     int out = -1;
+    // The child's own temporary files go inside this test's folder: killed, it cannot remove them itself.
+    const std::filesystem::path childTemp = data.path() / "child-tmp";
+    std::filesystem::create_directories(childTemp);
     const pid_t child = SpawnChild(
         {"RIFFLINE_STORE_CHILD_URL=" + session.EmbeddedServiceUrl(),
          "RIFFLINE_STORE_CHILD_ID=" + DebugSignIn::DefaultCustomId(),
          "RIFFLINE_STORE_CHILD_KEY=" + session.embeddedBackend()->DevelopmentReceiptKeyFile().string(),
-         "RIFFLINE_STORE_CHILD_LEDGER=" + ledger.string()},
+         "RIFFLINE_STORE_CHILD_LEDGER=" + ledger.string(), "TMPDIR=" + childTemp.string()},
         out);
     ASSERT_GT(child, 0);
     std::string seen;
