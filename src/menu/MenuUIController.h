@@ -15,6 +15,10 @@ class GameEvent;
 class IntAsset;
 }  // namespace Quillon::SO
 
+namespace Vellum::Music {
+class Replay;
+}
+
 class ConclusionPanel;
 class MainPanel;
 struct Stats;
@@ -56,6 +60,8 @@ public:
     void ConclusionToWorlds();
     void JumpToTrackList();
     void PlayTrack();
+    // Plays a replay of the selected track in the "Game" scene; its result is never submitted.
+    void WatchReplay(std::shared_ptr<const Vellum::Music::Replay> replay);
     void Logout();
     void PlaySFX(const std::string& sfxId);
     void ShowRenamePopup();

@@ -4,10 +4,11 @@
 // arrived the world cards are built and the doors open on the first screen: the world list (with the
 // default music) on a fresh arrival, the results after a finished play, the played world's track list
 // after a play that was left. The top bar stays over every screen; its settings button raises
-// "openSettingsEvent", which opens the settings screen; its shop button (and a track list's bundle button)
-// raises "openShopEvent", which opens the shop; its free-gems button plays a rewarded video for the daily
-// gems. Escape closes the topmost popup or asks whether to quit; the space key takes store screenshots of
-// the menu in every language.
+// "openSettingsEvent", which opens the settings screen, and its news button "openNewsEvent", which opens
+// the news; its shop button (and a track list's bundle button) raises "openShopEvent", which opens the
+// shop, and its free-gems button plays a rewarded video for the daily gems. The track list's leaderboard
+// button raises "openLeaderboardEvent": the selected track's board. Escape closes the topmost popup or
+// asks whether to quit; the space key takes store screenshots of the menu in every language.
 //
 // Offline runs never wait behind the doors: without a configured and signed-in backend the profile
 // counts as arrived (logged as a warning), and so does the catalog when none is current. A profile
@@ -38,6 +39,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "gameplay/replay/ReplayWatch.h"
 #include "kit/HudLayout.h"
 #include "kit/UiKit.h"
 #include "menu/CachePlayerData.h"
@@ -52,8 +54,11 @@
 #include "scenes/Scenes.h"
 #include "scenes/VersionLabel.h"
 #include "scenes/templates/MenuTemplates.h"
+#include "scenes/templates/SocialTemplates.h"
 #include "scenes/templates/StoreTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
+#include "social/LeaderboardPanel.h"
+#include "social/NewsPanel.h"
 #include "store/AdScript.h"
 #include "store/BundleShop.h"
 #include "store/DailyRewardManager.h"
@@ -193,8 +198,13 @@ void WireStore(engine::GameObject* channels, const StoreTemplates::Shop& shop, F
 }  // namespace
 
 void BuildMenu(engine::Scene&) {
-    // The store's bundle offer is a popup of a layer above the kit's popups: its template is given here.
-    UiKit::SceneServices()->bundlePopupTemplate = StoreTemplates::BundlePopupTemplate();
+    // A replay is watched only from the play that asked for it, never by a later one.
+    Vellum::Music::ReplayWatch::Take();
+    // The popups of the later layers are theirs: the stats popup of the leaderboard rows (the social
+    // screens) and the bundle offer (the store).
+    PopupSpawner* spawner = UiKit::SceneServices();
+    spawner->playerStatsPopupTemplate = SocialTemplates::PlayerStatsPopupTemplate();
+    spawner->bundlePopupTemplate = StoreTemplates::BundlePopupTemplate();
 
     engine::GameObject* canvas = UiKit::Canvas("Canvas", 0);
     // The menu's screens use the whole reference width: narrower screens (4:3) see all of it, smaller.
@@ -227,6 +237,18 @@ void BuildMenu(engine::Scene&) {
     auto* dailyReward = rewardObject->AddComponent<DailyRewardManager>();
     dailyReward->freeGemTicket = Quillon::SO::IntReference(SharedAssets::Int("freeGemTicket"));
     dailyReward->gemsGrantedEvent = freeGems->gemsGrantedEvent;
+
+    // The social screens over the menu's: the selected track's leaderboard, opened from the track list,
+    // and the news, opened from the top bar. The menu knows neither: its buttons raise channels.
+    LeaderboardPanel* leaderboardPanel = SocialTemplates::BuildLeaderboardPanel(canvas);
+    NewsPanel* newsPanel = SocialTemplates::BuildNewsPanel(canvas);
+    std::shared_ptr<GameEvent> leaderboardEvent = SharedAssets::Event("openLeaderboardEvent");
+    SocialTemplates::BuildLeaderboardButton(trackListPanel->Window())
+        ->onClick.AddListener([leaderboardEvent] { leaderboardEvent->Raise(); });
+    std::shared_ptr<GameEvent> newsEvent = SharedAssets::Event("openNewsEvent");
+    SocialTemplates::BuildNewsButton(&topBar->gameObject())->onClick.AddListener([newsEvent] {
+        newsEvent->Raise();
+    });
 
     engine::GameObject* controllerObject = engine::GameObject::Create("MenuUIController");
     auto* controller = controllerObject->AddComponent<MenuUIController>();
@@ -281,6 +303,9 @@ void BuildMenu(engine::Scene&) {
         ->response.Add(progress, &TransitionProgress::HandleGetPlayerInfoEvent);
     GameEventListener* onLoaded = Listen(channels, "assetLoadedEvent");
     onLoaded->response.Add(progress, &TransitionProgress::HandleAssetLoadedEvent);
+    Listen(channels, "openLeaderboardEvent")
+        ->response.Add(leaderboardPanel, &LeaderboardPanel::ShowLeaderboard);
+    Listen(channels, "openNewsEvent")->response.Add(newsPanel, &NewsPanel::ShowNewsPopup);
     Listen(channels, "gateOpenedEvent")->response.Add(progress, &TransitionProgress::HandleGateOpenedEvent);
     GameEventListener* onReady = Listen(channels, "menuFinishedLoadingEvent");
     onReady->response.Add(gate, &TransitionGate::OpenGate);  // the gate fades its hint and fills its bar

@@ -9,7 +9,6 @@
 #include "ui/AcceptPopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
-#include "ui/PlayerStatsPopupPanel.h"
 #include "ui/RateUsPopupPanel.h"
 #include "ui/RenamePopupPanel.h"
 #include "ui/SFXPlay.h"
@@ -91,8 +90,8 @@ RenamePopupPanel* PopupSpawner::SpawnNewNamePopup() {
 RateUsPopupPanel* PopupSpawner::SpawnRateUsPopup() {
     return SpawnPopup<RateUsPopupPanel>(rateUsPopupTemplate, true);
 }
-PlayerStatsPopupPanel* PopupSpawner::SpawnPlayerStatsPopup() {
-    return SpawnPopup<PlayerStatsPopupPanel>(playerStatsPopupTemplate, true);
+SimplePopupPanel* PopupSpawner::SpawnPlayerStatsPopup() {
+    return SpawnPopup<SimplePopupPanel>(playerStatsPopupTemplate, true);
 }
 TwoChoicePopupPanel* PopupSpawner::SpawnTwoChoicePopup() {
     return SpawnPopup<TwoChoicePopupPanel>(twoChoicePopupTemplate, true);

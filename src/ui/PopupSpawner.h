@@ -16,7 +16,6 @@
 class AcceptPopupPanel;
 class DownloadPopupPanel;
 class LoadingPopupPanel;
-class PlayerStatsPopupPanel;
 class PopupPanel;
 class RateUsPopupPanel;
 class RenamePopupPanel;
@@ -50,7 +49,9 @@ public:
     RenamePopupPanel* SpawnRenamePopup();
     RenamePopupPanel* SpawnNewNamePopup();
     RateUsPopupPanel* SpawnRateUsPopup();
-    PlayerStatsPopupPanel* SpawnPlayerStatsPopup();
+    // Another player's result: the social layer's PlayerStatsPopupPanel, a simple popup to this layer;
+    // its template is set by the scenes that show the social screens.
+    SimplePopupPanel* SpawnPlayerStatsPopup();
     TwoChoicePopupPanel* SpawnTwoChoicePopup();
 
     // Takes a closing popup off the list.
