@@ -75,12 +75,22 @@ engine::TemplateRef BundleCardTemplate() {
     });
 }
 
+// A picture of assets/ui/store (white on transparent, tinted by its image).
+engine::SpriteRef Picture(const char* file) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->texture = (AssetPaths::Root() / "ui" / "store" / file).string();
+    sprite->widthPixels = sprite->heightPixels = 128;
+    return sprite;
+}
+
 engine::TemplateRef GemCardTemplate() {
     return engine::Templates::Register("ShopItemCard", [](engine::GameObject* parent) {
         engine::GameObject* root = UiKit::Frame("GemCard", parent, At("gemCard", {0, 0}));
         auto* card = root->AddComponent<ShopItemCard>();
         const HudElement& thumb = E("gemThumb");
         card->thumbnail = UiKit::Panel("Thumbnail", root, thumb.pos, thumb.size, thumb.color);
+        card->gemSprite = Picture("gem.png");
+        card->removeAdSprite = Picture("noads.png");
         card->displayNameText = UiKit::Label("Name", root, E("gemName"));
         const HudElement& price = E("gemPrice");
         engine::Button* buy =
