@@ -45,6 +45,7 @@
 #include "menu/CachePlayerData.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
+#include "menu/PracticeScreen.h"
 #include "menu/TopBarPanel.h"
 #include "menu/TrackListPanel.h"
 #include "menu/WorldPanel.h"
@@ -275,6 +276,7 @@ void BuildMenu(engine::Scene&) {
 
     AddVersionLabel(canvas);
     SettingsScreen::Build();
+    PracticeScreen::Build();
 
     // Store screenshots of the menu, one per language, on the space key.
     engine::GameObject* shots = engine::GameObject::Create("Screenshots");
