@@ -141,7 +141,9 @@
     X(RETRY, 125)                                       \
     X(PLAY_OFFLINE, 126)                                \
     X(TOOLTIP_PLAYING_OFFLINE, 127)                     \
-    X(SETTING_REDUCE_FLASHING, 128)
+    X(TOOLTIP_GEMS_AWARDED, 128)                        \
+    X(FREE_GEMS, 129)                                   \
+    X(SETTING_REDUCE_FLASHING, 130)
 
 enum class WordIDs : int32_t {
 #define RIFFLINE_WORD_ID_MEMBER(name, number) name = (number),

@@ -25,10 +25,11 @@ TEST(WordIDsTest, MembersKeepTheirFixedNumbers) {
         {WordIDs::GAME_HEALTH_DEPLETED, 117},
         {WordIDs::TOOLTIP_SERVICE_UNREACHABLE, 124},
         {WordIDs::TOOLTIP_PLAYING_OFFLINE, 127},
-        {WordIDs::SETTING_REDUCE_FLASHING, 128},
+        {WordIDs::TOOLTIP_GEMS_AWARDED, 128},
+        {WordIDs::SETTING_REDUCE_FLASHING, 130},
     };
     for (const auto& c : cases) EXPECT_EQ(static_cast<int32_t>(c.id), c.number) << ToName(c.id);
-    EXPECT_EQ(WORD_IDS_COUNT, 129);
+    EXPECT_EQ(WORD_IDS_COUNT, 131);
 }
 
 TEST(WordIDsTest, EveryNameRoundTripsAndNamesAreDistinct) {
