@@ -67,8 +67,13 @@ void SdlOffscreenRenderer::SaveTextBoxes(const std::string& path) {
     // The frame without its texts: what each text is read against.
     DrawList background;
     background.clearColor = drawList_.clearColor;
-    for (const DrawCommand& cmd : drawList_.commands())
-        if (cmd.kind != DrawKind::Text) background.Add() = cmd;
+    // Motes (embers, sparks) drift over texts rather than under them: they are left out as well.
+    constexpr float MOTE_PIXELS = 100;
+    for (const DrawCommand& cmd : drawList_.commands()) {
+        const bool mote = cmd.kind != DrawKind::ClipPush && cmd.kind != DrawKind::ClipPop &&
+                          cmd.rect.w * cmd.rect.h < MOTE_PIXELS;
+        if (cmd.kind != DrawKind::Text && !mote) background.Add() = cmd;
+    }
     renderer_->InvalidateLayers();
     renderer_->Draw(background);
     SDL_RenderFlush(sdlRenderer_);
