@@ -129,7 +129,7 @@ TEST(AudioClockSmoothingTest, FollowsTheLineThroughWanderingCallbacksWithoutJump
         SCOPED_TRACE(smoothing);
         AudioClock clock;
         clock.Configure(WanderingDevice::RATE, WanderingDevice::BUFFER);
-        clock.SetSmoothing(smoothing);
+        clock.SetMode(smoothing ? AudioClock::Mode::SMOOTHED : AudioClock::Mode::EXACT);
         double nextCallback = 0, last = 0, biggestStep = 0;
         std::vector<double> errors;
         int64_t k = 0;
@@ -165,7 +165,7 @@ TEST(AudioClockSmoothingTest, FollowsTheLineThroughWanderingCallbacksWithoutJump
 TEST(AudioClockSmoothingTest, StartsAgainFromTheCallbacksWhenFarFromThemAndNeverGoesBack) {
     AudioClock clock;
     clock.Configure(48000, 480);  // 10 ms buffers
-    clock.SetSmoothing(true);
+    clock.SetMode(AudioClock::Mode::SMOOTHED);
     double t = 0;
     for (int i = 0; i < 100; ++i, t += 0.01) clock.OnCallback(t, 480);
     EXPECT_NEAR(clock.Read(t - 0.005), t - 0.005, 1e-6);
