@@ -25,7 +25,7 @@
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
 
 namespace riffline::bench {

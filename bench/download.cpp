@@ -86,9 +86,8 @@ int main(int argc, char** argv) {
 
     EmbeddedBackend backend;
     EmbeddedBackend::Options options = EmbeddedBackend::DefaultOptions();
-    std::string error;
-    if (!backend.Start(options, error)) {
-        std::fprintf(stderr, "bench_download: %s\n", error.c_str());
+    if (auto started = backend.Start(options); !started) {
+        std::fprintf(stderr, "bench_download: %s\n", started.error().message.c_str());
         return 1;
     }
     PlayFabClient::Configure(backend.ClientSettings());
@@ -99,9 +98,9 @@ int main(int argc, char** argv) {
     }
     fs::path content = EmbeddedContent::DefaultContentFolder();
     if (!fs::exists(content / "catalog.json")) content = MakeContent(work / "content");
-    auto published = EmbeddedContent::Publish(backend, content, error);
+    auto published = EmbeddedContent::Publish(backend, content);
     if (!published) {
-        std::fprintf(stderr, "bench_download: %s\n", error.c_str());
+        std::fprintf(stderr, "bench_download: %s\n", published.error().message.c_str());
         return 1;
     }
     nlohmann::json catalogJson = nlohmann::json::parse(std::ifstream(content / "catalog.json"));
@@ -144,6 +143,7 @@ int main(int argc, char** argv) {
         const fs::path cache = work / ("cache-" + std::to_string(round));
         engine::ContentCatalog catalog(cache);
         auto providers = PlayFabStorageProviders::Register(catalog);
+        std::string error;
         if (!catalog.Initialize(published->catalogLocation, &error)) {
             std::fprintf(stderr, "bench_download: %s\n", error.c_str());
             return 1;

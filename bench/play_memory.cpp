@@ -20,8 +20,8 @@
 #include "content/ContentRecords.h"
 #include "engine/app/MainThreadQueue.h"
 #include "engine/catalog/ContentCatalog.h"
-#include "gameplay/Track.h"
-#include "gameplay/TrackData.h"
+#include "records/Track.h"
+#include "records/TrackData.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ std::pair<std::string, double> LongestTrack(const fs::path& content) {
             if (engine::MainThreadQueue::Drain() == 0) usleep(1000);
         }
         if (!track || !track->trackDataText) continue;
-        auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(track->trackDataText->text);
+        auto chart =
+            Vellum::Music::Data::TrackData::CreateTrackFromText(track->trackDataText->text).ValueOr(nullptr);
         if (!chart) continue;
         double end = 0;
         for (const auto& n : chart->notes) end = std::max(end, double(n.offsetSeconds + n.longNoteDuration));

@@ -76,8 +76,9 @@ BusyPlay BuildBusyPlay() {
     line->sortingOrder = 1;
     for (int i = 0; i < TILES; ++i) {
         const int lane = i % 5;
+        const int row = i / 5;
         auto* obj = GameObject::Create("Tile");
-        obj->transform().SetLocalPosition({-4.0f + 2.0f * lane, -3.5f + 0.7f * static_cast<float>(i / 5), 0});
+        obj->transform().SetLocalPosition({-4.0f + 2.0f * lane, -3.5f + 0.7f * static_cast<float>(row), 0});
         auto* r = obj->AddComponent<SpriteRenderer>();
         r->size = {1.6f, 0.5f};
         r->color = LANE_COLORS[lane];

@@ -29,8 +29,8 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiLayout.h"
 #include "scenes/Scenes.h"
-#include "scenes/templates/ControlKit.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/ControlKit.h"
+#include "kit/UiKit.h"
 #include "ui/Localization.h"
 #include "ui/PopupSpawner.h"
 #include "ui/SimplePopupPanel.h"
@@ -51,8 +51,9 @@ void BuildMenuLikeScreen() {
         small.size = {180, 44};
         small.fontSize = 20;
         for (int i = 0; i < CONTROLS; ++i) {
+            const int row = i / 10;
             const float x = -850.0f + 190.0f * static_cast<float>(i % 10);
-            const float y = 480.0f - 50.0f * static_cast<float>(i / 10);
+            const float y = 480.0f - 50.0f * static_cast<float>(row);
             scenes::UiKit::Button("Control", canvas, small, {x, y}, nullptr,
                                   "Track " + std::to_string(i + 1));
         }

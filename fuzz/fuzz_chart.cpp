@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/app/Log.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    std::string error;
     auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(
-        std::string(reinterpret_cast<const char*>(data), size), &error);
+                     std::string(reinterpret_cast<const char*>(data), size))
+                     .ValueOr(nullptr);
     if (chart) {
         for (const auto& note : chart->notes) (void)note.TileType();
     }

@@ -13,7 +13,8 @@
 namespace riffline::server::http {
 
 struct FileSliceBody {
-    struct value_type {
+    // The member names below are the ones Beast's Body concept requires.
+    struct value_type {  // NOLINT(readability-identifier-naming)
         boost::beast::file file;
         std::uint64_t offset = 0;
         std::uint64_t length = 0;
@@ -21,9 +22,9 @@ struct FileSliceBody {
 
     static std::uint64_t size(const value_type& body) { return body.length; }
 
-    class writer {
+    class writer {  // NOLINT(readability-identifier-naming)
     public:
-        using const_buffers_type = boost::asio::const_buffer;
+        using const_buffers_type = boost::asio::const_buffer;  // NOLINT(readability-identifier-naming)
 
         template <bool isRequest, class Fields>
         writer(boost::beast::http::header<isRequest, Fields>&, value_type& body) : body(body) {}

@@ -35,8 +35,9 @@ const std::vector<Migration>& AllMigrations() {
              " created_at BIGINT NOT NULL,"
              " expires_at BIGINT NOT NULL)",
              "CREATE INDEX sessions_player ON sessions (player_id)",
-             "CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at BIGINT NOT "
-             "NULL)",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement over two lines
+             "CREATE TABLE title_data (key TEXT PRIMARY KEY, value TEXT NOT NULL,"
+             " updated_at BIGINT NOT NULL)",
              "CREATE TABLE title_settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
              "CREATE TABLE title_news ("
              " id TEXT PRIMARY KEY,"
@@ -128,8 +129,9 @@ const std::vector<Migration>& AllMigrations() {
              " annotation TEXT)",
              "CREATE INDEX inventory_items_player ON inventory_items (player_id, purchased_at, instance_id)",
              // A unique item exists at most once per player, whatever races the checks above it.
-             "CREATE UNIQUE INDEX inventory_items_unique ON inventory_items (player_id, item_id) WHERE "
-             "is_unique = 1",
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement over two lines
+             "CREATE UNIQUE INDEX inventory_items_unique ON inventory_items (player_id, item_id)"
+             " WHERE is_unique = 1",
              "CREATE TABLE receipts ("
              " store TEXT NOT NULL,"
              " order_id TEXT NOT NULL,"

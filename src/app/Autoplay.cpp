@@ -26,8 +26,8 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
-#include "gameplay/Track.h"
-#include "gameplay/TrackData.h"
+#include "records/Track.h"
+#include "records/TrackData.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -96,15 +96,15 @@ std::string Autoplay::Result::ToJson() const {
 
 Autoplay::Result Autoplay::Run(const Options& options) {
     Result result;
-    std::string chartError;
     const std::string chartText = options.track && options.track->trackDataText
                                       ? options.track->trackDataText->text
                                       : options.chartText;
-    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(chartText, &chartError);
-    if (!chart) {
-        result.error = "the chart cannot be read: " + chartError;
+    auto parsed = Vellum::Music::Data::TrackData::CreateTrackFromText(chartText);
+    if (!parsed) {
+        result.error = "the chart cannot be read: " + parsed.error().message;
         return result;
     }
+    const std::shared_ptr<Vellum::Music::Data::TrackData> chart = *parsed;
     if (!(options.fps > 0)) {
         result.error = "the frame rate must be positive";
         return result;

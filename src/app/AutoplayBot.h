@@ -13,7 +13,7 @@
 #include "core/ValueAsset.h"
 #include "engine/input/Key.h"
 #include "engine/runtime/Component.h"
-#include "gameplay/Note.h"
+#include "records/Note.h"
 
 class AutoplayBot : public engine::Component {
 public:

@@ -20,6 +20,10 @@ bool ParseDouble(const std::string& text, double& out) {
     }
 }
 
+engine::Error Refused(const std::string& message) {
+    return engine::Error{engine::ErrorCode::InvalidArgument, message};
+}
+
 }  // namespace
 
 std::string CommandLine::Usage() {
@@ -76,8 +80,9 @@ std::string CommandLine::Usage() {
            "7)\n";
 }
 
-std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
+engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine cl;
+    std::string error;  // what is wrong, for the user
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string* {
@@ -95,29 +100,29 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.headless = true;
         } else if (a == "--data-dir") {
             const std::string* v = value("a folder");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             cl.dataDir = *v;
         } else if (a == "--cache-dir") {
             const std::string* v = value("a folder");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             cl.cacheDir = *v;
         } else if (a == "--frames") {
             const std::string* v = value("a number of frames");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             if (!ParseInt(*v, cl.frames) || cl.frames < 0) {
                 error = "--frames needs a whole number of frames, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
         } else if (a == "--fps") {
             const std::string* v = value("a frame rate");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             if (!ParseDouble(*v, cl.fps) || cl.fps <= 0 || cl.fps > 10000) {
                 error = "--fps needs a frame rate between 0 and 10000, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
         } else if (a == "--frame-rate") {
             const std::string* v = value("a frame rate");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             double fps = 0;
             if (*v == "vsync") {
                 cl.frameRate = -1;
@@ -130,94 +135,94 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                     "--frame-rate needs vsync, unlimited or a whole number of frames per second up to 1000, "
                     "not '" +
                     *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
         } else if (a == "--autoplay") {
             cl.autoplay = true;
         } else if (a == "--chart") {
             const std::string* v = value("a chart file");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             cl.chartFile = *v;
         } else if (a == "--audio-seconds") {
             const std::string* v = value("a number of seconds");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             double seconds = 0;
             if (!ParseDouble(*v, seconds) || seconds <= 0 || seconds > 24 * 3600) {
                 error = "--audio-seconds needs a positive number of seconds, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
             cl.audioSeconds = seconds;
         } else if (a == "--press-offset-ms") {
             const std::string* v = value("a number of milliseconds");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             if (!ParseDouble(*v, cl.pressOffsetMs) || std::abs(cl.pressOffsetMs) > 60000) {
                 error = "--press-offset-ms needs a number of milliseconds between -60000 and 60000, not '" +
                         *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
         } else if (a == "--audio-offset-ms") {
             const std::string* v = value("a number of milliseconds");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             double ms = 0;
             if (!ParseDouble(*v, ms) || std::abs(ms) > 200) {
                 error =
                     "--audio-offset-ms needs a number of milliseconds between -200 and 200, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
             cl.audioOffsetMs = ms;
         } else if (a == "--press-jitter-ms" || a == "--mash-ms") {
             const std::string* v = value("a number of milliseconds");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             double& target = a == "--mash-ms" ? cl.mashMs : cl.pressJitterMs;
             const double low = a == "--mash-ms" ? 1 : 0;
             if (!ParseDouble(*v, target) || target < low || target > 60000) {
                 error = a + " needs a number of milliseconds between " + (low > 0 ? "1" : "0") +
                         " and 60000, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
         } else if (a == "--seed") {
             const std::string* v = value("a whole number");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             double seed = 0;
             if (!ParseDouble(*v, seed) || seed < 0 || seed > 4294967295.0 ||
                 seed != static_cast<double>(static_cast<uint64_t>(seed))) {
                 error = "--seed needs a whole number between 0 and 4294967295, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
             cl.seed = static_cast<uint32_t>(seed);
         } else if (a == "--note-speed") {
             const std::string* v = value("a number of seconds");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             double seconds = 0;
             if (!ParseDouble(*v, seconds) || seconds <= 0 || seconds > 60) {
                 error = "--note-speed needs a number of seconds above 0 and up to 60, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
             cl.noteSpeed = seconds;
         } else if (a == "--difficulty") {
             const std::string* v = value("a difficulty");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             if (!ParseInt(*v, cl.difficulty) || cl.difficulty < 0 || cl.difficulty > 100) {
                 error = "--difficulty needs a whole number from 0 to 100, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
         } else if (a == "--track") {
             const std::string* v = value("a track identifier");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             cl.trackId = *v;
         } else if (a == "--content") {
             const std::string* v = value("a folder");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             cl.contentDir = *v;
         } else if (a == "--download-content") {
             cl.downloadContent = true;
         } else if (a == "--server") {
             const std::string* v = value("an address");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             cl.serverUrl = *v;
         } else if (a == "--title") {
             const std::string* v = value("a title id");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             cl.titleId = *v;
         } else if (a == "--offline") {
             cl.offline = true;
@@ -225,20 +230,20 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.developer = true;
         } else if (a == "--window") {
             const std::string* v = value("a size like 1280x720");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             int64_t w = 0, h = 0;
             const size_t x = v->find('x');
             if (x == std::string::npos || !ParseInt(v->substr(0, x), w) || !ParseInt(v->substr(x + 1), h) ||
                 w < 160 || h < 120 || w > 16384 || h > 16384) {
                 error = "--window needs a size like 1280x720, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
             cl.windowWidth = static_cast<int>(w);
             cl.windowHeight = static_cast<int>(h);
             cl.windowGiven = true;
         } else if (a == "--input-script") {
             const std::string* v = value("a script file");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             cl.inputScript = *v;
         } else if (a == "--fullscreen") {
             cl.fullscreen = true;
@@ -246,49 +251,49 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             cl.softwareRenderer = true;
         } else if (a == "--screenshot") {
             const std::string* v = value("a PNG file");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             cl.screenshotFile = *v;
         } else if (a == "--screenshot-at" || a == "--quit-after") {
             const std::string* v = value("a number of seconds");
-            if (!v) return std::nullopt;
+            if (!v) return Refused(error);
             double seconds = 0;
             if (!ParseDouble(*v, seconds) || seconds < 0 || seconds > 24 * 3600) {
                 error = a + " needs a number of seconds, not '" + *v + "'";
-                return std::nullopt;
+                return Refused(error);
             }
             (a == "--screenshot-at" ? cl.screenshotAt : cl.quitAfter) = seconds;
         } else {
             error = "unknown option '" + a + "'";
-            return std::nullopt;
+            return Refused(error);
         }
     }
     if (cl.offline && (!cl.serverUrl.empty() || !cl.titleId.empty())) {
         error = "--offline goes with neither --server nor --title";
-        return std::nullopt;
+        return Refused(error);
     }
     if (cl.screenshotAt && cl.screenshotFile.empty()) {
         error = "--screenshot-at goes with --screenshot FILE";
-        return std::nullopt;
+        return Refused(error);
     }
     if (cl.downloadContent && !cl.headless) {
         error = "--download-content runs only with --headless";
-        return std::nullopt;
+        return Refused(error);
     }
     const bool autoplayOption = !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 ||
                                 cl.noteSpeed || cl.pressJitterMs != 0 || cl.mashMs != 0;
     if (cl.autoplay && !cl.headless) {
         error = "--autoplay runs only with --headless";
-        return std::nullopt;
+        return Refused(error);
     }
     if (cl.autoplay && cl.chartFile.empty() == cl.trackId.empty()) {
         error = "--autoplay needs either --chart FILE or --track ID";
-        return std::nullopt;
+        return Refused(error);
     }
     if (!cl.autoplay && autoplayOption) {
         error =
             "--chart, --audio-seconds, --press-offset-ms, --press-jitter-ms, --mash-ms and --note-speed go "
             "with --autoplay";
-        return std::nullopt;
+        return Refused(error);
     }
     return cl;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/Result.h"
+
 struct CommandLine {
     bool help = false;
     bool version = false;
@@ -52,7 +54,7 @@ struct CommandLine {
     std::optional<double> quitAfter;     // quit after this many seconds of game time
     std::string inputScript;             // timed input events to play (InputScript)
 
-    // Parses argv; on a bad option returns nothing and sets `error` to a message for the user.
-    static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);
+    // Parses argv; on a bad option an InvalidArgument error with a message for the user.
+    static engine::Result<CommandLine> Parse(const std::vector<std::string>& args);
     static std::string Usage();
 };

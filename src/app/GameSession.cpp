@@ -14,7 +14,7 @@
 #include "engine/app/Log.h"
 #include "engine/app/MainThreadQueue.h"
 #include "engine/catalog/AssetResolver.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
 #include "backend/EmbeddedBackend.h"
 #include "backend/EmbeddedContent.h"
@@ -48,14 +48,16 @@ std::filesystem::path GameSession::DefaultContentFolder() {
     return RIFFLINE_CONTENT_DIR;
 }
 
-bool GameSession::Start(const Options& options, std::string& error) {
+engine::Result<void> GameSession::Start(const Options& options) {
     options_ = options;
-    if (options.useBackend && !StartBackend(options, error)) return false;
+    if (options.useBackend) {
+        if (auto started = StartBackend(options); !started) return started;
+    }
     if (!options.useBackend) {
         engine::Log::Info("Playing offline: results are not submitted");
         signInFinished_ = true;
     }
-    if (!options.signInAtStart) return true;
+    if (!options.signInAtStart) return {};
     if (backendConfigured_) {
         DebugSignIn::Run(
             DebugSignIn::DefaultCustomId(),
@@ -70,29 +72,29 @@ bool GameSession::Start(const Options& options, std::string& error) {
             });
         WaitForSignIn(15);
     }
-    return OpenCatalog(error);
+    return OpenCatalog();
 }
 
-bool GameSession::OpenCatalog(std::string& error) {
-    if (catalog_ && catalog_->isInitialized()) return true;
-    std::string why;
+engine::Result<void> GameSession::OpenCatalog() {
+    if (catalog_ && catalog_->isInitialized()) return {};
     // The game fetches its packs from the service's content storage when the service is its own;
     // a named content folder, an offline run or another service read the built catalog directly.
     std::string location =
         (options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder).string();
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
     if (embedded_ && PlayFabClient::IsSignedIn() && options_.contentFolder.empty()) {
-        if (auto published = EmbeddedContent::Publish(*embedded_, DefaultContentFolder(), why)) {
+        if (auto published = EmbeddedContent::Publish(*embedded_, DefaultContentFolder())) {
             location = published->catalogLocation;
         } else {
-            engine::Log::Warning("The content is read from the build, not the title service: " + why);
+            engine::Log::Warning("The content is read from the build, not the title service: " +
+                                 published.error().message);
         }
     }
 #endif
-    return ReadCatalog(location, error);
+    return ReadCatalog(location);
 }
 
-bool GameSession::ReadCatalog(const std::string& location, std::string& error) {
+engine::Result<void> GameSession::ReadCatalog(const std::string& location) {
     std::string why;
     if (storage_) storage_->Cancel();
     if (catalog_ && engine::AssetResolver::HasCurrent() &&
@@ -103,9 +105,9 @@ bool GameSession::ReadCatalog(const std::string& location, std::string& error) {
     storage_.reset();
     if (location.rfind("playfab://", 0) == 0) storage_ = PlayFabStorageProviders::Register(*catalog_);
     if (!catalog_->Initialize(location, &why)) {
-        error = "the content catalog at " + location + " cannot be read (" + why +
-                "); build it with scripts/build, or name another with --content DIR";
-        return false;
+        return engine::Error{engine::ErrorCode::Unreadable,
+                             "the content catalog at " + location + " cannot be read (" + why +
+                                 "); build it with scripts/build, or name another with --content DIR"};
     }
     if (!options_.userContentFolder.empty() &&
         std::filesystem::exists(options_.userContentFolder / "catalog.json")) {
@@ -114,14 +116,14 @@ bool GameSession::ReadCatalog(const std::string& location, std::string& error) {
                                  " are left out: " + why);
     }
     engine::AssetResolver::SetCurrent(catalog_.get());
-    return true;
+    return {};
 }
 
-bool GameSession::OpenOfflineCatalog(std::string& error) {
-    if (catalog_ && catalog_->isInitialized()) return true;
+engine::Result<void> GameSession::OpenOfflineCatalog() {
+    if (catalog_ && catalog_->isInitialized()) return {};
     const std::filesystem::path folder =
         options_.contentFolder.empty() ? DefaultContentFolder() : options_.contentFolder;
-    return ReadCatalog(folder.string(), error);
+    return ReadCatalog(folder.string());
 }
 
 bool GameSession::OfflineContentAvailable() const {
@@ -138,32 +140,28 @@ std::string GameSession::EmbeddedServiceUrl() const {
     return {};
 }
 
-bool GameSession::StartBackend(const Options& options, std::string& error) {
-    std::string why;
-    auto config = BackendConfig::Load(options.backendArgs, options.backendConfigFile, why);
-    if (!config) {
-        error = why;
-        return false;
-    }
+engine::Result<void> GameSession::StartBackend(const Options& options) {
+    auto config = BackendConfig::Load(options.backendArgs, options.backendConfigFile);
+    if (!config) return config.error();
     if (config->UsesEmbeddedServer()) {
 #ifdef RIFFLINE_HAS_EMBEDDED_SERVER
         embedded_ = std::make_unique<EmbeddedBackend>();
-        if (!embedded_->Start(EmbeddedBackend::DefaultOptions(), why)) {
-            error = "the title service inside the game could not start: " + why;
-            return false;
+        if (auto started = embedded_->Start(EmbeddedBackend::DefaultOptions()); !started) {
+            return engine::Error{started.error().code, "the title service inside the game could not start: " +
+                                                           started.error().message};
         }
         PlayFabClient::Configure(embedded_->ClientSettings());
         // The service in the game offers the local identity provider: the settings' account links use it.
         LocalSocialIdentity::Install(embedded_->BaseUrl(), LocalSocialIdentity::DefaultSubject());
 #else
-        error = "this build has no title service of its own; name one with --server URL";
-        return false;
+        return engine::Error{engine::ErrorCode::Unavailable,
+                             "this build has no title service of its own; name one with --server URL"};
 #endif
     } else {
         PlayFabClient::Configure(config->ToSettings());
     }
     backendConfigured_ = true;
-    return true;
+    return {};
 }
 
 bool GameSession::WaitForSignIn(double timeoutSeconds) {
@@ -172,8 +170,8 @@ bool GameSession::WaitForSignIn(double timeoutSeconds) {
     return signedIn_;
 }
 
-std::shared_ptr<const Track> GameSession::FindTrack(const std::string& identifier, std::string& error,
-                                                    double timeoutSeconds) {
+engine::Result<std::shared_ptr<const Track>> GameSession::FindTrack(const std::string& identifier,
+                                                                    double timeoutSeconds) {
     bool done = false;
     std::shared_ptr<const Track> found;
     engine::CatalogHandle handle =
@@ -182,10 +180,10 @@ std::shared_ptr<const Track> GameSession::FindTrack(const std::string& identifie
             done = true;
         });
     if (!PumpUntil([&] { return done; }, timeoutSeconds)) {
-        error = "the track " + identifier + " did not load in time";
-        return nullptr;
+        return engine::Error{engine::ErrorCode::Unavailable,
+                             "the track " + identifier + " did not load in time"};
     }
-    if (!found) error = "the catalog has no track " + identifier;
+    if (!found) return engine::Error{engine::ErrorCode::NotFound, "the catalog has no track " + identifier};
     return found;
 }
 

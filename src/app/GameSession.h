@@ -6,8 +6,8 @@
 // With the service inside the game, the built packs are published into its content storage and the
 // catalog reads them from there ("playfab://"), downloading into the cache as they are needed.
 //   GameSession session;
-//   if (!session.Start(options, error)) { … }        // error: a message for the user
-//   auto track = session.FindTrack("through_the_mist", error);
+//   if (auto started = session.Start(options); !started) { … }   // started.error().message: for the user
+//   auto track = session.FindTrack("through_the_mist");          // a Result too
 #pragma once
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/catalog/ContentCatalog.h"
+#include "engine/runtime/Result.h"
 
 class Track;
 class EmbeddedBackend;
@@ -41,22 +42,23 @@ public:
     static std::filesystem::path DefaultContentFolder();
 
     // Starts or configures the backend; with signInAtStart also signs in (waiting up to 15 s) and opens
-    // the catalog. False with a message a user can act on.
-    bool Start(const Options& options, std::string& error);
+    // the catalog. An error with a message a user can act on.
+    engine::Result<void> Start(const Options& options);
     // Opens the content catalog (from the title service's storage when the service is the game's own and
     // the player is signed in) and makes it the asset resolver. Once open, later calls change nothing.
-    bool OpenCatalog(std::string& error);
+    engine::Result<void> OpenCatalog();
     // The build's own catalog on this device, for play without the service.
-    bool OpenOfflineCatalog(std::string& error);
+    engine::Result<void> OpenOfflineCatalog();
     // Whether anything is playable without the service.
     bool OfflineContentAvailable() const;
     // The embedded service's address, empty when the service is not the game's own.
     std::string EmbeddedServiceUrl() const;
     // Runs main-thread completions until sign-in has finished or `timeoutSeconds` of wall time passed.
     bool WaitForSignIn(double timeoutSeconds);
-    // Loads a catalog track's record (chart, world, artwork); null with a message when there is none.
-    std::shared_ptr<const Track> FindTrack(const std::string& identifier, std::string& error,
-                                           double timeoutSeconds = 20);
+    // Loads a catalog track's record (chart, world, artwork); an error when there is none or it did not
+    // load in time.
+    engine::Result<std::shared_ptr<const Track>> FindTrack(const std::string& identifier,
+                                                           double timeoutSeconds = 20);
     // Stops the backend client and the embedded service and forgets the resolver.
     void Stop();
 
@@ -67,8 +69,8 @@ public:
     EmbeddedBackend* embeddedBackend() { return embedded_.get(); }
 
 private:
-    bool StartBackend(const Options& options, std::string& error);
-    bool ReadCatalog(const std::string& location, std::string& error);
+    engine::Result<void> StartBackend(const Options& options);
+    engine::Result<void> ReadCatalog(const std::string& location);
 
     Options options_;
     std::unique_ptr<engine::ContentCatalog> catalog_;

@@ -70,7 +70,7 @@ std::string StripComment(const std::string& line) {
 
 }  // namespace
 
-std::optional<std::vector<InputScriptStep>> InputScript::Parse(const std::string& text, std::string& error) {
+InputScript::Steps InputScript::Parse(const std::string& text) {
     std::vector<InputScriptStep> steps;
     std::istringstream in(text);
     std::string raw;
@@ -88,8 +88,8 @@ std::optional<std::vector<InputScriptStep>> InputScript::Parse(const std::string
         InputScriptStep step;
         step.line = lineNo;
         auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(lineNo) + ": " + why;
-            return std::nullopt;
+            return engine::Error{engine::ErrorCode::InvalidArgument,
+                                 "line " + std::to_string(lineNo) + ": " + why};
         };
         std::string a, b;
         if (command == "at" || command == "wait") {
@@ -161,15 +161,12 @@ std::optional<std::vector<InputScriptStep>> InputScript::Parse(const std::string
     return steps;
 }
 
-std::optional<std::vector<InputScriptStep>> InputScript::Load(const std::string& file, std::string& error) {
+InputScript::Steps InputScript::Load(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the input script " + file;
-        return std::nullopt;
-    }
+    if (!in) return engine::Error{engine::ErrorCode::NotFound, "cannot read the input script " + file};
     std::stringstream text;
     text << in.rdbuf();
-    auto steps = Parse(text.str(), error);
-    if (!steps) error = file + ", " + error;
+    auto steps = Parse(text.str());
+    if (!steps) return engine::Error{steps.error().code, file + ", " + steps.error().message};
     return steps;
 }

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/Result.h"
+
 struct InputScriptStep {
     enum class Kind {
         At,
@@ -55,7 +57,9 @@ struct InputScriptStep {
 
 class InputScript {
 public:
-    // Parses the script; on an error returns nothing and names the line in `error`.
-    static std::optional<std::vector<InputScriptStep>> Parse(const std::string& text, std::string& error);
-    static std::optional<std::vector<InputScriptStep>> Load(const std::string& file, std::string& error);
+    using Steps = engine::Result<std::vector<InputScriptStep>>;
+    // Parses the script; an InvalidArgument error naming the line of the first mistake.
+    static Steps Parse(const std::string& text);
+    // Reads and parses a script file; NotFound when it cannot be read.
+    static Steps Load(const std::string& file);
 };

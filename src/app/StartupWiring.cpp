@@ -8,10 +8,8 @@
 
 StartupWiring::StartupWiring(GameSession& session) {
     scenes::StartupServices& services = scenes::StartupServices::Get();
-    services.openCatalog = [&session](std::string& error) { return session.OpenCatalog(error); };
-    services.openOfflineCatalog = [&session](std::string& error) {
-        return session.OpenOfflineCatalog(error);
-    };
+    services.openCatalog = [&session] { return session.OpenCatalog(); };
+    services.openOfflineCatalog = [&session] { return session.OpenOfflineCatalog(); };
     services.offlineAvailable = [&session] { return session.OfflineContentAvailable(); };
     const std::string embedded = session.EmbeddedServiceUrl();
     services.serviceOnThisDevice = !embedded.empty() || !session.backendConfigured();

@@ -2,9 +2,9 @@
 // desktop (SDL) or the headless platform; or plays one track by the bot and prints the result.
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,9 +12,9 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/GameSession.h"
-#include "app/StartupWiring.h"
 #include "app/InputScript.h"
 #include "app/InputScriptPlayer.h"
+#include "app/StartupWiring.h"
 #include "content/DownloadCommand.h"
 #include "core/GameManager.h"
 #include "core/SaveData.h"
@@ -26,7 +26,7 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "menu/settings/PlayerSettings.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
 #include "ui/Screenshot.h"
 #ifdef RIFFLINE_HAS_SDL
@@ -73,16 +73,16 @@ int RunAutoplay(const CommandLine& cl) {
     Autoplay::Options options;
     GameSession session;
     if (!cl.trackId.empty()) {
-        std::string error;
-        if (!session.Start(SessionOptions(cl, !cl.offline), error)) {
-            std::cerr << "riffline: " << error << "\n";
+        if (auto started = session.Start(SessionOptions(cl, !cl.offline)); !started) {
+            std::cerr << "riffline: " << started.error().message << "\n";
             return 1;
         }
-        options.track = session.FindTrack(cl.trackId, error);
-        if (!options.track) {
-            std::cerr << "riffline: " << error << "\n";
+        auto track = session.FindTrack(cl.trackId);
+        if (!track) {
+            std::cerr << "riffline: " << track.error().message << "\n";
             return 1;
         }
+        options.track = *track;
         if (session.signedIn()) options.backendWaitSeconds = 15;
     } else {
         std::ifstream in(cl.chartFile, std::ios::binary);
@@ -150,30 +150,28 @@ bool LoadFirstScene(engine::Runtime& runtime, GameSession& session, const Comman
         runtime.LoadSceneNow("Intro");
         return true;
     }
-    std::string error;
-    auto track = session.FindTrack(cl.trackId, error);
+    auto track = session.FindTrack(cl.trackId);
     if (!track) {
-        std::cerr << "riffline: " << error << "\n";
+        std::cerr << "riffline: " << track.error().message << "\n";
         return false;
     }
     {
         engine::AuthoringScope scope;
         scenes::CreateGameManager();
     }
-    GameManager::Instance()->selectedTrack = track;
+    GameManager::Instance()->selectedTrack = *track;
     runtime.LoadSceneNow("Game");
     return true;
 }
 
 int RunGame(const CommandLine& cl) {
     GameSession session;
-    std::string error;
     GameSession::Options sessionOptions = SessionOptions(cl, !cl.offline);
     // A scripted download or a play of one track needs the catalog at once; the game itself signs in
     // in the intro and opens the catalog after that.
     sessionOptions.signInAtStart = cl.downloadContent || !cl.trackId.empty();
-    if (!session.Start(sessionOptions, error)) {
-        std::cerr << "riffline: " << error << "\n";
+    if (auto started = session.Start(sessionOptions); !started) {
+        std::cerr << "riffline: " << started.error().message << "\n";
         return 1;
     }
     if (cl.downloadContent) return RunContentDownload(session.catalog(), {"content"}, std::cout);
@@ -181,9 +179,9 @@ int RunGame(const CommandLine& cl) {
 
     std::vector<InputScriptStep> script;
     if (!cl.inputScript.empty()) {
-        auto steps = InputScript::Load(cl.inputScript, error);
+        auto steps = InputScript::Load(cl.inputScript);
         if (!steps) {
-            std::cerr << "riffline: " << error << "\n";
+            std::cerr << "riffline: " << steps.error().message << "\n";
             return 2;
         }
         script = std::move(*steps);
@@ -196,7 +194,8 @@ int RunGame(const CommandLine& cl) {
         engine::Application::SetPlatformName("Headless");
         engine::HeadlessPlatform platform(1.0 / cl.fps);
         if (!platform.Initialise()) return 1;
-        const int width = cl.windowGiven ? cl.windowWidth : 1920, height = cl.windowGiven ? cl.windowHeight : 1080;
+        const int width = cl.windowGiven ? cl.windowWidth : 1920,
+                  height = cl.windowGiven ? cl.windowHeight : 1080;
         engine::Camera::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
         InputScriptPlayer::ScreenshotFn screenshot;
 #ifdef RIFFLINE_HAS_SDL
@@ -229,8 +228,9 @@ int RunGame(const CommandLine& cl) {
     if (!LoadFirstScene(runtime, session, cl)) return 1;
     // After the first scene, whose shell has applied the stored setting.
     if (cl.frameRate) engine::Application::SetTargetFrameRate(*cl.frameRate);
-    RunScenes(platform, runtime, cl,
-              [&platform](const std::string& file) { return platform.SaveScreenshot(file); }, std::move(script));
+    RunScenes(
+        platform, runtime, cl, [&platform](const std::string& file) { return platform.SaveScreenshot(file); },
+        std::move(script));
     platform.Shutdown();
     return 0;
 #else
@@ -242,10 +242,9 @@ int RunGame(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!cl) {
-        std::cerr << "riffline: " << error << "\n\n" << CommandLine::Usage();
+        std::cerr << "riffline: " << cl.error().message << "\n\n" << CommandLine::Usage();
         return 2;
     }
     if (cl->help) {

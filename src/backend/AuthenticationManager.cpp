@@ -23,6 +23,7 @@
 #include "ui/MainPanel.h"
 #include "ui/PopupSpawner.h"
 #include "ui/RenamePopupPanel.h"
+#include "ui/ServiceUnreachablePopup.h"
 #include "ui/SimplePopupPanel.h"
 #include "ui/TwoChoicePopupPanel.h"
 
@@ -49,18 +50,6 @@ std::string Format(const std::string& pattern, std::initializer_list<std::string
         if (size_t at = out.find(slot); at != std::string::npos) out.replace(at, slot.size(), v);
     }
     return out;
-}
-
-// A button's caption: its localized label follows the word (and the language) from now on.
-void SetCaption(engine::Button* button, WordIDs word) {
-    engine::GameObject* label = button->gameObject().FindChild("Label");
-    if (!label) return;
-    if (auto* localized = label->GetComponent<LocalizedText>()) {
-        localized->wordId = word;
-        localized->Refresh();
-    } else if (auto* text = label->GetComponent<engine::Text>()) {
-        text->text = Localization::GetText(word);
-    }
 }
 
 }  // namespace
@@ -390,34 +379,22 @@ void AuthenticationManager::ShowError(const std::string& text) {
 
 void AuthenticationManager::ShowUnreachable() {
     stage_ = Stage::STOPPED;
-    PopupSpawner* spawner = PopupSpawner::Instance();
-    if (!spawner) return;
-    TwoChoicePopupPanel* popup = spawner->SpawnTwoChoicePopup();
-    if (engine::Text* t = popup->titleText.Get()) t->text = Localization::GetText(WordIDs::ERROR);
-    if (engine::Text* t = popup->contentText.Get())
-        t->text = Localization::GetText(WordIDs::TOOLTIP_SERVICE_UNREACHABLE);
     engine::Ref<AuthenticationManager> self(this);
-    engine::Ref<TwoChoicePopupPanel> ref(popup);
-    if (engine::Button* yes = popup->buttonYes.Get()) {
-        SetCaption(yes, WordIDs::RETRY);
-        yes->onClick.AddListener([self, ref] {
-            if (TwoChoicePopupPanel* p = ref.Get(); p && !p->isClosing()) p->Close();
-            if (AuthenticationManager* m = self.Get()) m->Initialize();
-        });
-    }
-    if (engine::Button* no = popup->buttonNo.Get()) {
-        const bool offline = offlineAvailable && offlineAvailable();
-        no->gameObject().SetActive(offline);
-        SetCaption(no, WordIDs::PLAY_OFFLINE);
-        no->onClick.AddListener([self, ref] {
-            if (TwoChoicePopupPanel* p = ref.Get(); p && !p->isClosing()) p->Close();
+    std::function<void()> offline;
+    if (offlineAvailable && offlineAvailable()) {
+        offline = [self] {
             AuthenticationManager* m = self.Get();
             if (!m || !m->playOffline) return;
             engine::Log::Info("Playing offline with the content on this device");
             m->stage_ = Stage::OFFLINE;
             m->playOffline();
-        });
+        };
     }
+    ServiceUnreachablePopup::Show(
+        [self] {
+            if (AuthenticationManager* m = self.Get()) m->Initialize();
+        },
+        std::move(offline));
 }
 
 void AuthenticationManager::GetTitleData() {
@@ -440,11 +417,10 @@ void AuthenticationManager::GetTitleData() {
 
 void AuthenticationManager::OnTitleData(const PlayFabResult& result) {
     GameManager* shell = GameManager::Instance();
-    std::string why;
     const auto gate = TitleDataHandler::Apply(result.data.value("Data", nlohmann::json::object()),
-                                              shell ? shell->gameBuildNumber : 0, why);
+                                              shell ? shell->gameBuildNumber : 0);
     if (!gate) {
-        engine::Log::Error("The title data cannot be used: " + why);
+        engine::Log::Error("The title data cannot be used: " + gate.error().message);
         CloseWait();
         ShowUnreachable();
         return;

@@ -16,17 +16,20 @@ bool ValidTitleId(const std::string& id) {
     });
 }
 
-bool Validate(const BackendConfig& config, std::string& error) {
+engine::Error Invalid(std::string message) {
+    return {engine::ErrorCode::InvalidArgument, std::move(message)};
+}
+
+// Nothing when the settings are acceptable, else why not.
+std::optional<std::string> Problem(const BackendConfig& config) {
     if (!config.serverUrl.empty() && !engine::HttpUrl::Parse(config.serverUrl)) {
-        error = "--server needs an http:// or https:// address, such as https://example.org:8443 (got \"" +
-                config.serverUrl + "\")";
-        return false;
+        return "--server needs an http:// or https:// address, such as https://example.org:8443 (got \"" +
+               config.serverUrl + "\")";
     }
     if (!config.titleId.empty() && !ValidTitleId(config.titleId)) {
-        error = "--title needs a title id of letters, digits and '-' (got \"" + config.titleId + "\")";
-        return false;
+        return "--title needs a title id of letters, digits and '-' (got \"" + config.titleId + "\")";
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -45,8 +48,8 @@ PlayFabSettings BackendConfig::ToSettings() const {
     return settings;
 }
 
-std::optional<BackendConfig> BackendConfig::FromArgs(const std::vector<std::string>& args, std::string& error,
-                                                     const BackendConfig& base) {
+engine::Result<BackendConfig> BackendConfig::FromArgs(const std::vector<std::string>& args,
+                                                      const BackendConfig& base) {
     BackendConfig config = base;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -54,28 +57,23 @@ std::optional<BackendConfig> BackendConfig::FromArgs(const std::vector<std::stri
             const std::string name = option;
             std::optional<std::string> value;
             if (arg == name) {
-                if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                    error = name + " needs a value";
-                    return std::nullopt;
-                }
+                if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
+                    return Invalid(name + " needs a value");
                 value = args[++i];
             } else if (arg.rfind(name + "=", 0) == 0) {
                 value = arg.substr(name.size() + 1);
             }
             if (!value) continue;
-            if (value->empty()) {
-                error = name + " needs a value";
-                return std::nullopt;
-            }
+            if (value->empty()) return Invalid(name + " needs a value");
             (name == "--server" ? config.serverUrl : config.titleId) = *value;
             break;
         }
     }
-    if (!Validate(config, error)) return std::nullopt;
+    if (auto problem = Problem(config)) return Invalid(*problem);
     return config;
 }
 
-std::optional<BackendConfig> BackendConfig::FromFile(const std::filesystem::path& file, std::string& error) {
+engine::Result<BackendConfig> BackendConfig::FromFile(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return BackendConfig{};
     std::ifstream in(file);
@@ -83,8 +81,8 @@ std::optional<BackendConfig> BackendConfig::FromFile(const std::filesystem::path
     text << in.rdbuf();
     std::optional<nlohmann::json> doc = engine::Json::ParseObject(text.str());
     if (!in || !doc) {
-        error = "the backend config file " + file.string() + " is not a JSON object";
-        return std::nullopt;
+        return engine::Error{engine::ErrorCode::Unreadable,
+                             "the backend config file " + file.string() + " is not a JSON object"};
     }
     BackendConfig config;
     for (auto [key, field] : {std::pair{"server", &config.serverUrl}, std::pair{"title", &config.titleId},
@@ -92,23 +90,19 @@ std::optional<BackendConfig> BackendConfig::FromFile(const std::filesystem::path
         const nlohmann::json* value = engine::Json::Find(*doc, key);
         if (!value) continue;
         if (!value->is_string()) {
-            error =
-                std::string("the backend config file ") + file.string() + ": \"" + key + "\" must be a text";
-            return std::nullopt;
+            return Invalid(std::string("the backend config file ") + file.string() + ": \"" + key +
+                           "\" must be a text");
         }
         *field = value->get<std::string>();
     }
-    std::string why;
-    if (!Validate(config, why)) {
-        error = "the backend config file " + file.string() + ": " + why;
-        return std::nullopt;
-    }
+    if (auto problem = Problem(config))
+        return Invalid("the backend config file " + file.string() + ": " + *problem);
     return config;
 }
 
-std::optional<BackendConfig> BackendConfig::Load(const std::vector<std::string>& args,
-                                                 const std::filesystem::path& file, std::string& error) {
-    std::optional<BackendConfig> fromFile = FromFile(file, error);
-    if (!fromFile) return std::nullopt;
-    return FromArgs(args, error, *fromFile);
+engine::Result<BackendConfig> BackendConfig::Load(const std::vector<std::string>& args,
+                                                  const std::filesystem::path& file) {
+    engine::Result<BackendConfig> fromFile = FromFile(file);
+    if (!fromFile) return fromFile;
+    return FromArgs(args, *fromFile);
 }

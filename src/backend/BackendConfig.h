@@ -3,7 +3,7 @@
 //   --server URL [--title ID]    a title service at URL (title "RIFF" unless given)
 //   --title ID                   a title hosted by PlayFab: https://ID.playfabapi.com
 // The config file is JSON: {"server": "https://…", "title": "…", "caCertFile": "…"}, every key optional;
-// the command line wins over it. Parsing never throws: a bad value answers nothing and a message.
+// the command line wins over it. Parsing never throws: a bad value answers an error with a message.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backend/PlayFabSettings.h"
+#include "engine/runtime/Result.h"
 
 struct BackendConfig {
     static constexpr const char* DEFAULT_TITLE_ID = "RIFF";
@@ -29,11 +30,11 @@ struct BackendConfig {
 
     // Reads "--server URL", "--server=URL", "--title ID", "--title=ID" and ignores every other argument,
     // starting from `base` (for instance what a config file gave).
-    static std::optional<BackendConfig> FromArgs(const std::vector<std::string>& args, std::string& error,
-                                                 const BackendConfig& base = {});
+    static engine::Result<BackendConfig> FromArgs(const std::vector<std::string>& args,
+                                                  const BackendConfig& base = {});
     // A missing file is the default configuration; an unreadable one is an error.
-    static std::optional<BackendConfig> FromFile(const std::filesystem::path& file, std::string& error);
+    static engine::Result<BackendConfig> FromFile(const std::filesystem::path& file);
     // The config file, then the command line over it.
-    static std::optional<BackendConfig> Load(const std::vector<std::string>& args,
-                                             const std::filesystem::path& file, std::string& error);
+    static engine::Result<BackendConfig> Load(const std::vector<std::string>& args,
+                                              const std::filesystem::path& file);
 };

@@ -27,21 +27,20 @@ EmbeddedBackend::~EmbeddedBackend() {
     Stop();
 }
 
-bool EmbeddedBackend::Start(const Options& options, std::string& error) {
+engine::Result<void> EmbeddedBackend::Start(const Options& options) {
     if (impl_->server.IsRunning()) {
-        error = "the embedded title service is already running";
-        return false;
+        return engine::Error{engine::ErrorCode::Failed, "the embedded title service is already running"};
     }
     if (options.dataFolder.empty()) {
-        error = "the embedded title service needs a data folder";
-        return false;
+        return engine::Error{engine::ErrorCode::InvalidArgument,
+                             "the embedded title service needs a data folder"};
     }
     std::error_code ec;
     std::filesystem::create_directories(options.dataFolder, ec);
     if (ec) {
-        error =
-            "cannot create the title service's folder " + options.dataFolder.string() + ": " + ec.message();
-        return false;
+        return engine::Error{
+            engine::ErrorCode::Unavailable,
+            "cannot create the title service's folder " + options.dataFolder.string() + ": " + ec.message()};
     }
     // Database, keys and content belong to this user only.
     std::filesystem::permissions(options.dataFolder, std::filesystem::perms::owner_all,
@@ -64,11 +63,13 @@ bool EmbeddedBackend::Start(const Options& options, std::string& error) {
         const int port = impl_->server.Start(serverOptions);
         impl_->titleId = options.titleId;
         engine::Log::Info("Embedded title service on 127.0.0.1:" + std::to_string(port));
-        return true;
+        return {};
     } catch (const std::exception& e) {
-        error = std::string("the embedded title service did not start: ") + e.what();
-        engine::Log::Error(error);
-        return false;
+        // The service's start-up reports its failures as exceptions; they end here.
+        engine::Error error{engine::ErrorCode::Unavailable,
+                            std::string("the embedded title service did not start: ") + e.what()};
+        engine::Log::Error(error.message);
+        return error;
     }
 }
 

@@ -2,11 +2,9 @@
 // its SQLite database and keys in "<data>/server/", seeded with the demo title on first start. The rest
 // of the game sees only this interface and a base address; the service's headers stay in the .cpp.
 //   EmbeddedBackend backend;
-//   std::string error;
-//   if (!backend.Start(EmbeddedBackend::DefaultOptions(), error)) { … }   // error: for the user
-//   PlayFabClient::Configure(backend.ClientSettings());
-//   …
-//   backend.Stop();   // requests in flight finish first; also done by the destructor
+//   if (auto started = backend.Start(EmbeddedBackend::DefaultOptions()); !started) { … }  // message: for the
+//   user PlayFabClient::Configure(backend.ClientSettings()); … backend.Stop();   // requests in flight finish
+//   first; also done by the destructor
 #pragma once
 
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <string>
 
 #include "backend/PlayFabSettings.h"
+#include "engine/runtime/Result.h"
 
 namespace riffline::server {
 struct ServiceContext;
@@ -35,8 +34,8 @@ public:
     EmbeddedBackend(const EmbeddedBackend&) = delete;
     EmbeddedBackend& operator=(const EmbeddedBackend&) = delete;
 
-    // False with a message a user can act on when the service cannot start. Starting twice fails.
-    bool Start(const Options& options, std::string& error);
+    // An error with a message a user can act on when the service cannot start. Starting twice fails.
+    engine::Result<void> Start(const Options& options);
     // Closes the backend client's idle connections first, so that stopping does not wait for them.
     void Stop();
     bool IsRunning() const;

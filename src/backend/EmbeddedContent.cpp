@@ -62,40 +62,44 @@ fs::path EmbeddedContent::DefaultContentFolder() {
 #endif
 }
 
-std::optional<EmbeddedContent::Report> EmbeddedContent::Publish(EmbeddedBackend& backend, const fs::path& contentFolder,
-                                                                std::string& error) {
-    auto fail = [&](const std::string& reason) -> std::optional<Report> {
-        error = "cannot publish the content in " + contentFolder.string() + ": " + reason;
-        engine::Log::Error(error);
-        return std::nullopt;
+engine::Result<EmbeddedContent::Report> EmbeddedContent::Publish(EmbeddedBackend& backend,
+                                                                 const fs::path& contentFolder) {
+    using engine::ErrorCode;
+    auto fail = [&](ErrorCode code, const std::string& reason) -> engine::Error {
+        engine::Error error{code, "cannot publish the content in " + contentFolder.string() + ": " + reason};
+        engine::Log::Error(error.message);
+        return error;
     };
     riffline::server::ServiceContext* service = backend.Service();
-    if (!service) return fail("the embedded title service is not running");
+    if (!service) return fail(ErrorCode::Unavailable, "the embedded title service is not running");
     auto text = ReadFile(contentFolder / "catalog.json");
-    if (!text) return fail("there is no catalog.json (build the content first)");
+    if (!text) return fail(ErrorCode::NotFound, "there is no catalog.json (build the content first)");
     json catalog = json::parse(*text, nullptr, false);
     if (catalog.is_discarded() || !catalog.is_object() || !catalog.contains("packs") || !catalog["packs"].is_array())
-        return fail("catalog.json is not a content catalog");
+        return fail(ErrorCode::Unreadable, "catalog.json is not a content catalog");
 
     Report report;
     try {
         for (json& pack : catalog["packs"]) {
             if (!pack.is_object() || !pack.value("location", json()).is_string() || !pack.value("hash", json()).is_string())
-                return fail("a pack of catalog.json is malformed");
+                return fail(ErrorCode::Unreadable, "a pack of catalog.json is malformed");
             const std::string location = pack["location"];
             const std::string hash = pack["hash"];
             // Only packs inside the content folder are published; the key is their path there.
             if (!engine::LocalFileProvider::IsContainedPath(location) ||
                 !riffline::server::ContentStore::IsValidKey(location) || !engine::PackCache::IsHash(hash))
-                return fail("pack location '" + location + "' cannot be published");
+                return fail(ErrorCode::InvalidArgument,
+                            "pack location '" + location + "' cannot be published");
             const std::string key = location;
             if (auto stored = service->content->Find(*service->db, key); stored && stored->sha256 == hash) {
                 ++report.unchanged;
             } else {
                 auto bytes = ReadFile(contentFolder / location);
-                if (!bytes) return fail("the pack file " + location + " is missing");
+                if (!bytes) return fail(ErrorCode::NotFound, "the pack file " + location + " is missing");
                 if (engine::Sha256::HexOf(*bytes) != hash)
-                    return fail("the pack file " + location + " does not match the catalog (rebuild the content)");
+                    return fail(
+                        ErrorCode::Unreadable,
+                        "the pack file " + location + " does not match the catalog (rebuild the content)");
                 StoreIfChanged(*service, key, *bytes, hash, "application/octet-stream", contentFolder / location);
                 ++report.uploaded;
             }
@@ -108,7 +112,7 @@ std::optional<EmbeddedContent::Report> EmbeddedContent::Publish(EmbeddedBackend&
         StoreIfChanged(*service, HASH_KEY, hashText, engine::Sha256::HexOf(hashText), "text/plain", {});
         ++(catalogStored ? report.uploaded : report.unchanged);
     } catch (const std::exception& e) {
-        return fail(e.what());
+        return fail(ErrorCode::Failed, e.what());
     }
     report.catalogLocation = std::string("playfab://") + CATALOG_KEY;
     engine::Log::Info("Content published to the embedded title service: " + std::to_string(report.uploaded) +

@@ -3,13 +3,14 @@
 // "packs/<file name>" (uploaded only when missing or changed), and a catalog whose pack locations are
 // those "playfab://" keys is stored as "catalog.json" with its "catalog.hash".
 //   EmbeddedBackend backend;  backend.Start(…);
-//   auto published = EmbeddedContent::Publish(backend, EmbeddedContent::DefaultContentFolder(), error);
+//   auto published = EmbeddedContent::Publish(backend, EmbeddedContent::DefaultContentFolder());
 //   catalog.Initialize(published->catalogLocation);   // after PlayFabStorageProviders::Register
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "engine/runtime/Result.h"
 
 class EmbeddedBackend;
 
@@ -29,8 +30,8 @@ public:
     // The build's content folder (catalog.json, catalog.hash, packs/).
     static std::filesystem::path DefaultContentFolder();
 
-    // Nothing, with a message for the user in `error`, when the service is not running, the folder holds
-    // no readable catalog, a pack file is missing or does not match the catalog's hash, or storing fails.
-    static std::optional<Report> Publish(EmbeddedBackend& backend, const std::filesystem::path& contentFolder,
-                                         std::string& error);
+    // An error with a message for the user when the service is not running, the folder holds no
+    // readable catalog, a pack file is missing or does not match the catalog's hash, or storing fails.
+    static engine::Result<Report> Publish(EmbeddedBackend& backend,
+                                          const std::filesystem::path& contentFolder);
 };

@@ -26,25 +26,25 @@ bool HoldsOtherType(const engine::SaveStore& store, const std::string& key) {
     return store.LoadString(key, "\x01") == "\x01" && store.LoadString(key, "\x02") == "\x02";
 }
 
-std::optional<int64_t> ParseConfig(const nlohmann::json& config, bool& maintenance, std::string& why) {
+engine::Error Malformed(const std::string& message) {
+    return engine::Error{engine::ErrorCode::Unreadable, message};
+}
+
+engine::Result<int64_t> ParseConfig(const nlohmann::json& config, bool& maintenance) {
     if (!config.is_object()) {
-        why = "CONFIG_GAME is not a JSON object";
-        return std::nullopt;
+        return Malformed("CONFIG_GAME is not a JSON object");
     }
     auto m = config.find("maintenance");
     auto v = config.find("version");
     auto b = config.find("buildNumber");
     if (m == config.end() || !m->is_boolean()) {
-        why = "CONFIG_GAME has no boolean \"maintenance\"";
-        return std::nullopt;
+        return Malformed("CONFIG_GAME has no boolean \"maintenance\"");
     }
     if (v == config.end() || !v->is_string()) {
-        why = "CONFIG_GAME has no text \"version\"";
-        return std::nullopt;
+        return Malformed("CONFIG_GAME has no text \"version\"");
     }
     if (b == config.end() || !b->is_number_integer()) {
-        why = "CONFIG_GAME has no integer \"buildNumber\"";
-        return std::nullopt;
+        return Malformed("CONFIG_GAME has no integer \"buildNumber\"");
     }
     maintenance = m->get<bool>();
     return b->is_number_unsigned() ? static_cast<int64_t>(std::min<uint64_t>(b->get<uint64_t>(), INT64_MAX))
@@ -59,21 +59,19 @@ bool TitleDataHandler::IsProtectedKey(std::string_view key) {
            key == PendingResults::SAVE_KEY;
 }
 
-std::optional<TitleDataHandler::Gate> TitleDataHandler::Apply(const nlohmann::json& titleData,
-                                                              int32_t gameBuildNumber, std::string& why) {
+engine::Result<TitleDataHandler::Gate> TitleDataHandler::Apply(const nlohmann::json& titleData,
+                                                               int32_t gameBuildNumber) {
     if (!titleData.is_object()) {
-        why = "the title data is not a JSON object";
-        return std::nullopt;
+        return Malformed("the title data is not a JSON object");
     }
     auto entry = titleData.find("CONFIG_GAME");
     if (entry == titleData.end() || !entry->is_string()) {
-        why = "the title data has no CONFIG_GAME";
-        return std::nullopt;
+        return Malformed("the title data has no CONFIG_GAME");
     }
     Gate gate;
     const nlohmann::json config = nlohmann::json::parse(entry->get<std::string>(), nullptr, false);
-    const auto buildNumber = ParseConfig(config, gate.isMaintenance, why);
-    if (!buildNumber) return std::nullopt;
+    const auto buildNumber = ParseConfig(config, gate.isMaintenance);
+    if (!buildNumber) return buildNumber.error();
     // The reader's 64-bit value is used as the game's 32-bit number; out-of-range values saturate so a
     // huge number still means "newer" rather than wrapping to a negative one.
     gate.buildNumber = static_cast<int32_t>(std::clamp<int64_t>(

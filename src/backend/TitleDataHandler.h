@@ -3,7 +3,7 @@
 // offline. A malformed configuration is refused before anything is copied. An entry never replaces a
 // value of another type, a kept result or unlock record ("stats_", "unlock_"), or one of the game's own
 // keys: the service's data cannot rewrite what the device decided.
-//   auto gate = TitleDataHandler::Apply(result.data["Data"], shell->gameBuildNumber, why);
+//   auto gate = TitleDataHandler::Apply(result.data["Data"], shell->gameBuildNumber);
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/runtime/Result.h"
 
 class TitleDataHandler {
 public:
@@ -22,9 +24,8 @@ public:
         int skipped = 0;  // entries left out because their key is protected
     };
 
-    // Nothing (and nothing copied) when "CONFIG_GAME" is missing or malformed; `why` says what is wrong.
-    static std::optional<Gate> Apply(const nlohmann::json& titleData, int32_t gameBuildNumber,
-                                     std::string& why);
+    // An Unreadable error (and nothing copied) when "CONFIG_GAME" is missing or malformed.
+    static engine::Result<Gate> Apply(const nlohmann::json& titleData, int32_t gameBuildNumber);
     // True when title data may not write `key`.
     static bool IsProtectedKey(std::string_view key);
 };

@@ -7,8 +7,6 @@
 #include "engine/catalog/ContentCatalog.h"
 #include "engine/routine/Invoke.h"
 
-ENGINE_INVOKABLE(AssetLoader, Load);
-
 AssetLoader* AssetLoader::instance_ = nullptr;
 
 void AssetLoader::Awake() {
@@ -24,7 +22,7 @@ void AssetLoader::OnDestroy() {
 
 void AssetLoader::Start() {
     isDebug = GameManager::Instance() ? GameManager::Instance()->isDebug : false;
-    engine::Invoke(this, "Load", 0.2f);
+    engine::Invoke(this, &AssetLoader::Load, 0.2f);
 }
 
 void AssetLoader::Load() {

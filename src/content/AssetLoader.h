@@ -12,8 +12,8 @@
 #include "core/GameEvent.h"
 #include "engine/catalog/CatalogHandle.h"
 #include "engine/runtime/Component.h"
-#include "gameplay/Track.h"
-#include "gameplay/World.h"
+#include "records/Track.h"
+#include "records/World.h"
 
 namespace engine {
 class ContentCatalog;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/catalog/ContentCatalog.h"
-#include "gameplay/Track.h"
-#include "gameplay/World.h"
+#include "records/Track.h"
+#include "records/World.h"
 
 class ContentRecords {
 public:

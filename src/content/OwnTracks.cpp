@@ -3,7 +3,7 @@
 #include "content/ContentIds.h"
 #include "engine/catalog/AssetResolver.h"
 #include "engine/catalog/ContentCatalog.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 
 bool OwnTracks::IsOwn(const Track& track) {
     if (!engine::AssetResolver::HasCurrent()) return false;

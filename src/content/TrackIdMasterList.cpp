@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "gameplay/World.h"
+#include "records/World.h"
 
 const std::vector<std::string>& TrackIdMasterList::ReturnList(const World* world) const {
     return const_cast<TrackIdMasterList*>(this)->ReturnList(world);

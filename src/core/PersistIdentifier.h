@@ -3,32 +3,36 @@
 
 #include <string_view>
 
+// The one list of keys, in number order; the enumeration and the key names are made from it.
+#define RIFFLINE_PERSIST_IDENTIFIERS(X)      \
+    X(SETTING_MASTER_VOLUME)                 \
+    X(SETTING_MUSIC_VOLUME)                  \
+    X(SETTING_SFX_VOLUME)                    \
+    X(SETTING_FRAME_RATE)                    \
+    X(SETTING_NOTE_SPEED)                    \
+    X(SETTING_LANGUAGE)                      \
+    X(SETTING_VFX)                           \
+    X(SETTING_RESOLUTION)                    \
+    X(SETTING_FULLSCREEN)                    \
+    X(FIRST_INIT)                            \
+    X(LOGIN_METHOD)                          \
+    X(PLAYFAB_ID)                            \
+    X(ACCEPT_PRIVACY_POLICY)                 \
+    X(RATE_US_POPUP_DISABLE)                 \
+    X(RATE_US_COUNT)                         \
+    X(HIDE_UNLOCK_WORLD_POWER_METAL_BUNDLE)  \
+    X(HIDE_UNLOCK_WORLD_THRASH_METAL_BUNDLE) \
+    X(HIDE_UNLOCK_WORLD_DJENT_BUNDLE)        \
+    X(HIDE_UNLOCK_WORLD_MELODEATH_BUNDLE)    \
+    X(HIDE_UNLOCK_WORLD_BLACK_METAL_BUNDLE)  \
+    X(HIDE_UNLOCK_WORLD_HEAVY_METAL_BUNDLE)  \
+    X(SETTING_AUDIO_OFFSET)                  \
+    X(SETTING_VISUAL_OFFSET)
+
 enum class PersistIdentifier {
-    SETTING_MASTER_VOLUME = 0,
-    SETTING_MUSIC_VOLUME = 1,
-    SETTING_SFX_VOLUME = 2,
-    SETTING_FRAME_RATE = 3,
-    SETTING_NOTE_SPEED = 4,
-    SETTING_LANGUAGE = 5,
-    SETTING_VFX = 6,
-    SETTING_RESOLUTION = 7,
-    SETTING_FULLSCREEN = 8,
-    FIRST_INIT = 9,
-    LOGIN_METHOD = 10,
-    PLAYFAB_ID = 11,
-    ACCEPT_PRIVACY_POLICY = 12,
-    RATE_US_POPUP_DISABLE = 13,
-    RATE_US_COUNT = 14,
-    HIDE_UNLOCK_WORLD_POWER_METAL_BUNDLE = 15,
-    HIDE_UNLOCK_WORLD_THRASH_METAL_BUNDLE = 16,
-    HIDE_UNLOCK_WORLD_DJENT_BUNDLE = 17,
-    HIDE_UNLOCK_WORLD_MELODEATH_BUNDLE = 18,
-    HIDE_UNLOCK_WORLD_BLACK_METAL_BUNDLE = 19,
-    HIDE_UNLOCK_WORLD_HEAVY_METAL_BUNDLE = 20,
-    // The player's timing, in milliseconds (floats): taken off every press before it is judged, and
-    // the delay with which the tiles are drawn.
-    SETTING_AUDIO_OFFSET = 21,
-    SETTING_VISUAL_OFFSET = 22,
+#define RIFFLINE_PERSIST_IDENTIFIER_MEMBER(name) name,
+    RIFFLINE_PERSIST_IDENTIFIERS(RIFFLINE_PERSIST_IDENTIFIER_MEMBER)
+#undef RIFFLINE_PERSIST_IDENTIFIER_MEMBER
 };
 
 // The save key of a member: its name, exactly as spelled ("LOGIN_METHOD").

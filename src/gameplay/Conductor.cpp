@@ -23,16 +23,13 @@
 #include "gameplay/Tile.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
-#include "gameplay/Track.h"
 #include "gameplay/TrackAnnounceText.h"
 #include "gameplay/VictoryPanel.h"
+#include "records/Track.h"
 
 namespace Vellum::Music {
 
-ENGINE_INVOKABLE(Conductor, LoadTrack);
 ENGINE_INVOKABLE(Conductor, BackToMenuScene);
-ENGINE_INVOKABLE(Conductor, RestartScene);
-ENGINE_INVOKABLE(Conductor, HandleAudioLoadTimeout);
 
 namespace {
 
@@ -90,7 +87,7 @@ void Conductor::Start() {
     if (audioOffsetSeconds != 0 || visualOffsetSeconds != 0)
         engine::Log::Info("Timing offsets: audio " + std::to_string(audioOffsetSeconds * 1000.0) +
                           " ms, visual " + std::to_string(visualOffsetSeconds * 1000.0) + " ms");
-    engine::Invoke(this, "LoadTrack", 0.2f);
+    engine::Invoke(this, &Conductor::LoadTrack, 0.2f);
 }
 
 void Conductor::OnDestroy() {
@@ -173,14 +170,16 @@ void Conductor::LoadTrack() {
         selectedTileLongTemplate = tileDoubleLongTemplate;
     }
 
-    std::string error = "the track has no chart";
-    currentTrackData = selectedTrack->trackDataText
-                           ? Data::TrackData::CreateTrackFromTextAsset(*selectedTrack->trackDataText, &error)
-                           : nullptr;
-    if (!currentTrackData) {
-        GiveUp("the chart of " + selectedTrack->identifier + " cannot be read: " + error);
+    if (!selectedTrack->trackDataText) {
+        GiveUp("the chart of " + selectedTrack->identifier + " cannot be read: the track has no chart");
         return;
     }
+    auto chart = Data::TrackData::CreateTrackFromTextAsset(*selectedTrack->trackDataText);
+    if (!chart) {
+        GiveUp("the chart of " + selectedTrack->identifier + " cannot be read: " + chart.error().message);
+        return;
+    }
+    currentTrackData = *chart;
     // Every play walks its chart from the first note, whatever index the text stored.
     currentTrackData->currentNoteIndex = 0;
 
@@ -194,7 +193,8 @@ void Conductor::LoadTrack() {
                                                                      if (Conductor* conductor = self.Get())
                                                                          conductor->HandleAudioLoaded(handle);
                                                                  });
-    if (audioLoadTimeoutSeconds > 0) engine::Invoke(this, "HandleAudioLoadTimeout", audioLoadTimeoutSeconds);
+    if (audioLoadTimeoutSeconds > 0)
+        engine::Invoke(this, &Conductor::HandleAudioLoadTimeout, audioLoadTimeoutSeconds);
 
     if (TrackAnnounceText* announce = trackAnnounceText.Get()) announce->Populate(*selectedTrack);
 
@@ -207,7 +207,7 @@ void Conductor::LoadTrack() {
 }
 
 void Conductor::HandleAudioLoaded(const engine::AssetHandle& handle) {
-    engine::CancelInvoke(this, "HandleAudioLoadTimeout");
+    engine::CancelInvoke(this, &Conductor::HandleAudioLoadTimeout);
     if (!handle.succeeded() || !handle.clip()) {
         GiveUp("the audio of " + (selectedTrack ? selectedTrack->identifier : std::string("the track")) +
                " could not be loaded: " + handle.error());
@@ -536,7 +536,7 @@ void Conductor::RestartSceneInSeconds(float sec) {
     if (isLeaving_) return;
     isLeaving_ = true;
     ReleaseAudioAssetFromMemory();
-    engine::Invoke(this, "RestartScene", sec);
+    engine::Invoke(this, &Conductor::RestartScene, sec);
 }
 
 void Conductor::RestartScene() {

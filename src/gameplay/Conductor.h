@@ -25,7 +25,7 @@
 #include "engine/runtime/Template.h"
 #include "gameplay/HitTiming.h"
 #include "gameplay/TileColor.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 
 class Track;
 class TrackAnnounceText;

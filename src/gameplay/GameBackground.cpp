@@ -6,7 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/GameObject.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 
 void GameBackground::Awake() {
     if (!spriteView) spriteView = GetComponent<engine::SpriteRenderer>();

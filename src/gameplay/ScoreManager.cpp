@@ -15,11 +15,12 @@
 #include "engine/net/Json.h"
 #include "engine/time/Time.h"
 #include "gameplay/Conductor.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "gameplay/rules/Grading.h"
 #include "gameplay/rules/Judgement.h"
 #include "gameplay/rules/Scoring.h"
 #include "gameplay/rules/StreakState.h"
+#include "records/Track.h"
 
 namespace {
 engine::Ref<ScoreManager> instance;

@@ -11,7 +11,7 @@
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Math.h"
 #include "gameplay/TileColor.h"
-#include "gameplay/TileType.h"
+#include "records/TileType.h"
 
 namespace engine {
 class GameObject;

@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "engine/runtime/Object.h"
+#include "gameplay/TileActivator.h"
 
 namespace Vellum::Music {
-
-class TileActivator;
 
 struct TouchRecord {
     int32_t touchId = 0;  // the finger identifier

@@ -4,16 +4,16 @@
 
 #include "core/SaveData.h"
 #include "core/Stats.h"
-#include "engine/ui/UiTweens.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiTweens.h"
 #include "gameplay/AccuracyText.h"
 #include "gameplay/DisplayText.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 
 void TrackAnnounceText::Awake() {
     group_ = GetComponent<engine::CanvasGroup>();

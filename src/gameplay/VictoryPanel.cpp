@@ -10,7 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTweens.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "ui/Localization.h"
 
 void VictoryPanel::Awake() {

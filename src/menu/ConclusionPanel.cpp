@@ -6,7 +6,7 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "menu/GradeBadge.h"
 #include "menu/MenuTexts.h"
 

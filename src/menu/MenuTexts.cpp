@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/AssetPaths.h"
-#include "gameplay/World.h"
+#include "records/World.h"
 #include "ui/Localization.h"
 #include "ui/SupportedLanguages.h"
 #include "ui/WordIDs.h"

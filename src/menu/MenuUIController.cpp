@@ -14,7 +14,7 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/TopBarPanel.h"
 #include "menu/TrackListPanel.h"

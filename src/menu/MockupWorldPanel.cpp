@@ -1,7 +1,7 @@
 #include "menu/MockupWorldPanel.h"
 
 #include "engine/runtime/GameObject.h"
-#include "gameplay/World.h"
+#include "records/World.h"
 #include "menu/WorldCategoryCard.h"
 
 void MockupWorldPanel::Populate() {

@@ -18,7 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "menu/GradeBadge.h"
 #include "menu/MenuUIController.h"
 #include "menu/TrackListItem.h"

@@ -1,8 +1,8 @@
 #include "menu/TrackLock.h"
 
 #include "core/SaveData.h"
-#include "gameplay/Track.h"
-#include "gameplay/World.h"
+#include "records/Track.h"
+#include "records/World.h"
 
 bool TrackLock::IsFreeWorld(const World* world) {
     return world && (world->worldId == "free" || world->worldId == "debug");

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "gameplay/Track.h"
+#include "records/Track.h"
 
 std::string TrackSearch::Fold(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;

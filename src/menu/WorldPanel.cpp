@@ -4,7 +4,7 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
-#include "gameplay/World.h"
+#include "records/World.h"
 #include "menu/WorldCategoryCard.h"
 
 void WorldPanel::Populate() {

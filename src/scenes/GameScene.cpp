@@ -69,17 +69,17 @@
 #include "gameplay/TileArea.h"
 #include "gameplay/TileRecycler.h"
 #include "gameplay/TouchManager.h"
-#include "gameplay/Track.h"
 #include "gameplay/TrackAnnounceText.h"
-#include "gameplay/TrackData.h"
 #include "gameplay/VictoryPanel.h"
 #include "gameplay/rules/HealthMana.h"
+#include "kit/GameLayout.h"
+#include "kit/HudLayout.h"
 #include "menu/settings/PlayerActionSet.h"
+#include "records/Track.h"
+#include "records/TrackData.h"
 #include "scenes/Scenes.h"
 #include "scenes/templates/GameHud.h"
-#include "scenes/templates/GameLayout.h"
 #include "scenes/templates/GameTemplates.h"
-#include "scenes/templates/HudLayout.h"
 #include "scenes/templates/TransitionGateTemplate.h"
 #include "ui/PausePanel.h"
 #include "ui/SfxLibrary.h"
@@ -171,7 +171,7 @@ std::shared_ptr<const Track> DebugTrack() {
         t->trackDataText =
             std::make_shared<const engine::TextAsset>(engine::TextAsset{DEBUG_TRACK_ID, text.str()});
         float lengthSeconds = DEBUG_TRACK_TAIL_SECONDS;
-        if (auto chart = Data::TrackData::CreateTrackFromText(text.str()))
+        if (auto chart = Data::TrackData::CreateTrackFromText(text.str()).ValueOr(nullptr))
             for (const Data::Note& n : chart->notes)
                 lengthSeconds =
                     std::max(lengthSeconds, n.offsetSeconds + n.longNoteDuration + DEBUG_TRACK_TAIL_SECONDS);

@@ -18,9 +18,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/Scenes.h"
+#include "scenes/VersionLabel.h"
 #include "scenes/StartupContentCheck.h"
 #include "scenes/StartupServices.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/DownloadPanel.h"
 #include "ui/DownloadProgressDetails.h"
 #include "ui/LaunchLoadingBar.h"
@@ -167,7 +168,7 @@ void BuildIntro(engine::Scene&) {
     splash->storePageUrl = UiKit::StorePageUrl();
     splash->openSFX.sfxToPlay = SfxLibrary::Get("whoosh");
 
-    UiKit::VersionLabel(canvas);
+    AddVersionLabel(canvas);
 
     // Sign-in, then the content check.
     const StartupServices& services = StartupServices::Get();

@@ -18,7 +18,7 @@
 #include "backend/PlayFabClient.h"
 #include "content/AssetLoader.h"
 #include "content/BackgroundMusicManager.h"
-#include "content/HintList.h"
+#include "records/HintList.h"
 #include "content/TrackIdMasterList.h"
 #include "core/AssetPaths.h"
 #include "core/GameEventListener.h"
@@ -36,7 +36,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "menu/CachePlayerData.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
@@ -44,11 +44,14 @@
 #include "menu/TrackListPanel.h"
 #include "menu/WorldPanel.h"
 #include "menu/settings/SettingsScreen.h"
+#include "records/HintList.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
-#include "scenes/templates/HudLayout.h"
+#include "scenes/VersionLabel.h"
+#include "kit/HudLayout.h"
 #include "scenes/templates/MenuTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/MainPanel.h"
 #include "ui/SFX.h"
 #include "ui/Screenshot.h"
@@ -168,7 +171,7 @@ void BuildMenu(engine::Scene&) {
     musicSource->SetLoop(true);
     musicObject->AddComponent<BackgroundMusicManager>()->audioSource = musicSource;
 
-    UiKit::VersionLabel(canvas);
+    AddVersionLabel(canvas);
     SettingsScreen::Build();
 
     // Store screenshots of the menu, one per language, on the space key.

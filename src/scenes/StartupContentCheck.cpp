@@ -11,6 +11,7 @@
 #include "ui/Localization.h"
 #include "ui/LocalizedText.h"
 #include "ui/PopupSpawner.h"
+#include "ui/ServiceUnreachablePopup.h"
 #include "ui/SimplePopupPanel.h"
 #include "ui/TwoChoicePopupPanel.h"
 
@@ -22,15 +23,6 @@ StartupServices& StartupServices::Get() {
 }  // namespace scenes
 
 namespace {
-
-void SetCaption(engine::Button* button, WordIDs word) {
-    engine::GameObject* label = button->gameObject().FindChild("Label");
-    if (!label) return;
-    if (auto* localized = label->GetComponent<LocalizedText>()) {
-        localized->wordId = word;
-        localized->Refresh();
-    }
-}
 
 bool HasCatalog() {
     return engine::AssetResolver::HasCurrent() &&
@@ -48,9 +40,8 @@ void StartupContentCheck::Begin() {
 void StartupContentCheck::OpenAndCheck() {
     const auto& services = scenes::StartupServices::Get();
     if (services.openCatalog) {
-        std::string error;
-        if (!services.openCatalog(error)) {
-            engine::Log::Error("The content catalog cannot be opened: " + error);
+        if (auto opened = services.openCatalog(); !opened) {
+            engine::Log::Error("The content catalog cannot be opened: " + opened.error().message);
             ShowFailure();
             return;
         }
@@ -62,9 +53,8 @@ void StartupContentCheck::BeginOffline() {
     offline_ = true;
     const auto& services = scenes::StartupServices::Get();
     if (services.openOfflineCatalog) {
-        std::string error;
-        if (!services.openOfflineCatalog(error))
-            engine::Log::Error("No content on this device to play: " + error);
+        if (auto opened = services.openOfflineCatalog(); !opened)
+            engine::Log::Error("No content on this device to play: " + opened.error().message);
     }
     if (PopupSpawner* spawner = PopupSpawner::Instance()) {
         SimplePopupPanel* popup = spawner->SpawnSimplePopup();
@@ -106,38 +96,30 @@ void StartupContentCheck::Update() {
 void StartupContentCheck::ShowFailure() {
     waitingForDownload_ = false;
     failureShown_ = true;
-    PopupSpawner* spawner = PopupSpawner::Instance();
-    if (!spawner) return;
-    TwoChoicePopupPanel* popup = spawner->SpawnTwoChoicePopup();
-    if (engine::Text* t = popup->titleText.Get()) t->text = Localization::GetText(WordIDs::ERROR);
-    if (engine::Text* t = popup->contentText.Get())
-        t->text = Localization::GetText(WordIDs::TOOLTIP_SERVICE_UNREACHABLE);
     engine::Ref<StartupContentCheck> self(this);
-    engine::Ref<TwoChoicePopupPanel> ref(popup);
-    if (engine::Button* yes = popup->buttonYes.Get()) {
-        SetCaption(yes, WordIDs::RETRY);
-        yes->onClick.AddListener([self, ref] {
-            if (TwoChoicePopupPanel* p = ref.Get(); p && !p->isClosing()) p->Close();
-            StartupContentCheck* check = self.Get();
-            if (!check) return;
-            if (DownloadManager* m = check->downloadManager.Get())
-                if (DownloadPanel* panel = m->downloadPanel.Get()) panel->Close();
-            check->Begin();
-        });
+    // Either choice first closes a download panel left open by the failed attempt.
+    auto closeDownloadPanel = [](StartupContentCheck* check) {
+        if (DownloadManager* m = check->downloadManager.Get())
+            if (DownloadPanel* panel = m->downloadPanel.Get()) panel->Close();
+    };
+    std::function<void()> offline;
+    const auto& services = scenes::StartupServices::Get();
+    if (services.offlineAvailable && services.offlineAvailable()) {
+        offline = [self, closeDownloadPanel] {
+            if (StartupContentCheck* check = self.Get()) {
+                closeDownloadPanel(check);
+                check->BeginOffline();
+            }
+        };
     }
-    if (engine::Button* no = popup->buttonNo.Get()) {
-        const auto& services = scenes::StartupServices::Get();
-        no->gameObject().SetActive(services.offlineAvailable && services.offlineAvailable());
-        SetCaption(no, WordIDs::PLAY_OFFLINE);
-        no->onClick.AddListener([self, ref] {
-            if (TwoChoicePopupPanel* p = ref.Get(); p && !p->isClosing()) p->Close();
-            StartupContentCheck* check = self.Get();
-            if (!check) return;
-            if (DownloadManager* m = check->downloadManager.Get())
-                if (DownloadPanel* panel = m->downloadPanel.Get()) panel->Close();
-            check->BeginOffline();
-        });
-    }
+    ServiceUnreachablePopup::Show(
+        [self, closeDownloadPanel] {
+            if (StartupContentCheck* check = self.Get()) {
+                closeDownloadPanel(check);
+                check->Begin();
+            }
+        },
+        std::move(offline));
 }
 
 void StartupContentCheck::GoOn() {

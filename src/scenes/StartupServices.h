@@ -7,11 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "engine/runtime/Result.h"
+
 namespace scenes {
 
 struct StartupServices {
-    std::function<bool(std::string& error)> openCatalog;
-    std::function<bool(std::string& error)> openOfflineCatalog;
+    std::function<engine::Result<void>()> openCatalog;
+    std::function<engine::Result<void>()> openOfflineCatalog;
     std::function<bool()> offlineAvailable;
     bool serviceOnThisDevice = true;  // the embedded service: no network needed to sign in
 

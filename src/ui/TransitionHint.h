@@ -3,12 +3,12 @@
 // StartLoadingBarAnimation(d) fills it exactly d seconds after the call. HideAll fades the hint out.
 #pragma once
 
-#include "content/HintList.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "records/HintList.h"
 
 class TransitionHint : public engine::Component {
 public:

@@ -18,8 +18,8 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
-#include "gameplay/TrackData.h"
-#include "scenes/templates/GameLayout.h"
+#include "kit/GameLayout.h"
+#include "records/TrackData.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(AutoplayTest, EveryNoteOfTheSampleChartIsPerfectWithTheSameScoreOfTheRulesAtEveryFrameRate) {
     const std::string text = ReadChart("sample_riff.json");
-    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(text);
+    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(text).ValueOr(nullptr);
     ASSERT_TRUE(chart);
     const int notes = static_cast<int>(chart->notes.size());
     ASSERT_GE(notes, 300);
@@ -143,7 +143,7 @@ TEST_F(AutoplayTest, PressesPastTheHitAreaMissEveryNoteAndEachMissCostsItsDamage
 
 TEST_F(AutoplayTest, APauseAnywhereStopsTheTrackTimeAndEveryTileAndTheRestOfThePlayIsStillPerfect) {
     const std::string text = ReadChart("debug_track.json");
-    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(text);
+    auto chart = Vellum::Music::Data::TrackData::CreateTrackFromText(text).ValueOr(nullptr);
     ASSERT_TRUE(chart);
     for (int64_t pauseAt : {200, 457}) {
         SCOPED_TRACE(pauseAt);

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include "RifflineBuildPaths.h"
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "RifflineBuildPaths.h"
 #include "app/CommandLine.h"
 #include "core/SaveData.h"
 #include "support/TempFolder.h"
@@ -21,10 +20,9 @@ int RunRiffline(const std::string& args) {
 }
 
 TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnesWithAMessage) {
-    std::string error;
-    auto cl = CommandLine::Parse({"--headless", "--frames", "60", "--fps", "144", "--data-dir", "/d", "--cache-dir", "/c"},
-                                 error);
-    ASSERT_TRUE(cl) << error;
+    auto cl = CommandLine::Parse(
+        {"--headless", "--frames", "60", "--fps", "144", "--data-dir", "/d", "--cache-dir", "/c"});
+    ASSERT_TRUE(cl) << cl.error().message;
     EXPECT_TRUE(cl->headless);
     EXPECT_EQ(cl->frames, 60);
     EXPECT_EQ(cl->fps, 144);
@@ -32,8 +30,8 @@ TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnesWithAMessage) {
     EXPECT_EQ(cl->cacheDir, "/c");
     EXPECT_FALSE(cl->frameRate) << "the setting decides";
     for (const auto& [given, rate] : {std::pair{"vsync", -1}, {"unlimited", 0}, {"144", 144}, {"240", 240}}) {
-        auto desktop = CommandLine::Parse({"--frame-rate", given}, error);
-        ASSERT_TRUE(desktop) << error;
+        auto desktop = CommandLine::Parse({"--frame-rate", given});
+        ASSERT_TRUE(desktop) << desktop.error().message;
         EXPECT_EQ(desktop->frameRate, rate) << given;
     }
 
@@ -48,9 +46,10 @@ TEST(CommandLineTest, ParsesOptionsAndRefusesBadOnesWithAMessage) {
         {{"--bogus"}, "unknown option '--bogus'"},
     };
     for (const auto& [args, message] : bad) {
-        error.clear();
-        EXPECT_FALSE(CommandLine::Parse(args, error));
-        EXPECT_NE(error.find(message), std::string::npos) << error;
+        auto refused = CommandLine::Parse(args);
+        ASSERT_FALSE(refused) << message;
+        EXPECT_EQ(refused.error().code, engine::ErrorCode::InvalidArgument);
+        EXPECT_NE(refused.error().message.find(message), std::string::npos) << refused.error().message;
     }
 }
 
@@ -71,11 +70,10 @@ TEST(CommandLineTest, HeadlessRunWritesTheFirstRunDefaultsIntoTheDataFolderAndEx
 }
 
 TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
-    std::string error;
     auto cl = CommandLine::Parse({"--headless", "--autoplay", "--chart", "c.json", "--audio-seconds", "12.5",
-                                  "--press-offset-ms", "-20", "--note-speed", "2.5", "--fps", "30", "--difficulty", "6"},
-                                 error);
-    ASSERT_TRUE(cl) << error;
+                                  "--press-offset-ms", "-20", "--note-speed", "2.5", "--fps", "30",
+                                  "--difficulty", "6"});
+    ASSERT_TRUE(cl) << cl.error().message;
     EXPECT_TRUE(cl->autoplay);
     EXPECT_EQ(cl->chartFile, "c.json");
     EXPECT_EQ(cl->audioSeconds, 12.5);
@@ -86,39 +84,46 @@ TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
     const std::pair<std::vector<std::string>, std::string> bad[] = {
         {{"--autoplay", "--chart", "c.json"}, "--autoplay runs only with --headless"},
         {{"--headless", "--autoplay"}, "--autoplay needs either --chart FILE or --track ID"},
-        {{"--headless", "--autoplay", "--chart", "c.json", "--track", "t"}, "either --chart FILE or --track ID"},
+        {{"--headless", "--autoplay", "--chart", "c.json", "--track", "t"},
+         "either --chart FILE or --track ID"},
         {{"--window", "wide"}, "size like 1280x720"},
         {{"--offline", "--server", "http://127.0.0.1:1"}, "--offline goes with"},
         {{"--screenshot-at", "3"}, "goes with --screenshot FILE"},
         {{"--headless", "--chart", "c.json"}, "go with --autoplay"},
         {{"--headless", "--autoplay", "--chart", "c", "--note-speed", "0"}, "--note-speed needs"},
         {{"--headless", "--autoplay", "--chart", "c", "--audio-seconds", "-1"}, "--audio-seconds needs"},
-        {{"--headless", "--autoplay", "--chart", "c", "--press-offset-ms", "soon"}, "--press-offset-ms needs"},
+        {{"--headless", "--autoplay", "--chart", "c", "--press-offset-ms", "soon"},
+         "--press-offset-ms needs"},
     };
     for (const auto& [args, message] : bad) {
-        error.clear();
-        EXPECT_FALSE(CommandLine::Parse(args, error));
-        EXPECT_NE(error.find(message), std::string::npos) << error;
+        auto refused = CommandLine::Parse(args);
+        ASSERT_FALSE(refused) << message;
+        EXPECT_EQ(refused.error().code, engine::ErrorCode::InvalidArgument);
+        EXPECT_NE(refused.error().message.find(message), std::string::npos) << refused.error().message;
     }
 }
 
 TEST(CommandLineTest, AutoplayPrintsTheResultOfTheChartAsJsonOrFailsWithAMessage) {
     testsupport::TempFolder data;
-    const std::string folders = " --data-dir " + data.path().string() + " --cache-dir " + (data.path() / "cache").string();
+    const std::string folders =
+        " --data-dir " + data.path().string() + " --cache-dir " + (data.path() / "cache").string();
     const std::string chart = std::string(RIFFLINE_SOURCE_DIR) + "/assets/charts/debug_track.json";
     const std::string out = (data.path() / "out.json").string();
-    const std::string command = std::string(RIFFLINE_BINARY_DIR) + "/riffline --headless --autoplay --fps 30 --chart " +
-                                chart + folders + " >" + out + " 2>/dev/null";
+    const std::string command = std::string(RIFFLINE_BINARY_DIR) +
+                                "/riffline --headless --autoplay --fps 30 --chart " + chart + folders + " >" +
+                                out + " 2>/dev/null";
     ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0);
     std::ifstream in(out);
     std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(json.rfind("{\"fair\":0,\"good\":0,\"maxStreak\":79,\"missed\":0,\"offsets\":[", 0), 0u) << json;
+    EXPECT_EQ(json.rfind("{\"fair\":0,\"good\":0,\"maxStreak\":79,\"missed\":0,\"offsets\":[", 0), 0u)
+        << json;
     EXPECT_NE(json.find("\"perfect\":79"), std::string::npos);
 
     const std::string broken = (data.path() / "broken.json").string();
     std::ofstream(broken) << "{\"notes\": 3}";
     EXPECT_EQ(RunRiffline("--headless --autoplay --chart " + broken + folders), 1);
-    EXPECT_EQ(RunRiffline("--headless --autoplay --chart " + (data.path() / "absent.json").string() + folders), 1);
+    EXPECT_EQ(
+        RunRiffline("--headless --autoplay --chart " + (data.path() / "absent.json").string() + folders), 1);
 }
 
 }  // namespace

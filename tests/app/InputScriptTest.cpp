@@ -20,7 +20,6 @@ namespace {
 using Kind = InputScriptStep::Kind;
 
 TEST(InputScriptTest, ParsesEveryCommand) {
-    std::string error;
     const auto steps = InputScript::Parse(
         "# a comment\n"
         "at 6\n"
@@ -37,9 +36,8 @@ TEST(InputScriptTest, ParsesEveryCommand) {
         "screenshot shots/menu.png\n"
         "log \"done\"\n"
         "\n"
-        "quit\n",
-        error);
-    ASSERT_TRUE(steps) << error;
+        "quit\n");
+    ASSERT_TRUE(steps) << steps.error().message;
     ASSERT_EQ(steps->size(), 14u);
     const auto& s = *steps;
     EXPECT_EQ(s[0].kind, Kind::At);
@@ -83,9 +81,9 @@ TEST(InputScriptTest, ABadLineIsNamed) {
         {"jump\n", "line 1: unknown command 'jump'"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(InputScript::Parse(c.script, error)) << c.script;
-        EXPECT_EQ(error, c.error);
+        const auto steps = InputScript::Parse(c.script);
+        ASSERT_FALSE(steps) << c.script;
+        EXPECT_EQ(steps.error().message, c.error);
     }
 }
 

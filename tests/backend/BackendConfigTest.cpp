@@ -31,13 +31,13 @@ TEST(BackendConfigTest, CommandLine) {
         {{"--title="}, false, false, "", ""},
     };
     for (const Case& c : cases) {
-        std::string error;
-        auto config = BackendConfig::FromArgs(c.args, error);
+        auto config = BackendConfig::FromArgs(c.args);
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
-        ASSERT_EQ(config.has_value(), c.ok) << joined << error;
+        ASSERT_EQ(config.ok(), c.ok) << joined << (config ? "" : config.error().message);
         if (!config) {
-            EXPECT_FALSE(error.empty()) << joined;
+            EXPECT_FALSE(config.error().message.empty()) << joined;
+            EXPECT_EQ(config.error().code, engine::ErrorCode::InvalidArgument) << joined;
             continue;
         }
         EXPECT_EQ(config->UsesEmbeddedServer(), c.embedded) << joined;
@@ -49,26 +49,25 @@ TEST(BackendConfigTest, CommandLine) {
 TEST(BackendConfigTest, TheCommandLineWinsOverTheConfigFile) {
     testsupport::TempFolder dir;
     const auto file = dir.path() / "backend.json";
-    std::string error;
-    auto missing = BackendConfig::Load({}, file, error);
+    auto missing = BackendConfig::Load({}, file);
     ASSERT_TRUE(missing);
     EXPECT_TRUE(missing->UsesEmbeddedServer());
 
     std::ofstream(file) << R"({"server":"https://riff.example.org","title":"FILE","caCertFile":"ca.pem"})";
-    auto fromFile = BackendConfig::Load({}, file, error);
-    ASSERT_TRUE(fromFile) << error;
+    auto fromFile = BackendConfig::Load({}, file);
+    ASSERT_TRUE(fromFile) << fromFile.error().message;
     EXPECT_EQ(fromFile->Endpoint(), "https://riff.example.org");
     EXPECT_EQ(fromFile->ToSettings().http.caCertFile, "ca.pem");
-    auto overridden = BackendConfig::Load({"--title", "ARGS"}, file, error);
-    ASSERT_TRUE(overridden) << error;
+    auto overridden = BackendConfig::Load({"--title", "ARGS"}, file);
+    ASSERT_TRUE(overridden) << overridden.error().message;
     EXPECT_EQ(overridden->Endpoint(), "https://riff.example.org");
     EXPECT_EQ(overridden->EffectiveTitleId(), "ARGS");
 
     for (const char* bad : {"not json", R"({"server":7})", R"({"server":"nope"})"}) {
         std::ofstream(file, std::ios::trunc) << bad;
-        std::string why;
-        EXPECT_FALSE(BackendConfig::Load({}, file, why)) << bad;
-        EXPECT_FALSE(why.empty()) << bad;
+        auto loaded = BackendConfig::Load({}, file);
+        ASSERT_FALSE(loaded) << bad;
+        EXPECT_FALSE(loaded.error().message.empty()) << bad;
     }
 }
 

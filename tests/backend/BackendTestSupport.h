@@ -103,8 +103,8 @@ protected:
     void StartService() {
         EmbeddedBackend::Options options = EmbeddedBackend::DefaultOptions();
         options.threads = 2;
-        std::string error;
-        ASSERT_TRUE(backend.Start(options, error)) << error;
+        auto started = backend.Start(options);
+        ASSERT_TRUE(started) << started.error().message;
         PlayFabClient::Configure(backend.ClientSettings());
     }
 

@@ -19,10 +19,9 @@ TEST_F(EmbeddedBackendTest, ListensOnLoopbackWithItsFilesInTheDataFolder) {
     EXPECT_EQ(backend.BaseUrl(), "http://127.0.0.1:" + std::to_string(backend.Port()));
     EXPECT_EQ(backend.ClientSettings().endpoint, backend.BaseUrl());
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "server" / "riffline.db"));
-    std::string error;
-    EXPECT_FALSE(backend.Start(EmbeddedBackend::DefaultOptions(), error))
-        << "a running service does not start twice";
-    EXPECT_FALSE(error.empty());
+    auto again = backend.Start(EmbeddedBackend::DefaultOptions());
+    ASSERT_FALSE(again) << "a running service does not start twice";
+    EXPECT_FALSE(again.error().message.empty());
 }
 
 TEST_F(EmbeddedBackendTest, KeepsPlayersAndTitleAcrossRestarts) {
@@ -56,9 +55,9 @@ TEST(EmbeddedBackendStartTest, AFolderThatCannotBeCreatedIsAMessageNotACrash) {
     EmbeddedBackend backend;
     EmbeddedBackend::Options options = EmbeddedBackend::DefaultOptions();
     options.dataFolder = blocker / "server";
-    std::string error;
-    EXPECT_FALSE(backend.Start(options, error));
-    EXPECT_FALSE(error.empty());
+    auto started = backend.Start(options);
+    ASSERT_FALSE(started);
+    EXPECT_FALSE(started.error().message.empty());
     EXPECT_FALSE(backend.IsRunning());
 }
 

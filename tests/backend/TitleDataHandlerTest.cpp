@@ -41,9 +41,8 @@ TEST_F(TitleDataHandlerTest, TheGateFollowsMaintenanceAndTheLowestBuildNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
-        std::string why;
-        auto gate = TitleDataHandler::Apply(Data(c.config), 7, why);
-        ASSERT_TRUE(gate) << why;
+        auto gate = TitleDataHandler::Apply(Data(c.config), 7);
+        ASSERT_TRUE(gate) << gate.error().message;
         EXPECT_EQ(gate->isMaintenance, c.maintenance);
         EXPECT_EQ(gate->isOldVersion, c.old);
         EXPECT_EQ(SaveData::Store().LoadString("track_a", ""), R"({"gradeC":1})");
@@ -60,13 +59,12 @@ TEST_F(TitleDataHandlerTest, AMalformedConfigurationCopiesNothing) {
                              R"({"maintenance":false,"version":"1","buildNumber":1.5})"};
     for (const char* config : configs) {
         SCOPED_TRACE(config);
-        std::string why;
-        EXPECT_FALSE(TitleDataHandler::Apply(Data(config), 7, why));
-        EXPECT_FALSE(why.empty());
+        auto gate = TitleDataHandler::Apply(Data(config), 7);
+        ASSERT_FALSE(gate);
+        EXPECT_FALSE(gate.error().message.empty());
         EXPECT_FALSE(SaveData::Store().HasKey("track_a"));
     }
-    std::string why;
-    EXPECT_FALSE(TitleDataHandler::Apply(json{{"track_a", "{}"}}, 7, why)) << "no CONFIG_GAME at all";
+    EXPECT_FALSE(TitleDataHandler::Apply(json{{"track_a", "{}"}}, 7)) << "no CONFIG_GAME at all";
     EXPECT_FALSE(SaveData::Store().HasKey("track_a"));
 }
 
@@ -82,9 +80,8 @@ TEST_F(TitleDataHandlerTest, TheServiceCannotOverwriteTheGamesOwnValues) {
     data["PLAYFAB_ID"] = "someone-else";
     data["custom_counter"] = "text now";
     data["pendingTrackResults"] = "[]";
-    std::string why;
-    auto gate = TitleDataHandler::Apply(data, 7, why);
-    ASSERT_TRUE(gate) << why;
+    auto gate = TitleDataHandler::Apply(data, 7);
+    ASSERT_TRUE(gate) << gate.error().message;
     EXPECT_EQ(store.LoadString("stats_song", ""), R"({"score":1})");
     EXPECT_FALSE(store.HasKey("unlock_song"));
     EXPECT_EQ(store.LoadEnum("LOGIN_METHOD", LoginMethod::NO_METHOD), LoginMethod::GOOGLE);

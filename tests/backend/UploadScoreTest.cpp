@@ -19,7 +19,7 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "gameplay/ScoreManager.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "content/AssetLoader.h"
 #include "content/ContentIds.h"
-#include "content/HintList.h"
 #include "content/TrackIdMasterList.h"
+#include "records/HintList.h"
 
 namespace {
 

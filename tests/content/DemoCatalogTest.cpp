@@ -1,6 +1,5 @@
 // Checks the catalog a clean build produces (in the build folder's content/) and the import command.
 #include <gtest/gtest.h>
-#include "RifflineBuildPaths.h"
 
 #include <chrono>
 #include <cmath>
@@ -8,11 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
+#include "RifflineBuildPaths.h"
 #include "content/AssetLoader.h"
 #include "content/ContentIds.h"
 #include "content/ContentRecords.h"
@@ -25,7 +24,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -60,10 +59,11 @@ protected:
 TEST_F(DemoCatalogTest, EveryTrackIsPlayableAndTheCatalogHasItsShape) {
     std::vector<std::shared_ptr<const Track>> tracks;
     std::vector<std::shared_ptr<const World>> worlds;
-    auto h = catalog.LoadAssets({ContentIds::TRACKS_LABEL, ContentIds::WORLDS_LABEL}, [&](const engine::LoadedAsset& a) {
-        if (auto t = a.As<Track>()) tracks.push_back(t);
-        if (auto w = a.As<World>()) worlds.push_back(w);
-    });
+    auto h = catalog.LoadAssets({ContentIds::TRACKS_LABEL, ContentIds::WORLDS_LABEL},
+                                [&](const engine::LoadedAsset& a) {
+                                    if (auto t = a.As<Track>()) tracks.push_back(t);
+                                    if (auto w = a.As<World>()) worlds.push_back(w);
+                                });
     WaitFor(h);
     ASSERT_TRUE(h.succeeded()) << h.error();
     std::set<std::string> worldIds;
@@ -72,21 +72,22 @@ TEST_F(DemoCatalogTest, EveryTrackIsPlayableAndTheCatalogHasItsShape) {
         EXPECT_TRUE(w->backgroundSprite && w->iconSprite && fs::exists(w->iconSprite->texture)) << w->worldId;
         EXPECT_EQ(w->isDebug, w->worldId == "debug");
     }
-    EXPECT_EQ(worldIds, (std::set<std::string>{"free", "debug", "power_metal", "thrash_metal", "djent", "melodeath",
-                                               "black_metal", "heavy_metal"}));
+    EXPECT_EQ(worldIds, (std::set<std::string>{"free", "debug", "power_metal", "thrash_metal", "djent",
+                                               "melodeath", "black_metal", "heavy_metal"}));
     ASSERT_GE(tracks.size(), 12u);
     std::map<std::string, int> perWorld;
     bool bigTiles = false, normalTiles = false, defaultTrack = false;
     for (const auto& t : tracks) {
         SCOPED_TRACE(t->identifier);
         ++perWorld[t->world->worldId];
-        EXPECT_EQ(t->world, *std::find_if(worlds.begin(), worlds.end(), [&](auto& w) { return w->worldId == t->world->worldId; }));
+        EXPECT_EQ(t->world, *std::find_if(worlds.begin(), worlds.end(),
+                                          [&](auto& w) { return w->worldId == t->world->worldId; }));
         EXPECT_TRUE(t->difficulty >= 1 && t->difficulty <= 10);
         bigTiles |= t->difficulty <= 6;
         normalTiles |= t->difficulty >= 7;
         defaultTrack |= t->identifier == ContentIds::DEFAULT_MUSIC_TRACK && t->world->worldId == "free";
         ASSERT_TRUE(t->artworkSprite);
-        auto chart = TrackData::CreateTrackFromTextAsset(*t->trackDataText);
+        auto chart = TrackData::CreateTrackFromTextAsset(*t->trackDataText).ValueOr(nullptr);
         ASSERT_TRUE(chart);
         ASSERT_FALSE(chart->notes.empty());
         auto audio = catalog.LoadAsset(ContentIds::Audio(t->identifier));
@@ -128,7 +129,8 @@ TEST_F(DemoCatalogTest, AssetLoaderHidesDebugRecordsAndOrdersWorlds) {
         engine::Runtime runtime;
         auto* loader = engine::GameObject::Create("loader")->AddComponent<AssetLoader>();
         loader->catalog = &catalog;
-        EXPECT_FALSE(loader->LoadedWorlds() || loader->LoadedTracks() || loader->GetTracksWithCategory("free"));
+        EXPECT_FALSE(loader->LoadedWorlds() || loader->LoadedTracks() ||
+                     loader->GetTracksWithCategory("free"));
         loader->Load();  // and once more from Start, 0.2 s later: the second load replaces the first
         for (int i = 0; i < 60000 && !loader->isLoaded; ++i) {
             runtime.Step(1.0 / 60);
@@ -157,20 +159,30 @@ void WriteClicks(const fs::path& file, const std::vector<double>& at, double sec
     }
     for (double t : at)
         for (int i = 0; i < 2000; ++i)
-            samples[static_cast<size_t>(t * rate) + i] += static_cast<int16_t>(20000 * std::exp(-i / 400.0) * std::sin(i * 0.35));
+            samples[static_cast<size_t>(t * rate) + i] +=
+                static_cast<int16_t>(20000 * std::exp(-i / 400.0) * std::sin(i * 0.35));
     std::ofstream out(file, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
     out << "RIFF";
     u32(36 + static_cast<uint32_t>(samples.size() * 2));
     out << "WAVEfmt ";
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
     out << "data";
     u32(static_cast<uint32_t>(samples.size() * 2));
-    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    out.write(reinterpret_cast<const char*>(samples.data()),
+              static_cast<std::streamsize>(samples.size() * 2));
 }
 
-int RunTool(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int RunTool(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 TEST(ImportTest, ClicksBecomeNotesAtTheirOnsetsAndBadSourcesAreRefused) {
     if (!fs::exists(TOOL)) GTEST_SKIP() << "riffline-content has not been built";
@@ -179,13 +191,17 @@ TEST(ImportTest, ClicksBecomeNotesAtTheirOnsetsAndBadSourcesAreRefused) {
     for (double t = 1.0; t < 19; t += 0.75) clicks.push_back(t);
     WriteClicks(folder.path() / "clicks.wav", clicks, 21);
     const std::string tool = TOOL.string(), out = (folder.path() / "user").string();
-    const std::string base = tool + " import " + (folder.path() / "clicks.wav").string() + " --title 'My Clicks' --artist Me --out " + out;
+    const std::string base = tool + " import " + (folder.path() / "clicks.wav").string() +
+                             " --title 'My Clicks' --artist Me --out " + out;
     struct Case {
         std::string command;
         bool ok;
     };
-    for (const Case& c : {Case{base + " --world nowhere", false}, Case{tool + " import /no/such.wav --world free --title T --artist A --out " + out, false},
-                          Case{base + " --world free --difficulty 11", false}, Case{base + " --world free --difficulty 6", true}})
+    for (const Case& c :
+         {Case{base + " --world nowhere", false},
+          Case{tool + " import /no/such.wav --world free --title T --artist A --out " + out, false},
+          Case{base + " --world free --difficulty 11", false},
+          Case{base + " --world free --difficulty 6", true}})
         EXPECT_EQ(RunTool(c.command) == 0, c.ok) << c.command;
 
     engine::Log::SetEchoToStderr(false);
@@ -195,19 +211,22 @@ TEST(ImportTest, ClicksBecomeNotesAtTheirOnsetsAndBadSourcesAreRefused) {
     ASSERT_TRUE(catalog.Initialize(BUILT.string()));
     ASSERT_TRUE(catalog.AddCatalog(out));  // the player's content joins the demo catalog
     std::shared_ptr<const Track> track;
-    auto h = ContentRecords::FindTrack(catalog, "my_clicks", [&](std::shared_ptr<const Track> t) { track = t; });
+    auto h =
+        ContentRecords::FindTrack(catalog, "my_clicks", [&](std::shared_ptr<const Track> t) { track = t; });
     WaitFor(h);
     ASSERT_TRUE(track);
     EXPECT_EQ(track->world->worldId, "free");
-    auto chart = TrackData::CreateTrackFromTextAsset(*track->trackDataText);
+    auto chart = TrackData::CreateTrackFromTextAsset(*track->trackDataText).ValueOr(nullptr);
     ASSERT_TRUE(chart);
     ASSERT_EQ(chart->notes.size(), clicks.size());
-    for (size_t i = 0; i < clicks.size(); ++i) EXPECT_NEAR(chart->notes[i].offsetSeconds, clicks[i], 0.012) << i;
+    for (size_t i = 0; i < clicks.size(); ++i)
+        EXPECT_NEAR(chart->notes[i].offsetSeconds, clicks[i], 0.012) << i;
 
     // A hand-edited chart with a note beyond the audio's end is refused when building.
     std::ofstream(folder.path() / "user" / "tracks" / "my_clicks" / "chart.json")
         << R"({"identifier":"my_clicks","bpm":0,"notes":[{"offsetSeconds":99.0,"lane":1,"noteType":"short"}]})";
-    EXPECT_NE(RunTool(tool + " build --out " + (folder.path() / "built").string() + " --user-content " + out), 0);
+    EXPECT_NE(RunTool(tool + " build --out " + (folder.path() / "built").string() + " --user-content " + out),
+              0);
 }
 
 }  // namespace

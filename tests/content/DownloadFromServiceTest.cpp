@@ -34,8 +34,8 @@ protected:
         // The backend client keeps up to two connections open; the downloads need a request thread more.
         EmbeddedBackend::Options options = EmbeddedBackend::DefaultOptions();
         options.threads = 4;
-        std::string error;
-        ASSERT_TRUE(backend.Start(options, error)) << error;
+        auto started = backend.Start(options);
+        ASSERT_TRUE(started) << started.error().message;
         PlayFabClient::Configure(backend.ClientSettings());
         SignIn();
         content = MakeContent(dir.path() / "built");
@@ -47,10 +47,9 @@ protected:
         ASSERT_TRUE(login.result.has_value());
     }
     EmbeddedContent::Report Publish() {
-        std::string error;
-        auto report = EmbeddedContent::Publish(backend, content.folder, error);
-        EXPECT_TRUE(report) << error;
-        return report.value_or(EmbeddedContent::Report{});
+        auto report = EmbeddedContent::Publish(backend, content.folder);
+        EXPECT_TRUE(report) << report.error().message;
+        return report.ValueOr(EmbeddedContent::Report{});
     }
     // A catalog with the storage providers, reading the published catalog (on the main thread).
     std::unique_ptr<engine::ContentCatalog> OpenCatalog(const std::string& location = "playfab://catalog.json") {
@@ -227,15 +226,17 @@ TEST_F(DownloadFromServiceTest, BackendFailuresCompleteTheDownloadAsFailed) {
 }
 
 TEST_F(DownloadFromServiceTest, PublishingNeedsARunningServiceAndPacksThatMatchTheirCatalog) {
-    std::string error;
     auto pack = content.packs[1];
     downloadtest::WriteFile(content.folder / pack.location, "not the pack");
-    EXPECT_FALSE(EmbeddedContent::Publish(backend, content.folder, error));
-    EXPECT_NE(error.find("does not match the catalog"), std::string::npos) << error;
-    EXPECT_FALSE(EmbeddedContent::Publish(backend, dir.path() / "nowhere", error));
+    auto mismatched = EmbeddedContent::Publish(backend, content.folder);
+    ASSERT_FALSE(mismatched);
+    EXPECT_NE(mismatched.error().message.find("does not match the catalog"), std::string::npos)
+        << mismatched.error().message;
+    EXPECT_FALSE(EmbeddedContent::Publish(backend, dir.path() / "nowhere"));
     backend.Stop();
-    EXPECT_FALSE(EmbeddedContent::Publish(backend, content.folder, error));
-    EXPECT_NE(error.find("not running"), std::string::npos) << error;
+    auto stopped = EmbeddedContent::Publish(backend, content.folder);
+    ASSERT_FALSE(stopped);
+    EXPECT_NE(stopped.error().message.find("not running"), std::string::npos) << stopped.error().message;
 }
 
 }  // namespace

@@ -32,9 +32,9 @@
 #include "gameplay/ScoreText.h"
 #include "gameplay/StatsBar.h"
 #include "gameplay/StreakText.h"
-#include "gameplay/Track.h"
 #include "gameplay/TrackAnnounceText.h"
 #include "gameplay/VictoryPanel.h"
+#include "records/Track.h"
 #include "support/TempFolder.h"
 #include "ui/Localization.h"
 

@@ -9,7 +9,7 @@
 #include "content/TrackIdMasterList.h"
 #include "core/AssetPaths.h"
 #include "core/Stats.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
 #include "menu/TrackListItem.h"

@@ -90,7 +90,6 @@ protected:
 };
 
 TEST_F(EndOfPlayTest, AnAnsweredResultShowsTheVictoryAndOpensTheMenuEightAndAHalfSecondsLater) {
-    std::mutex mutex;
     TestHttpServer server([&](const httplib::Request& req, httplib::Response& res) {
         if (req.path == "/Client/LoginWithCustomID") {
             TestHttpServer::SuccessEnvelope(res,

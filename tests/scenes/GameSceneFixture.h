@@ -28,9 +28,9 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/Tile.h"
-#include "gameplay/Track.h"
+#include "records/Track.h"
 #include "scenes/Scenes.h"
-#include "scenes/templates/GameLayout.h"
+#include "kit/GameLayout.h"
 #include "support/TempFolder.h"
 
 namespace testsupport {

@@ -21,7 +21,7 @@
 #include "gameplay/StatsBar.h"
 #include "gameplay/Tile.h"
 #include "scenes/GameSceneFixture.h"
-#include "scenes/templates/HudLayout.h"
+#include "kit/HudLayout.h"
 #include "support/ScreenshotWindow.h"
 #include "support/TempFolder.h"
 

@@ -27,8 +27,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "gameplay/Track.h"
-#include "gameplay/World.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
 #include "menu/TopBarPanel.h"
@@ -37,6 +35,8 @@
 #include "menu/TrackListPanel.h"
 #include "menu/WorldCategoryCard.h"
 #include "menu/WorldPanel.h"
+#include "records/Track.h"
+#include "records/World.h"
 #include "scenes/Scenes.h"
 #include "support/TempFolder.h"
 #include "ui/Localization.h"
@@ -57,8 +57,8 @@ protected:
         SaveData::Open(data.path());
         GameSession::Options options;
         options.contentFolder = std::filesystem::path(RIFFLINE_BINARY_DIR) / "content";
-        std::string error;
-        ASSERT_TRUE(session.Start(options, error)) << error;
+        auto startedSession = session.Start(options);
+        ASSERT_TRUE(startedSession) << startedSession.error().message;
         runtime = std::make_unique<engine::Runtime>();
         auto device = std::make_unique<engine::HeadlessAudioDevice>();
         device->FollowPlatform(platform);
@@ -88,7 +88,7 @@ protected:
         for (int i = 0; i < frames; ++i) runtime->Step(platform.BeginFrame());
     }
     bool WaitForFirstScreen() {
-        return StepUntil([this] {
+        return StepUntil([] {
             return controller() &&
                    !engine::SceneManager::ActiveScene()->FindRootObject("GateCanvas")->activeSelf();
         });

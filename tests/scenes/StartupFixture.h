@@ -53,9 +53,9 @@ struct GameStart {
         GameSession::Options options;
         options.signInAtStart = false;
         options.backendArgs = std::move(backendArgs);
-        std::string error;
-        started = session.Start(options, error);
-        EXPECT_TRUE(started) << error;
+        auto startedSession = session.Start(options);
+        started = startedSession.ok();
+        EXPECT_TRUE(started) << (started ? "" : startedSession.error().message);
         if (beforeIntro) beforeIntro(session);
         wiring = std::make_unique<StartupWiring>(session);
         runtime = std::make_unique<engine::Runtime>();

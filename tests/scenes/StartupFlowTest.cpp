@@ -105,7 +105,9 @@ TEST(StartupFlowTest, MaintenanceAndANewerBuildStopAtTheirPopups) {
         {R"({"maintenance":true,"version":"9.9","buildNumber":1})", WordIDs::TOOLTIP_MAINTENANCE},
         {R"({"maintenance":false,"version":"9.9","buildNumber":1000})", WordIDs::TOOLTIP_OLD_VERSION},
     };
-    for (const auto& [config, text] : cases) {
+    for (const auto& testCase : cases) {
+        const std::string& config = testCase.first;
+        const WordIDs text = testCase.second;
         SCOPED_TRACE(config);
         testsupport::TempFolder folder;
         GameStart game(folder.path(), {}, [&](GameSession& s) { SetConfig(s, config); });
@@ -135,8 +137,8 @@ TEST(StartupFlowTest, AStoppedServiceIsSaidAndARetryAfterItIsBackCompletesTheSta
     EmbeddedBackend::Options options = EmbeddedBackend::DefaultOptions();
     options.dataFolder = serviceFolder.path();
     options.threads = 2;
-    std::string error;
-    ASSERT_TRUE(service->Start(options, error)) << error;
+    auto startedService = service->Start(options);
+    ASSERT_TRUE(startedService) << startedService.error().message;
     const std::string url = service->BaseUrl();
     service->Stop();
 
@@ -158,7 +160,8 @@ TEST(StartupFlowTest, AStoppedServiceIsSaidAndARetryAfterItIsBackCompletesTheSta
 
     // The service is back (at a new address here; the client follows it).
     service = std::make_unique<EmbeddedBackend>();
-    ASSERT_TRUE(service->Start(options, error)) << error;
+    auto restarted = service->Start(options);
+    ASSERT_TRUE(restarted) << restarted.error().message;
     PlayFabClient::Configure(service->ClientSettings());
     Press(down->buttonYes.Get());
     RenamePopupPanel* name = nullptr;
@@ -177,8 +180,8 @@ TEST(StartupFlowTest, PlayingOfflineOpensTheSplashWithTheContentOnTheDevice) {
     EmbeddedBackend::Options options = EmbeddedBackend::DefaultOptions();
     options.dataFolder = serviceFolder.path();
     options.threads = 2;
-    std::string error;
-    ASSERT_TRUE(service.Start(options, error)) << error;
+    auto startedService = service.Start(options);
+    ASSERT_TRUE(startedService) << startedService.error().message;
     const std::string url = service.BaseUrl();
     service.Stop();
 

@@ -293,7 +293,7 @@ TEST_F(CommandLineTest, HelpSeedAndAdminCommands) {
     EXPECT_EQ(RunServer({"admin", "--data-dir", data, "title-data", "get", "MOTD"}, &out), 0);
     EXPECT_EQ(out, "Rock on\n");
     EXPECT_EQ(RunServer({"admin", "--data-dir", data, "news", "add", "Title", "Body"}), 0);
-    EXPECT_EQ(RunServer({"admin", "--data-dir", data, "content", "upload", "packs/news.json", RIFFLINE_TITLE_DIR "/news.json"}, &out), 0);
+    EXPECT_EQ(RunServer({"admin", "--data-dir", data, "content", "upload", "packs/news.json", std::string(RIFFLINE_TITLE_DIR) + "/news.json"}, &out), 0);
     EXPECT_NE(out.find("sha256"), std::string::npos);
     EXPECT_NE(RunServer({"admin", "--data-dir", data, "tag", "add", "NOSUCHPLAYER", "cheater"}), 0);
     EXPECT_NE(RunServer({"seed", "--title", dir.Path() + "/missing", "--data-dir", data}), 0);

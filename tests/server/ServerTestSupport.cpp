@@ -88,7 +88,11 @@ RawConnection::RawConnection(int port, const std::string& sourceAddress) {
         sockaddr_in source{};
         source.sin_family = AF_INET;
         ::inet_pton(AF_INET, sourceAddress.c_str(), &source.sin_addr);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            ::close(fd);
+            fd = -1;
+            return;
+        }
     }
     sockaddr_in target{};
     target.sin_family = AF_INET;

@@ -146,8 +146,8 @@ TEST_P(ConfiguredAppleTest, ChecksSignatureKeyIssuerAudienceAndExpiry) {
     wrongIssuer["iss"] = "https://evil.example";
     wrongAudience["aud"] = "com.other.app";
     listAudience["aud"] = {"com.other.app", "com.example.riffline"};
-    json unsigned_ = {{"alg", "none"}, {"typ", "JWT"}, {"kid", "apple-key-1"}};
-    const std::string noneToken = Base64UrlEncode(unsigned_.dump()) + "." + Base64UrlEncode(Claims("u").dump()) + ".";
+    json unsignedHeader = {{"alg", "none"}, {"typ", "JWT"}, {"kid", "apple-key-1"}};
+    const std::string noneToken = Base64UrlEncode(unsignedHeader.dump()) + "." + Base64UrlEncode(Claims("u").dump()) + ".";
     const struct {
         std::string token;
         bool accepted;

@@ -19,8 +19,8 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/UiLayout.h"
 #include "engine/ui/Utf8.h"
-#include "scenes/templates/ControlKit.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/ControlKit.h"
+#include "kit/UiKit.h"
 #include "ui/PopupPanel.h"
 #include "ui/UiSceneFixture.h"
 

@@ -20,7 +20,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Scene.h"
 #include "scenes/Scenes.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/UiKit.h"
 #include "support/TempFolder.h"
 #include "ui/Localization.h"
 #include "ui/PopupSpawner.h"

@@ -161,7 +161,7 @@ void AudioMixer::MixVoice(Voice& v, float* out, int frames, float gain) {
                 const double p = v.position + j * step - static_cast<double>(first);
                 const int i = static_cast<int>(p);
                 const auto f = static_cast<float>(p - i);
-                const float* a = &scratch_[static_cast<size_t>(i * stride)];
+                const float* a = &scratch_[static_cast<size_t>(i) * static_cast<size_t>(stride)];
                 const float* b = a + stride;
                 float l = a[0] + (b[0] - a[0]) * f;
                 float r = channels > 1 ? a[1] + (b[1] - a[1]) * f : l;

@@ -40,7 +40,24 @@ void ScheduleInvoke(Component* target, const InvokeThunk* thunk, const std::stri
         return;
     }
     Runtime& rt = Runtime::Current();
-    rt.Service<InvokeScheduler>().Add(target, thunk, name, rt.time() + delaySeconds, repeatSeconds);
+    rt.Service<InvokeScheduler>().Add(target, *thunk, name, {}, rt.time() + delaySeconds, repeatSeconds);
+}
+
+void ScheduleTypedInvoke(Component* target, InvokeThunk thunk, const MethodKey& key, float delaySeconds,
+                         float repeatSeconds) {
+    if (!target) return;
+    Runtime& rt = Runtime::Current();
+    rt.Service<InvokeScheduler>().Add(target, std::move(thunk), {}, key, rt.time() + delaySeconds,
+                                      repeatSeconds);
+}
+
+void CancelTypedInvoke(Component* target, const MethodKey& key) {
+    if (auto* s = Runtime::Current().FindService<InvokeScheduler>()) s->Cancel(target, {}, key);
+}
+
+bool IsTypedInvoking(Component* target, const MethodKey& key) {
+    auto* s = Runtime::Current().FindService<InvokeScheduler>();
+    return s && s->Has(target, {}, key);
 }
 
 }  // namespace detail
@@ -54,22 +71,30 @@ bool IsInvoking(Component* target, const std::string& name) {
     return s && s->Has(target, name);
 }
 
-void InvokeScheduler::Add(Component* target, const detail::InvokeThunk* thunk, const std::string& name,
-                          double dueTime, float repeatSeconds) {
+void InvokeScheduler::Add(Component* target, detail::InvokeThunk thunk, const std::string& name,
+                          const detail::MethodKey& key, double dueTime, float repeatSeconds) {
     (walking_ ? added_ : pending_)
-        .push_back({Ref<Component>(target), thunk, name, dueTime, repeatSeconds, false});
+        .push_back({Ref<Component>(target), std::move(thunk), name, key, dueTime, repeatSeconds, false});
 }
 
-void InvokeScheduler::Cancel(const Component* target, const std::string& name) {
+bool InvokeScheduler::Pending::Matches(const Component* t, const std::string& n,
+                                       const detail::MethodKey& k) const {
+    if (target.Get() != t) return false;
+    const bool anyCall = n.empty() && k == detail::MethodKey{};
+    return anyCall || (!n.empty() && name == n) || (n.empty() && key == k);
+}
+
+void InvokeScheduler::Cancel(const Component* target, const std::string& name, const detail::MethodKey& key) {
     for (auto* list : {&pending_, &added_})
         for (Pending& p : *list)
-            if (p.target.Get() == target && (name.empty() || p.name == name)) p.cancelled = true;
+            if (p.Matches(target, name, key)) p.cancelled = true;
 }
 
-bool InvokeScheduler::Has(const Component* target, const std::string& name) const {
+bool InvokeScheduler::Has(const Component* target, const std::string& name,
+                          const detail::MethodKey& key) const {
     for (const auto* list : {&pending_, &added_})
         for (const Pending& p : *list)
-            if (!p.cancelled && p.target.Get() == target && (name.empty() || p.name == name)) return true;
+            if (!p.cancelled && p.Matches(target, name, key)) return true;
     return false;
 }
 
@@ -90,7 +115,8 @@ void InvokeScheduler::AfterUpdate() {
         } else {
             p.cancelled = true;
         }
-        GuardedCall([&] { return "Invoke of " + p.name; }, [&] { (*p.thunk)(*target); });
+        GuardedCall([&] { return "Invoke of " + (p.name.empty() ? std::string("a delayed call") : p.name); },
+                    [&] { p.thunk(*target); });
     }
     walking_ = false;
     std::erase_if(pending_, [](const Pending& p) { return p.cancelled; });

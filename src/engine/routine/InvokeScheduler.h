@@ -13,20 +13,25 @@ namespace engine {
 class InvokeScheduler : public RuntimeService {
 public:
     InvokeScheduler() { pending_.reserve(64); }
-    void Add(Component* target, const detail::InvokeThunk* thunk, const std::string& name, double dueTime,
-             float repeatSeconds);
-    void Cancel(const Component* target, const std::string& name);
-    bool Has(const Component* target, const std::string& name) const;
+    // A call by name (`key` empty) or a typed one (`name` empty).
+    void Add(Component* target, detail::InvokeThunk thunk, const std::string& name,
+             const detail::MethodKey& key, double dueTime, float repeatSeconds);
+    // An empty name with an empty key matches every call of the target.
+    void Cancel(const Component* target, const std::string& name, const detail::MethodKey& key = {});
+    bool Has(const Component* target, const std::string& name, const detail::MethodKey& key = {}) const;
     void AfterUpdate() override;
 
 private:
     struct Pending {
         Ref<Component> target;
-        const detail::InvokeThunk* thunk;
+        detail::InvokeThunk thunk;
         std::string name;
+        detail::MethodKey key;
         double dueTime;
         float repeatSeconds;
         bool cancelled;
+
+        bool Matches(const Component* t, const std::string& n, const detail::MethodKey& k) const;
     };
     std::vector<Pending> pending_;
     std::vector<Pending> added_;

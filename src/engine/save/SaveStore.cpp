@@ -14,7 +14,11 @@ namespace engine {
 namespace {
 
 // Kept as text in the file so that a person looking into it with the sqlite3 shell can read it.
-constexpr const char* TYPE_NAMES[] = {"bool", "int", "float", "string", "enum", "record"};
+constexpr const char* TYPE_NAMES[] = {
+#define ENGINE_SAVE_VALUE_TYPE_NAME(member, name) name,
+    ENGINE_SAVE_VALUE_TYPES(ENGINE_SAVE_VALUE_TYPE_NAME)
+#undef ENGINE_SAVE_VALUE_TYPE_NAME
+};
 
 const char* TypeName(SaveValueType type) {
     return TYPE_NAMES[static_cast<int>(type)];

@@ -33,8 +33,21 @@ struct sqlite3_stmt;
 
 namespace engine {
 
-// The type kept beside each stored value.
-enum class SaveValueType { Bool, Int, Float, String, Enum, Record };
+// The type kept beside each stored value, X(member, name in the file): the one list the enumeration and
+// the names written into the file are made from.
+#define ENGINE_SAVE_VALUE_TYPES(X) \
+    X(Bool, "bool")                \
+    X(Int, "int")                  \
+    X(Float, "float")              \
+    X(String, "string")            \
+    X(Enum, "enum")                \
+    X(Record, "record")
+
+enum class SaveValueType {
+#define ENGINE_SAVE_VALUE_TYPE_MEMBER(member, name) member,
+    ENGINE_SAVE_VALUE_TYPES(ENGINE_SAVE_VALUE_TYPE_MEMBER)
+#undef ENGINE_SAVE_VALUE_TYPE_MEMBER
+};
 
 // A type that SaveEnum/LoadEnum accept: any enumeration, kept as its integer value.
 template <typename E>

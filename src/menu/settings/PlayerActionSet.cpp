@@ -4,7 +4,7 @@
 
 #include "core/SaveData.h"
 #include "engine/app/Log.h"
-#include "scenes/templates/GameLayout.h"
+#include "kit/GameLayout.h"
 
 namespace {
 

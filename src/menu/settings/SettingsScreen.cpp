@@ -27,8 +27,8 @@
 #include "menu/settings/PlayerActionSet.h"
 #include "menu/settings/SettingPanel.h"
 #include "menu/settings/VFXChoiceOption.h"
-#include "scenes/templates/ControlKit.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/ControlKit.h"
+#include "kit/UiKit.h"
 #include "ui/EscapeQuit.h"
 #include "ui/SfxLibrary.h"
 

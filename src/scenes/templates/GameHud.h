@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/GameRuleSetting.h"
-#include "scenes/templates/GameLayout.h"
-#include "scenes/templates/HudLayout.h"
+#include "kit/GameLayout.h"
+#include "kit/HudLayout.h"
 
 class AccuracyText;
 class MultiplierText;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/runtime/Template.h"
-#include "scenes/templates/GameLayout.h"
+#include "kit/GameLayout.h"
 
 namespace scenes {
 

@@ -21,10 +21,10 @@
 #include "menu/TrackListPanel.h"
 #include "menu/WorldCategoryCard.h"
 #include "menu/WorldPanel.h"
-#include "scenes/templates/ControlKit.h"
-#include "scenes/templates/GridArrange.h"
-#include "scenes/templates/StarGlyphs.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/ControlKit.h"
+#include "kit/GridArrange.h"
+#include "kit/StarGlyphs.h"
+#include "kit/UiKit.h"
 #include "ui/SfxLibrary.h"
 
 namespace scenes {

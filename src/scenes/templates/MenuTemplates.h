@@ -3,7 +3,7 @@
 // screen. Each builder creates the objects under `canvas` and returns the component with its fields set.
 #pragma once
 
-#include "scenes/templates/HudLayout.h"
+#include "kit/HudLayout.h"
 
 namespace engine {
 class GameObject;

@@ -3,7 +3,7 @@
 // Colours and sizes come from the "gateDoor", "gateLogo" and "gateLight" elements of hud.json.
 #pragma once
 
-#include "scenes/templates/HudLayout.h"
+#include "kit/HudLayout.h"
 
 class TransitionGate;
 

@@ -223,13 +223,37 @@ TEST_F(RuntimeTest, InvokeIsCancelledWithItsTargetAndUnknownNamesAreLogged) {
     EXPECT_EQ(other->opened, "");
 }
 
+TEST_F(RuntimeTest, TypedInvokeRunsTheOverrideAndIsCancelledByItsOperationOrWithAllCalls) {
+    auto* trap = GameObject::Create("trap")->AddComponent<TrapDoor>();
+    Door* asDoor = trap;
+    Invoke(asDoor, &Door::Open, 0.05f);
+    EXPECT_TRUE(IsInvoking(trap, &Door::Open));
+    for (int i = 0; i < 3; ++i) runtime.Step(0.02);
+    EXPECT_EQ(trap->opened, "trap");
+    EXPECT_FALSE(IsInvoking(trap, &Door::Open));
+
+    auto* door = GameObject::Create("door")->AddComponent<Door>();
+    Invoke(door, &Door::Open, 0.01f);
+    CancelInvoke(door, "Open");  // a name cancels only calls by that name
+    EXPECT_TRUE(IsInvoking(door, &Door::Open));
+    CancelInvoke(door, &Door::Open);
+    Invoke(door, &Door::Open, 0.01f);
+    CancelInvoke(door);  // no name: every call of the target
+    runtime.Step(0.02);
+    EXPECT_EQ(door->opened, "");
+
+    InvokeRepeating(door, &Door::Open, 0.01f, 0.02f);
+    for (int i = 0; i < 3; ++i) runtime.Step(0.02);
+    EXPECT_EQ(door->opened, "doordoordoor");
+}
+
 // ---- Routines ----
 
 class Waiter : public Component {
 public:
     Routine WaitThen(float seconds) {
         steps.push_back("begin");
-        co_await WaitForSeconds(seconds);
+        co_await WaitForSeconds{seconds};
         steps.push_back("after " + std::to_string(Time::frameCount()));
         co_await NextFrame{};
         steps.push_back("next " + std::to_string(Time::frameCount()));

@@ -49,8 +49,8 @@ TEST(AccountLinkTest, GoogleAndAppleLinkedToADeviceAccountSignInToThatPlayerFrom
     EmbeddedBackend backend;
     EmbeddedBackend::Options options = EmbeddedBackend::DefaultOptions();
     options.threads = 2;
-    std::string error;
-    ASSERT_TRUE(backend.Start(options, error)) << error;
+    auto started = backend.Start(options);
+    ASSERT_TRUE(started) << started.error().message;
     PlayFabClient::Configure(backend.ClientSettings());
     LocalSocialIdentity::Install(backend.BaseUrl(), "ada-lovelace");
 

@@ -41,7 +41,8 @@ protected:
 float PeakOfMusic() {
     engine::AudioMixer& mixer = engine::AudioSystem::Get().mixer();
     std::vector<float> tone(2 * 4800);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = std::sin(static_cast<float>(i / 2) * 0.06f) * 0.5f;
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = std::sin(static_cast<float>(i - i % 2) * 0.03f) * 0.5f;  // both channels alike
     auto clip = engine::AudioClip::Create("tone", mixer.outputSampleRate(), 2, std::move(tone));
     const int voice = mixer.AcquireVoice();
     mixer.Play(voice, clip.get(), 0, 1, true, mixer.FindGroup("Music"));

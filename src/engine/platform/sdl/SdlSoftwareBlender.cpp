@@ -57,7 +57,8 @@ SdlSoftwareBlender::SdlSoftwareBlender() {
     glowPicture_.resize(static_cast<size_t>(GLOW_PICTURE_SIZE) * GLOW_PICTURE_SIZE);
     for (int y = 0; y < GLOW_PICTURE_SIZE; ++y)
         for (int x = 0; x < GLOW_PICTURE_SIZE; ++x)
-            glowPicture_[static_cast<size_t>(y * GLOW_PICTURE_SIZE + x)] = GlowAlpha(x, y);
+            glowPicture_[static_cast<size_t>(y) * GLOW_PICTURE_SIZE + static_cast<size_t>(x)] =
+                GlowAlpha(x, y);
 }
 
 Uint8 SdlSoftwareBlender::GlowAlpha(int x, int y) {

@@ -1,4 +1,4 @@
-#include "content/HintList.h"
+#include "records/HintList.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "scenes/templates/HudLayout.h"
+#include "kit/HudLayout.h"
 #include "ui/WordIDs.h"
 
 namespace engine {
@@ -48,8 +48,6 @@ struct UiKit {
     // The services every interface scene has: the sound manager (its source on the "SFX" group), the
     // popup spawner over everything and the Escape key's way out. Returns the spawner.
     static PopupSpawner* SceneServices();
-    // The version label in the bottom-right corner of `canvas`.
-    static void VersionLabel(engine::GameObject* canvas);
     // A canvas of the reference size at `sortingOrder`.
     static engine::GameObject* Canvas(const char* name, int sortingOrder);
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/app/Log.h"
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 
 using Vellum::Music::Data::Note;
 using Vellum::Music::Data::TileType;
@@ -18,7 +18,8 @@ TEST(TrackDataTest, ParsesNotesByKeyNameAndPointsThemAtTheirChart) {
             {"offsetSeconds": 2.0, "lane": 2, "noteType": "Long"},
             {"offsetSeconds": 2.5, "lane": 4},
             {"lane": 0, "noteType": "drag", "extra": true}
-        ]})");
+        ]})")
+                     .ValueOr(nullptr);
     ASSERT_TRUE(chart);
     EXPECT_EQ(chart->identifier, "test_track_1");
     EXPECT_EQ(chart->bpm, 140);
@@ -38,15 +39,16 @@ TEST(TrackDataTest, ParsesNotesByKeyNameAndPointsThemAtTheirChart) {
 }
 
 TEST(TrackDataTest, WholeNumbersWrittenWithADecimalPointReadAsIntegers) {
-    auto chart = TrackData::CreateTrackFromText(
-        R"({"bpm": 120.0, "currentNoteIndex": 0.0, "notes": [{"lane": 3.0}]})");
+    auto chart =
+        TrackData::CreateTrackFromText(R"({"bpm": 120.0, "currentNoteIndex": 0.0, "notes": [{"lane": 3.0}]})")
+            .ValueOr(nullptr);
     ASSERT_TRUE(chart);
     EXPECT_EQ(chart->bpm, 120);
     EXPECT_EQ(chart->notes.at(0).lane, 3);
 }
 
 TEST(TrackDataTest, EmptyNotesArrayIsAValidChart) {
-    auto chart = TrackData::CreateTrackFromText(R"({"identifier": "silence", "notes": []})");
+    auto chart = TrackData::CreateTrackFromText(R"({"identifier": "silence", "notes": []})").ValueOr(nullptr);
     ASSERT_TRUE(chart);
     EXPECT_TRUE(chart->notes.empty());
 }
@@ -68,16 +70,21 @@ TEST(TrackDataTest, RefusesTextThatIsNotAChartWithAReason) {
         {R"({"notes": [3]})", "is not an object"},
     };
     for (const auto& [text, reason] : cases) {
-        std::string error;
-        EXPECT_FALSE(TrackData::CreateTrackFromText(text, &error)) << text;
-        EXPECT_NE(error.find(reason), std::string::npos) << text << " -> " << error;
+        auto chart = TrackData::CreateTrackFromText(text);
+        ASSERT_FALSE(chart) << text;
+        EXPECT_EQ(chart.error().code, engine::ErrorCode::Unreadable) << text;
+        EXPECT_NE(chart.error().message.find(reason), std::string::npos)
+            << text << " -> " << chart.error().message;
     }
 }
 
 TEST(TrackDataTest, BuiltInResourceThatDoesNotExistIsAnError) {
     engine::Log::SetEchoToStderr(false);
-    std::string error;
-    EXPECT_FALSE(TrackData::CreateTrackFromJsonFile("no_such_chart", &error));
-    EXPECT_NE(error.find("does not exist"), std::string::npos);
-    EXPECT_FALSE(TrackData::CreateTrackFromJsonFile("../../etc/passwd", &error));
+    auto missing = TrackData::CreateTrackFromJsonFile("no_such_chart");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().code, engine::ErrorCode::NotFound);
+    EXPECT_NE(missing.error().message.find("does not exist"), std::string::npos);
+    auto escaping = TrackData::CreateTrackFromJsonFile("../../etc/passwd");
+    ASSERT_FALSE(escaping);
+    EXPECT_EQ(escaping.error().code, engine::ErrorCode::InvalidArgument);
 }

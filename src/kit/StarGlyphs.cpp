@@ -1,4 +1,4 @@
-#include "scenes/templates/StarGlyphs.h"
+#include "kit/StarGlyphs.h"
 
 #include "engine/ui/Text.h"
 

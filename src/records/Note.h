@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gameplay/TileType.h"
+#include "records/TileType.h"
 
 namespace Vellum::Music::Data {
 

@@ -1,4 +1,4 @@
-#include "scenes/templates/GridArrange.h"
+#include "kit/GridArrange.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gameplay/TrackData.h"
+#include "records/TrackData.h"
 
 #include <cmath>
 #include <cstdint>
@@ -68,58 +68,56 @@ bool ReadField(const json& obj, const char* key, T& out, std::string& error, con
     return false;
 }
 
-std::shared_ptr<TrackData> Fail(const std::string& reason, std::string* error) {
+engine::Error Fail(const std::string& reason, engine::ErrorCode code = engine::ErrorCode::Unreadable) {
     engine::Log::Error("The chart cannot be read: " + reason);
-    if (error) *error = reason;
-    return nullptr;
+    return engine::Error{code, reason};
 }
 
 }  // namespace
 
-std::shared_ptr<TrackData> TrackData::CreateTrackFromText(const std::string& text, std::string* error) {
+TrackData::ChartResult TrackData::CreateTrackFromText(const std::string& text) {
     json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return Fail("the text is not a JSON object", error);
+    if (doc.is_discarded() || !doc.is_object()) return Fail("the text is not a JSON object");
     auto track = std::make_shared<TrackData>();
     std::string reason;
     if (!ReadField(doc, "identifier", track->identifier, reason, "") ||
         !ReadField(doc, "bpm", track->bpm, reason, "") ||
         !ReadField(doc, "currentNoteIndex", track->currentNoteIndex, reason, ""))
-        return Fail(reason, error);
+        return Fail(reason);
     auto notes = doc.find("notes");
-    if (notes == doc.end() || !notes->is_array()) return Fail("the chart has no \"notes\" array", error);
+    if (notes == doc.end() || !notes->is_array()) return Fail("the chart has no \"notes\" array");
     track->notes.reserve(notes->size());
     for (size_t i = 0; i < notes->size(); ++i) {
         const json& n = (*notes)[i];
         std::string where = "note " + std::to_string(i) + ": ";
-        if (!n.is_object()) return Fail(where + "is not an object", error);
+        if (!n.is_object()) return Fail(where + "is not an object");
         Note note;
         if (!ReadField(n, "offsetSeconds", note.offsetSeconds, reason, where) ||
             !ReadField(n, "lane", note.lane, reason, where) ||
             !ReadField(n, "noteType", note.noteType, reason, where) ||
             !ReadField(n, "longNoteDuration", note.longNoteDuration, reason, where))
-            return Fail(reason, error);
+            return Fail(reason);
         track->notes.push_back(std::move(note));
     }
     for (Note& note : track->notes) note.SetParentTrack(track.get());
     return track;
 }
 
-std::shared_ptr<TrackData> TrackData::CreateTrackFromTextAsset(const engine::TextAsset& textAsset,
-                                                               std::string* error) {
-    return CreateTrackFromText(textAsset.text, error);
+TrackData::ChartResult TrackData::CreateTrackFromTextAsset(const engine::TextAsset& textAsset) {
+    return CreateTrackFromText(textAsset.text);
 }
 
-std::shared_ptr<TrackData> TrackData::CreateTrackFromJsonFile(const std::string& jsonFile,
-                                                              std::string* error) {
+TrackData::ChartResult TrackData::CreateTrackFromJsonFile(const std::string& jsonFile) {
     if (jsonFile.find("..") != std::string::npos)
-        return Fail("the resource name " + jsonFile + " is not allowed", error);
+        return Fail("the resource name " + jsonFile + " is not allowed", engine::ErrorCode::InvalidArgument);
     std::filesystem::path base = AssetPaths::Root() / "resources" / "TrackData";
     std::ifstream in(base / jsonFile);
     if (!in) in.open(base / (jsonFile + ".json"));
-    if (!in) return Fail("the resource TrackData/" + jsonFile + " does not exist", error);
+    if (!in)
+        return Fail("the resource TrackData/" + jsonFile + " does not exist", engine::ErrorCode::NotFound);
     std::stringstream text;
     text << in.rdbuf();
-    return CreateTrackFromText(text.str(), error);
+    return CreateTrackFromText(text.str());
 }
 
 }  // namespace Vellum::Music::Data

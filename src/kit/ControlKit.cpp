@@ -1,4 +1,4 @@
-#include "scenes/templates/ControlKit.h"
+#include "kit/ControlKit.h"
 
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
@@ -12,7 +12,7 @@
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/UiKit.h"
 
 namespace scenes {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/VersionText.h"
+#include "menu/VersionText.h"
 
 #include "backend/GeneralAPI.h"
 #include "engine/runtime/GameObject.h"

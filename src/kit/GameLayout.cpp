@@ -1,4 +1,4 @@
-#include "scenes/templates/GameLayout.h"
+#include "kit/GameLayout.h"
 
 #include <fstream>
 

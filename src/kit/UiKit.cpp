@@ -1,4 +1,4 @@
-#include "scenes/templates/UiKit.h"
+#include "kit/UiKit.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,13 +11,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "scenes/templates/PopupTemplates.h"
+#include "kit/PopupTemplates.h"
 #include "ui/EscapeQuit.h"
 #include "ui/LocalizedText.h"
 #include "ui/SFXButtonPlay.h"
 #include "ui/SFXManager.h"
 #include "ui/SfxLibrary.h"
-#include "ui/VersionText.h"
 #include "ui/WrappedText.h"
 
 namespace scenes {
@@ -135,15 +134,6 @@ engine::GameObject* UiKit::Canvas(const char* name, int sortingOrder) {
     canvas->ReplaceTransform<engine::RectTransform>().sizeDelta = {1920, 1080};
     canvas->AddComponent<engine::Canvas>()->sortingOrder = sortingOrder;
     return canvas;
-}
-
-void UiKit::VersionLabel(engine::GameObject* canvas) {
-    const HudElement& element = Layout().Element("version");
-    engine::Text* label = Label("VersionText", canvas, element);
-    auto& rect = dynamic_cast<engine::RectTransform&>(label->gameObject().transform());
-    rect.anchorMin = rect.anchorMax = rect.pivot = {1, 0};
-    label->alignment = engine::TextAlignment::Right;
-    label->gameObject().AddComponent<VersionText>()->text = label;
 }
 
 }  // namespace scenes

@@ -1,4 +1,4 @@
-#include "scenes/templates/PopupTemplates.h"
+#include "kit/PopupTemplates.h"
 
 #include <type_traits>
 
@@ -14,8 +14,8 @@
 #include "core/AssetPaths.h"
 #include "core/SharedAssets.h"
 #include "engine/ui/InputField.h"
-#include "scenes/templates/ControlKit.h"
-#include "scenes/templates/UiKit.h"
+#include "kit/ControlKit.h"
+#include "kit/UiKit.h"
 #include "ui/ProfanityFilter.h"
 #include "ui/AcceptPopupPanel.h"
 #include "ui/BundlePopupPanel.h"

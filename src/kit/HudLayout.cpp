@@ -1,4 +1,4 @@
-#include "scenes/templates/HudLayout.h"
+#include "kit/HudLayout.h"
 
 #include <fstream>
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/catalog/TextAsset.h"
-#include "gameplay/Note.h"
+#include "engine/runtime/Result.h"
+#include "records/Note.h"
 
 namespace Vellum::Music::Data {
 
@@ -19,13 +20,15 @@ public:
     std::vector<Note> notes;
     int32_t currentNoteIndex = 0;
 
-    // Parses a chart and points every note at the new chart. Nothing (with the reason logged and in
-    // `error` when given) for text that is not a JSON object, a missing "notes" array or a mistyped field.
-    static std::shared_ptr<TrackData> CreateTrackFromTextAsset(const engine::TextAsset& textAsset,
-                                                               std::string* error = nullptr);
-    static std::shared_ptr<TrackData> CreateTrackFromText(const std::string& text, std::string* error = nullptr);
+    // A parsed chart (never null), or why it could not be read.
+    using ChartResult = engine::Result<std::shared_ptr<TrackData>>;
+
+    // Parses a chart and points every note at the new chart. An error (also logged) for text that is not
+    // a JSON object, a missing "notes" array or a mistyped field.
+    static ChartResult CreateTrackFromTextAsset(const engine::TextAsset& textAsset);
+    static ChartResult CreateTrackFromText(const std::string& text);
     // Loads "TrackData/" + jsonFile from the application's built-in resources, then parses it.
-    static std::shared_ptr<TrackData> CreateTrackFromJsonFile(const std::string& jsonFile, std::string* error = nullptr);
+    static ChartResult CreateTrackFromJsonFile(const std::string& jsonFile);
 };
 
 }  // namespace Vellum::Music::Data

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Sprite.h"
 #include "engine/catalog/TextAsset.h"
-#include "gameplay/World.h"
+#include "engine/render/Sprite.h"
+#include "records/World.h"
 
 class Track {
 public:
