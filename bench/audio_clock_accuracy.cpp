@@ -7,9 +7,11 @@
 // one moment and stamps it). A null sink plays on the system's monotonic clock, so those reports lie on
 // straight lines; one is fitted per 10 s window (once more without the reports left behind by a held-up
 // reply), and every clock read of the play (one per frame) is compared with the line at its time — no
-// constant is taken out, the clock has to name the frame being played. A window where ten or more
-// reports stray over 2 ms from its line holds an underrun (the line moves) and is counted apart. The whole
-// run's line is checked against the frames written over the run: what the server took is what it played.
+// constant is taken out, the clock has to name the frame being played. An underrun the server reports
+// ends a line: the reports after it get their own (with the rate of the line before while they are too
+// few to fit). A window where ten or more reports stray over 2 ms from their line holds a disturbance
+// the server did not report and is counted apart. The whole run's line is checked against the frames
+// written over the run: what the server took is what it played.
 //
 // With the SDL output (RIFFLINE_AUDIO_BACKEND=sdl) there are no reports: the line through the device's
 // callbacks stands in, less its median (the measure used before the server's reports were followed).
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,7 @@ constexpr long STRAY_POINTS = 10;
 struct Point {
     double time;
     double frames;
+    bool restart = false;  // the first report after an underrun
 };
 
 struct Line {
@@ -129,9 +133,9 @@ int main() {
         if (auto* pulse = dynamic_cast<engine::PulseAudioDevice*>(&d)) underruns = pulse->underrunCount();
     }
     std::vector<Point> truth, handed;
-    for (const auto& c : callbacks) handed.push_back({c.time, static_cast<double>(c.frames)});
+    for (const auto& c : callbacks) handed.push_back({c.time, static_cast<double>(c.frames), false});
     if (reported) {
-        for (const auto& r : reports) truth.push_back({r.time, r.frames});
+        for (const auto& r : reports) truth.push_back({r.time, r.frames, r.restart});
     } else {
         truth = handed;
     }
@@ -139,31 +143,57 @@ int main() {
     const double late = reported ? 0.0001 : 0.001;
 
     std::vector<double> clockErrors, clockErrorsAll, truthResiduals, callbackWander;
-    int backwards = 0, windows = 0, disturbed = 0;
+    int backwards = 0, windows = 0, disturbed = 0, unfitted = 0;
     for (size_t i = 1; i < reads.size(); ++i)
         if (reads[i].second < reads[i - 1].second) ++backwards;
     // The first second settles.
     const double first = reads.front().first + 1, last = reads.back().first;
     for (double w = first; w + WINDOW_SECONDS <= last + 1e-9; w += WINDOW_SECONDS) {
         ++windows;
+        const double end = w + WINDOW_SECONDS;
         std::vector<Point> in;
         for (const Point& p : truth)
-            if (p.time >= w && p.time < w + WINDOW_SECONDS) in.push_back(p);
-        if (in.size() < 16) continue;
-        const Line line = FitWithoutLate(in, rate, late);
-        // A reply held up now and then lies far behind the line on its own; an underrun moves the line
-        // for every report after it.
-        const auto strayCount = std::count_if(in.begin(), in.end(), [&](const Point& p) {
-            return std::abs(p.frames / rate - line.At(p.time)) > STRAY_SECONDS;
-        });
-        const bool strays = strayCount >= STRAY_POINTS;
+            if (p.time >= w && p.time < end) in.push_back(p);
+        // An underrun ends a run of reports: after it the sink plays the stream's frames on another line.
+        std::vector<std::vector<Point>> runs(1);
+        for (const Point& p : in) {
+            if (p.restart && !runs.back().empty()) runs.emplace_back();
+            runs.back().push_back(p);
+        }
+        bool windowStrays = false;
+        std::optional<Line> previous;
         std::vector<double> c, residuals, wander;
-        for (const auto& [t, dsp] : reads)
-            if (t >= w && t < w + WINDOW_SECONDS) c.push_back((dsp - line.At(t)) * 1e3);
-        for (const Point& p : in) residuals.push_back((p.frames / rate - line.At(p.time)) * 1e3);
-        for (const Point& p : handed)
-            if (p.time >= w && p.time < w + WINDOW_SECONDS)
-                wander.push_back((p.frames / rate - line.At(p.time)) * 1e3);
+        for (size_t r = 0; r < runs.size(); ++r) {
+            const double from = r == 0 ? w : runs[r].front().time;
+            const double to = r + 1 < runs.size() ? runs[r + 1].front().time : end;
+            const auto during = [&](double t) { return t >= from && t < to; };
+            Line line;
+            if (runs[r].size() >= 16) {
+                line = FitWithoutLate(runs[r], rate, late);
+            } else if (previous) {
+                // Too few reports for a line of their own: the rate is the run's before, the offset theirs.
+                line = *previous;
+                std::vector<double> offsets;
+                for (const Point& p : runs[r]) offsets.push_back(p.frames / rate - previous->At(p.time));
+                line.meanY += Median(offsets);
+            } else {
+                unfitted += static_cast<int>(std::count_if(
+                    reads.begin(), reads.end(), [&](const auto& read) { return during(read.first); }));
+                continue;
+            }
+            previous = line;
+            // A reply held up now and then lies far behind the line on its own; a run whose line moves
+            // (an underrun the server did not report) strays for every report after it.
+            const auto strayCount = std::count_if(runs[r].begin(), runs[r].end(), [&](const Point& p) {
+                return std::abs(p.frames / rate - line.At(p.time)) > STRAY_SECONDS;
+            });
+            windowStrays |= strayCount >= STRAY_POINTS;
+            for (const auto& [t, dsp] : reads)
+                if (during(t)) c.push_back((dsp - line.At(t)) * 1e3);
+            for (const Point& p : runs[r]) residuals.push_back((p.frames / rate - line.At(p.time)) * 1e3);
+            for (const Point& p : handed)
+                if (during(p.time)) wander.push_back((p.frames / rate - line.At(p.time)) * 1e3);
+        }
         if (!reported) {
             // The callbacks' line runs a constant (the output latency) ahead of what is heard.
             const double median = Median(c);
@@ -172,7 +202,7 @@ int main() {
         const double wanderMedian = Median(wander);
         for (double& e : wander) e -= wanderMedian;
         clockErrorsAll.insert(clockErrorsAll.end(), c.begin(), c.end());
-        if (strays) {
+        if (windowStrays) {
             ++disturbed;
             continue;
         }
@@ -206,11 +236,13 @@ int main() {
     std::printf(
         "{\"device\":\"%s\",\"truth\":\"%s\",\"seconds\":%.0f,\"reports\":%zu,\"callbacks\":%zu,\"reads\":%"
         "zu,"
-        "\"backwards\":%d,\"windows\":%d,\"disturbed_windows\":%d,\"underruns\":%lld,\"clock_bias_ms\":%.4f,"
+        "\"backwards\":%d,\"windows\":%d,\"disturbed_windows\":%d,\"reads_after_underruns_unmeasured\":%d,"
+        "\"underruns\":%lld,\"clock_bias_ms\":%.4f,"
         "\"played_rate_ppm\":%.1f,\"written_rate_ppm\":%.1f,\"load_before\":%s,\"load_after\":%s}\n",
         device.c_str(), reported ? "server_reports" : "callbacks", seconds, reports.size(), callbacks.size(),
-        reads.size(), backwards, windows, disturbed, static_cast<long long>(underruns), Median(signedErrors),
-        (whole.slope - 1) * 1e6, (writtenRate - 1) * 1e6, loadBefore.c_str(), LoadAverage().c_str());
+        reads.size(), backwards, windows, disturbed, unfitted, static_cast<long long>(underruns),
+        Median(signedErrors), (whole.slope - 1) * 1e6, (writtenRate - 1) * 1e6, loadBefore.c_str(),
+        LoadAverage().c_str());
     riffline::bench::PrintSummary("clock_error", riffline::bench::Summarise(clockErrors));
     riffline::bench::PrintSummary("clock_error_all_windows", riffline::bench::Summarise(clockErrorsAll));
     if (reported)

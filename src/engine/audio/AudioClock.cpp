@@ -119,7 +119,7 @@ void AudioClock::OnCallback(double platformTime, int frames) {
     const double rate = sampleRate_;
     if (mode_ != Mode::REPORTED) {
         // However late the callbacks run, the fitted clock stays within two buffers of the frames handed.
-        AddPoint({platformTime, static_cast<double>(handed_) / rate},
+        AddPoint({platformTime, static_cast<double>(handed_) / rate, false},
                  static_cast<double>(handed_ + frames) / rate,
                  static_cast<double>(handed_ + 2 * static_cast<int64_t>(frames)) / rate);
     } else if (pointCount_ > 0) {
@@ -139,7 +139,7 @@ void AudioClock::OnReport(double platformTime, double framesHeard, bool continuo
     // Nothing can be heard that has not been handed yet.
     const double handedSeconds = static_cast<double>(handed_) / sampleRate_;
     const double seconds = std::min(framesHeard / sampleRate_, handedSeconds);
-    AddPoint({platformTime, seconds}, handedSeconds, handedSeconds);
+    AddPoint({platformTime, seconds, !continuous}, handedSeconds, handedSeconds);
 }
 
 double AudioClock::ValueAt(const Segment& s, double t) {
@@ -183,7 +183,7 @@ size_t AudioClock::CopyReports(size_t since, std::vector<Report>& out) const {
     const size_t oldestKept = pointCount_ > HISTORY ? pointCount_ - HISTORY : 0;
     for (size_t i = std::max(since, oldestKept); i < pointCount_; ++i) {
         const Point& p = points_[i % HISTORY];
-        out.push_back({p.time, p.seconds * sampleRate_});
+        out.push_back({p.time, p.seconds * sampleRate_, p.restart});
     }
     return pointCount_;
 }

@@ -56,20 +56,24 @@ public:
         int64_t frames;
     };
     size_t CopyCallbacks(size_t since, std::vector<Stamp>& out) const;
-    // The same for the server's reports (REPORTED mode): (platform time, frame heard then).
+    // The same for the server's reports (REPORTED mode): (platform time, frame heard then, whether the
+    // report was the first after a stop or an underrun).
     struct Report {
         double time;
         double frames;
+        bool restart;
     };
     size_t CopyReports(size_t since, std::vector<Report>& out) const;
     int sampleRate() const { return sampleRate_; }
     int bufferFrames() const { return bufferFrames_; }
 
 private:
-    // A point the clock follows: at platform time `time` the frame heard was `seconds` × rate.
+    // A point the clock follows: at platform time `time` the frame heard was `seconds` × rate; `restart`
+    // when the device said the stream had stopped before it.
     struct Point {
         double time;
         double seconds;
+        bool restart;
     };
     // From platform time `from` the clock reads value + slope × (t − from), at most `cap`.
     struct Segment {
