@@ -4,14 +4,15 @@
 //
 // The truth: the frame the sink is playing at an instant, as the server reports it (the frames the
 // sink has taken from the stream less those it still holds before its output; the server reads both at
-// one moment and stamps it). A null sink plays on the system's monotonic clock, so those reports lie on
-// straight lines; one is fitted per 10 s window (once more without the reports left behind by a held-up
+// one moment and stamps it). A null sink plays at a steady rate of its own timer, so those reports lie
+// on straight lines; one is fitted per 10 s window (once more without the reports left behind by a held-up
 // reply), and every clock read of the play (one per frame) is compared with the line at its time — no
 // constant is taken out, the clock has to name the frame being played. An underrun the server reports
 // ends a line: the reports after it get their own (with the rate of the line before while they are too
-// few to fit). A window where ten or more reports stray over 2 ms from their line holds a disturbance
-// the server did not report and is counted apart. The whole run's line is checked against the frames
-// written over the run: what the server took is what it played.
+// few to fit), and the reads between the last report before it and the first after are not measured
+// (what was heard then is not known; they are counted). A window where ten or more reports stray over 2 ms
+// from their line holds a disturbance the server did not report and is counted apart. The longest run's rate
+// is checked against that of the frames written meanwhile: what the server took is what it played.
 //
 // With the SDL output (RIFFLINE_AUDIO_BACKEND=sdl) there are no reports: the line through the device's
 // callbacks stands in, less its median (the measure used before the server's reports were followed).
@@ -39,6 +40,8 @@ using riffline::bench::DesktopPlay;
 constexpr double WINDOW_SECONDS = 10;
 constexpr double STRAY_SECONDS = 0.002;
 constexpr long STRAY_POINTS = 10;
+// Reports come every 10 ms; one lost now and then leaves a gap of twenty.
+constexpr double MAX_REPORT_GAP = 0.025;
 
 // A point of the truth: at platform time `time` frame `frames` was played (or handed, for callbacks).
 struct Point {
@@ -164,8 +167,16 @@ int main() {
         std::optional<Line> previous;
         std::vector<double> c, residuals, wander;
         for (size_t r = 0; r < runs.size(); ++r) {
+            // Between a run's last report and the next run's first the stream stalled somewhere: what was
+            // heard there is not known, and those reads are not measured.
             const double from = r == 0 ? w : runs[r].front().time;
-            const double to = r + 1 < runs.size() ? runs[r + 1].front().time : end;
+            const double to = r + 1 < runs.size()
+                                  ? std::min(runs[r + 1].front().time, runs[r].back().time + MAX_REPORT_GAP)
+                                  : end;
+            const double next = r + 1 < runs.size() ? runs[r + 1].front().time : end;
+            unfitted += static_cast<int>(std::count_if(reads.begin(), reads.end(), [&](const auto& read) {
+                return read.first >= to && read.first < next;
+            }));
             const auto during = [&](double t) { return t >= from && t < to; };
             Line line;
             if (runs[r].size() >= 16) {
@@ -210,12 +221,22 @@ int main() {
         truthResiduals.insert(truthResiduals.end(), residuals.begin(), residuals.end());
         callbackWander.insert(callbackWander.end(), wander.begin(), wander.end());
     }
-    // The rate of what the server played against that of what it took over the measured span, both on
-    // the platform clock: the same, when the reports count what was consumed.
+    // The rate of what the server played against that of what it took over the longest run of reports
+    // without an underrun, both on the platform clock: the same, when the reports count what was consumed.
+    double runFrom = first, runTo = first, longest = -1;
+    for (size_t i = 0, start = 0; i <= truth.size(); ++i) {
+        if (i < truth.size() && !truth[i].restart) continue;
+        if (i > start && truth[i - 1].time - truth[start].time > longest) {
+            longest = truth[i - 1].time - truth[start].time;
+            runFrom = std::max(first, truth[start].time);
+            runTo = std::min(last, truth[i - 1].time);
+        }
+        start = i;
+    }
     const auto span = [&](const std::vector<Point>& points) {
         std::vector<Point> in;
         for (const Point& p : points)
-            if (p.time >= first && p.time <= last) in.push_back(p);
+            if (p.time >= runFrom && p.time <= runTo) in.push_back(p);
         return in;
     };
     const Line whole = FitWithoutLate(span(truth), rate, late);
@@ -236,13 +257,14 @@ int main() {
     std::printf(
         "{\"device\":\"%s\",\"truth\":\"%s\",\"seconds\":%.0f,\"reports\":%zu,\"callbacks\":%zu,\"reads\":%"
         "zu,"
-        "\"backwards\":%d,\"windows\":%d,\"disturbed_windows\":%d,\"reads_after_underruns_unmeasured\":%d,"
+        "\"backwards\":%d,\"windows\":%d,\"disturbed_windows\":%d,\"reads_in_underruns_unmeasured\":%d,"
+        "\"rate_run_seconds\":%.0f,"
         "\"underruns\":%lld,\"clock_bias_ms\":%.4f,"
         "\"played_rate_ppm\":%.1f,\"written_rate_ppm\":%.1f,\"load_before\":%s,\"load_after\":%s}\n",
         device.c_str(), reported ? "server_reports" : "callbacks", seconds, reports.size(), callbacks.size(),
-        reads.size(), backwards, windows, disturbed, unfitted, static_cast<long long>(underruns),
-        Median(signedErrors), (whole.slope - 1) * 1e6, (writtenRate - 1) * 1e6, loadBefore.c_str(),
-        LoadAverage().c_str());
+        reads.size(), backwards, windows, disturbed, unfitted, runTo - runFrom,
+        static_cast<long long>(underruns), Median(signedErrors), (whole.slope - 1) * 1e6,
+        (writtenRate - 1) * 1e6, loadBefore.c_str(), LoadAverage().c_str());
     riffline::bench::PrintSummary("clock_error", riffline::bench::Summarise(clockErrors));
     riffline::bench::PrintSummary("clock_error_all_windows", riffline::bench::Summarise(clockErrorsAll));
     if (reported)
