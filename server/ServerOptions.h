@@ -16,8 +16,11 @@ struct ServerOptions {
     std::string tlsCertFile;  // both set: HTTPS
     std::string tlsKeyFile;
     std::string tlsMinimumVersion = "1.2";  // "1.2" or "1.3"
-    std::string tlsCiphers;        // OpenSSL list of TLS 1.2 suites; empty: forward-secret AEAD suites only
-    int threads = 8;               // worker threads, also the number of database connections
+    std::string tlsCiphers;  // OpenSSL list of TLS 1.2 suites; empty: forward-secret AEAD suites only
+    // Worker threads running the handlers. A worker waits for its writes to be committed, not for the disk
+    // to sync them, so more workers than database connections keep the single SQLite writer's batches full.
+    int threads = 16;
+    int databaseConnections = 0;   // pooled database connections; 0: as many as worker threads, at most 8
     int ioThreads = 2;             // threads moving bytes for every connection
     std::size_t queueLimit = 512;  // requests waiting for a worker; more are answered 503 with Retry-After
     // Deadlines of a connection: the TLS handshake and a request's header (from its first byte), its body,
@@ -55,12 +58,14 @@ struct ServerOptions {
     // track's "lengthSeconds"); 0: no limit (the game's own embedded service, whose headless runs play
     // on a simulated clock).
     double resultIntervalFactor = 1.0;
-    // The public leaderboard pages (GET /leaderboards) read a track's board at most once per this many seconds.
+    // The public leaderboard pages (GET /leaderboards) read a track's board at most once per this many
+    // seconds.
     int leaderboardPageCacheSeconds = 5;
     // Profile fields other players may see besides the display name (PlayerProfileModel names, e.g.
     // "Origination", "Locations"); a player always sees the whole of their own profile.
     std::vector<std::string> publicProfileFields;
-    // Player data limits per player and kind (player data, read-only data): keys and bytes of keys and values.
+    // Player data limits per player and kind (player data, read-only data): keys and bytes of keys and
+    // values.
     int userDataMaxKeys = 200;
     std::size_t userDataMaxBytes = 256 * 1024;
     // One line per request (no body, no ticket, no query string); empty: no access log.

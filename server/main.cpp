@@ -51,7 +51,8 @@ Options (serve):
   --port PORT           port to listen on (default 8080; 0 picks a free one)
   --tls-cert FILE       PEM certificate chain; with --tls-key serves HTTPS
   --tls-key FILE        PEM private key
-  --threads N           worker threads and database connections (default 8)
+  --threads N           worker threads running the handlers (default 16)
+  --db-connections N    pooled database connections (default: as many as --threads, at most 8)
   --io-threads N        threads moving bytes for all connections (default 2)
   --queue-limit N       requests waiting for a worker before 503 + Retry-After (default 512)
   --header-timeout S    seconds for a TLS handshake and a request header (default 10)
@@ -181,6 +182,8 @@ ServerOptions OptionsFrom(const Arguments& args) {
     if (auto v = get("--tls-cert")) o.tlsCertFile = *v;
     if (auto v = get("--tls-key")) o.tlsKeyFile = *v;
     if (auto v = get("--threads")) o.threads = std::max(1, ToInt(*v, "--threads"));
+    if (auto v = get("--db-connections"))
+        o.databaseConnections = std::max(1, ToInt(*v, "--db-connections"));
     if (auto v = get("--io-threads")) o.ioThreads = std::max(1, ToInt(*v, "--io-threads"));
     if (auto v = get("--queue-limit"))
         o.queueLimit = static_cast<std::size_t>(std::max(1, ToInt(*v, "--queue-limit")));

@@ -4,7 +4,10 @@
 //   GetLeaderboard, top 100           the game's list, with the profile fields the game asks for
 //   GetLeaderboard, 100 from the middle   a deep page (StartPosition = half the players)
 //   GetLeaderboardAroundPlayer, 1 row  the game's own row, for a random player
-// and, as a reference, a page read the way it used to be: OFFSET, then one profile statement per row.
+// and, as a reference, a page read the way it used to be: OFFSET, then one profile statement per row;
+// then the public leaderboard page (GET /leaderboards/{track}) under 64 concurrent readers, beside the
+// cached page built in process and the board's one read per cache interval, and its name search for a
+// random player anywhere on the board, beside its one statement.
 // Every measurement runs for a fixed time; nothing fails.
 #include <httplib.h>
 
@@ -26,6 +29,7 @@
 #include "server/auth/PlayerProfiles.h"
 #include "server/core/Crypto.h"
 #include "server/stats/Leaderboard.h"
+#include "server/stats/LeaderboardPages.h"
 
 namespace {
 
@@ -37,6 +41,7 @@ struct Settings {
     long players = 1000000;
     double seconds = 2.0;
     int clients = 8;
+    int readers = 64;  // concurrent readers of the public page
     std::string postgres;
 };
 
@@ -98,16 +103,20 @@ void Fill(storage::Database& db, long count) {
         if (s.GetDialect() == storage::Dialect::SQLITE) {
             const std::string numbers =
                 " WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + n + ")";
-            s.ExecuteScript("INSERT INTO players (id, created_at, origination, display_name)" + numbers +
-                            " SELECT printf('L%015d', i), 0, 'Custom', printf('Board%d', i) FROM n");
+            s.ExecuteScript(
+                "INSERT INTO players (id, created_at, origination, display_name, display_name_key)" +
+                numbers +
+                " SELECT printf('L%015d', i), 0, 'Custom', printf('Board%d', i), printf('board%d', i) FROM "
+                "n");
             s.ExecuteScript("INSERT INTO statistics (name, player_id, value, achieved_at)" + numbers +
                             " SELECT 'score_bench', printf('L%015d', i), (i * 7919) % 300007, i FROM n");
         } else {
             const std::string numbers = " FROM generate_series(0, " + n + ") AS i";
             s.ExecuteScript(
-                "INSERT INTO players (id, created_at, origination, display_name) SELECT 'L' || lpad(i::text, "
-                "15, '0'),"
-                " 0, 'Custom', 'Board' || i" +
+                "INSERT INTO players (id, created_at, origination, display_name, display_name_key) SELECT "
+                "'L' || "
+                "lpad(i::text, 15, '0'),"
+                " 0, 'Custom', 'Board' || i, 'board' || i" +
                 numbers);
             s.ExecuteScript(
                 "INSERT INTO statistics (name, player_id, value, achieved_at) SELECT 'score_bench',"
@@ -115,6 +124,10 @@ void Fill(storage::Database& db, long count) {
                 numbers);
         }
         s.ExecuteScript(rankCounts);
+        // The page lists the tracks of the title data and grades by their thresholds.
+        s.Execute("INSERT INTO title_data (key, value, updated_at) VALUES ('track_bench', $1, 0)",
+                  {std::string(R"({"noteCount":1000,"maxScore":300000,"gradeC":50000,"gradeB":100000,)"
+                               R"("gradeA":150000,"gradeS":200000,"gradeSS":250000})")});
         s.ExecuteScript("ANALYZE");
     });
 }
@@ -137,7 +150,7 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
     ServerOptions options;
     options.dataDir = dir.string();
     options.database = database;
-    options.threads = std::max(4, settings.clients * 2);
+    options.threads = std::max(8, settings.clients * 2);
     options.playerRequestsPerMinute = 0;
     options.addressRequestsPerMinute = 0;
     options.publicProfileFields = {"Origination", "Locations"};
@@ -216,6 +229,43 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
               db.Read([&](storage::Session& s) { leaderboard::AroundPlayer(s, "score_bench", target, 1); });
               return true;
           }));
+
+    // The public page: a crowd of browsers on their own connections, cached per interval on the server.
+    const int readers = settings.readers;
+    std::vector<std::unique_ptr<httplib::Client>> browsers;
+    for (int c = 0; c < readers; ++c) {
+        browsers.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+        browsers.back()->set_tcp_nodelay(true);
+    }
+    auto get = [&](int c, const std::string& path) {
+        auto r = browsers[c]->Get(path.c_str());
+        return r && r->status == 200;
+    };
+    char label[96];
+    std::snprintf(label, sizeof label, "GET /leaderboards/bench, %d readers (HTTP)", readers);
+    Print(engine, label,
+          Measure(readers, settings.seconds, [&](int c) { return get(c, "/leaderboards/bench"); }));
+    LeaderboardPages pages(server.Context(), 5);
+    pages.Handle("/leaderboards/bench", {}, 0);
+    Print(engine, "  floor: the cached page built in process", Measure(readers, settings.seconds, [&](int) {
+              return pages.Handle("/leaderboards/bench", {}, 1).status == 200;
+          }));
+    Print(engine, "  per interval: the board's one read", Measure(1, settings.seconds, [&](int) {
+              db.Read([&](storage::Session& s) { leaderboard::Page(s, "score_bench", 0, 100); });
+              return true;
+          }));
+    std::vector<std::mt19937> pick;
+    for (int c = 0; c < readers; ++c) pick.emplace_back(99 + c);
+    std::snprintf(label, sizeof label, "  search by name, anywhere, %d readers (HTTP)", readers);
+    Print(engine, label, Measure(readers, settings.seconds, [&](int c) {
+              return get(c, "/leaderboards/bench?format=json&name=Board" +
+                                std::to_string(pick[c]() % settings.players));
+          }));
+    Print(engine, "  floor: the search statement", Measure(settings.clients, settings.seconds, [&](int c) {
+              const std::string key = "board" + std::to_string(pick[c]() % settings.players);
+              db.Read([&](storage::Session& s) { leaderboard::FindByNameKey(s, "score_bench", key); });
+              return true;
+          }));
     server.Stop();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
@@ -233,6 +283,8 @@ int main(int argc, char** argv) {
             settings.seconds = std::max(0.1, std::atof(value.c_str()));
         else if (name == "--clients")
             settings.clients = std::clamp(std::atoi(value.c_str()), 1, 64);
+        else if (name == "--readers")
+            settings.readers = std::clamp(std::atoi(value.c_str()), 1, 256);
         else if (name == "--postgres")
             settings.postgres = value;
     }

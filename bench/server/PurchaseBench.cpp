@@ -3,6 +3,8 @@
 // RIFFLINE_BENCH_POSTGRES / RIFFLINE_TEST_POSTGRES: an empty database it may fill), PostgreSQL:
 //   many players   each client thread buys for its own player
 //   one player     every client thread buys for the same player (all serialize on its row)
+// Each client keeps its connection alive; the service runs its default number of worker threads
+// (--threads to change), so that there are more connections than workers.
 // Every measurement runs for a fixed time; nothing fails.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -91,13 +93,13 @@ std::string BenchTitle(const fs::path& dir) {
     return dir.string();
 }
 
-void RunEngine(const std::string& engine, int clients, double seconds, const std::string& database) {
+void RunEngine(const std::string& engine, int clients, int threads, double seconds, const std::string& database) {
     const auto dir = fs::temp_directory_path() / ("riffline-purchase-bench-" + RandomHex(6));
     ServerOptions options;
     options.dataDir = (dir / "data").string();
     options.database = database;
     options.seedTitleDir = BenchTitle(dir / "title");
-    options.threads = std::max(4, clients * 2);
+    options.threads = threads;
     options.playerRequestsPerMinute = 0;
     options.addressRequestsPerMinute = 0;
     EmbeddedServer server;
@@ -109,6 +111,7 @@ void RunEngine(const std::string& engine, int clients, double seconds, const std
     for (int c = 0; c < clients; ++c) {
         http.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
         http.back()->set_tcp_nodelay(true);
+        http.back()->set_keep_alive(true);
         auto r = http.back()->Post("/Client/LoginWithCustomID",
                                    json{{"CustomId", "buyer-" + std::to_string(c)}, {"CreateAccount", true}}.dump(), "application/json");
         json data = json::parse(r->body)["data"];
@@ -142,6 +145,7 @@ void RunEngine(const std::string& engine, int clients, double seconds, const std
 
 int main(int argc, char** argv) {
     int clients = 8;
+    int threads = ServerOptions{}.threads;
     double seconds = 2.0;
     std::string postgres;
     if (const char* url = std::getenv("RIFFLINE_BENCH_POSTGRES")) postgres = url;
@@ -151,10 +155,12 @@ int main(int argc, char** argv) {
         if (name == "--seconds") seconds = std::clamp(std::atof(value.c_str()), 0.2, 60.0);
         else if (name == "--clients") clients = std::clamp(std::atoi(value.c_str()), 1, 64);
         else if (name == "--postgres") postgres = value;
+        else if (name == "--threads") threads = std::clamp(std::atoi(value.c_str()), 1, 256);
     }
-    std::printf("riffline-server purchase benchmark: %d client threads, %.1f s per measurement, loopback\n", clients, seconds);
+    std::printf("riffline-server purchase benchmark: %d keep-alive client threads, %d worker threads, %.1f s per measurement, loopback\n",
+                clients, threads, seconds);
     try {
-        RunEngine("SQLite", clients, seconds, "");
+        RunEngine("SQLite", clients, threads, seconds, "");
     } catch (const std::exception& e) {
         std::printf("SQLite     not measured: %s\n", e.what());
     }
@@ -163,7 +169,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        RunEngine("PostgreSQL", clients, seconds, postgres);
+        RunEngine("PostgreSQL", clients, threads, seconds, postgres);
     } catch (const std::exception& e) {
         std::printf("PostgreSQL not measured: %s\n", e.what());
     }

@@ -13,6 +13,7 @@
 #include "server/core/Crypto.h"
 #include "server/core/Text.h"
 #include "server/http/ClientAddress.h"
+#include "server/storage/DeferredSync.h"
 
 namespace riffline::server {
 
@@ -193,7 +194,21 @@ void ServiceFrontEnd::AdmitAdmin(const HttpRequest& head) const {
     }
 }
 
+// The request's writes return once committed, so this worker goes on with other requests while the
+// disk syncs them; the answer leaves once they are durable, and one sync carries every write committed
+// meanwhile.
 HttpResponse ServiceFrontEnd::Handle(HttpRequest& request) {
+    storage::DeferredSync deferred(*ctx.db);
+    HttpResponse response = HandleRoute(request);
+    if (deferred.Pending()) {
+        response.sendWhen = [db = ctx.db.get(), commit = deferred.Needed()](std::function<void(bool)> send) {
+            db->WhenDurable(commit, [send = std::move(send)](std::exception_ptr failure) { send(!failure); });
+        };
+    }
+    return response;
+}
+
+HttpResponse ServiceFrontEnd::HandleRoute(HttpRequest& request) {
     const Target target = Match(request);
     switch (target.route) {
         case Route::CLIENT:

@@ -34,6 +34,7 @@ private:
     };
 
     Target Match(const http::HttpRequest& request) const;
+    http::HttpResponse HandleRoute(http::HttpRequest& request);
     void AdmitClient(const http::HttpRequest& head, const std::string& operation) const;
     void AdmitAdmin(const http::HttpRequest& head) const;
     http::HttpResponse HandleClient(const http::HttpRequest& request, const std::string& operation) const;

@@ -26,7 +26,9 @@ std::unique_ptr<ServiceContext> OpenServiceContext(ServerOptions options) {
     if (options.database.empty())
         options.database = "sqlite:" + (fs::path(options.dataDir) / "riffline.db").string();
     auto context = std::make_unique<ServiceContext>();
-    context->db = storage::OpenDatabase(options.database, std::max(1, options.threads));
+    const int connections =
+        options.databaseConnections > 0 ? options.databaseConnections : std::min(options.threads, 8);
+    context->db = storage::OpenDatabase(options.database, std::max(1, connections));
     names::BackfillSkeletons(*context->db);
     context->sessions = std::make_unique<SessionService>(*context->db, options.sessionLifetimeSeconds);
     context->playerLimiter = std::make_unique<RateLimiter>(options.playerRequestsPerMinute);

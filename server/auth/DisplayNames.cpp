@@ -110,6 +110,12 @@ std::optional<CheckedName> Check(std::string_view raw, std::string& problem) {
     return CheckedName{ToUtf8(normalized), ToUtf8(key), SkeletonOf(key)};
 }
 
+std::optional<std::string> KeyOf(std::string_view text) {
+    const auto unicode = FromUtf8(text);
+    if (!unicode) return std::nullopt;
+    return ToUtf8(FoldedKey(Normalized(icu::Normalizer2::getNFKCInstance, *unicode)));
+}
+
 bool HoldsBannedWord(const CheckedName& name, const std::vector<std::string>& words) {
     for (const std::string& word : words) {
         const auto text = FromUtf8(word);

@@ -24,6 +24,9 @@ struct CheckedName {
 // The checked name, or nullopt with `problem` saying why it is refused (invalid UTF-8, a refused
 // character, a length outside 3 to 25 characters).
 std::optional<CheckedName> Check(std::string_view raw, std::string& problem);
+// The key a name typed by someone looking for it would have (NFKC case-folded, no other check); nullopt
+// for text that is not valid UTF-8.
+std::optional<std::string> KeyOf(std::string_view text);
 // True when the name holds a banned word as a whole word, in its key or in its skeleton.
 bool HoldsBannedWord(const CheckedName& name, const std::vector<std::string>& words);
 // Gives every named player kept before skeletons were recorded their key and skeleton.

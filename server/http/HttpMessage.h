@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ struct HttpResponse {
     bool headOnly = false;          // HEAD: the header says the length, no body follows
     std::vector<std::pair<std::string, std::string>> headers;
     std::string logPlayer;  // the player the access log line names, when known
+    // Set when the answer may leave only once something the handler started has finished (the disk
+    // sync of the writes it reports). The server calls it once with a continuation and goes on serving;
+    // the answer is sent when the continuation runs (from any thread): as it is with true, replaced by
+    // a 500 with false.
+    std::function<void(std::function<void(bool ready)>)> sendWhen;
 
     void SetHeader(const std::string& name, const std::string& value) { headers.emplace_back(name, value); }
     std::uint64_t BodyLength() const { return file ? file->length : body.size(); }

@@ -238,21 +238,42 @@ private:
     void Dispatch() {
         request.body = std::move(parser->get().body());
         const bool keepAlive = parser->get().keep_alive();
-        if (!server.handler.RunsOnWorkers(request)) return Write(RunHandler(), keepAlive);
+        // Keeps the I/O threads running until the answer is out, however long it waits.
         auto work =
             std::make_shared<net::executor_work_guard<typename Stream::executor_type>>(stream.get_executor());
-        const bool queued = server.pool.TrySubmit([self = Self(), work, keepAlive] {
-            HttpResponse response = self->RunHandler();
-            net::post(self->stream.get_executor(),
-                      [self, work, keepAlive, response = std::move(response)]() mutable {
-                          self->Write(std::move(response), keepAlive);
-                      });
-        });
+        if (!server.handler.RunsOnWorkers(request)) return Deliver(RunHandler(), keepAlive, work);
+        const bool queued = server.pool.TrySubmit(
+            [self = Self(), work, keepAlive] { self->Deliver(self->RunHandler(), keepAlive, work); });
         if (!queued) {
             HttpResponse busy =
                 server.handler.Refusal(request, 503, "The service is busy; try again shortly");
             busy.SetHeader("Retry-After", "1");
             Write(std::move(busy), keepAlive);
+        }
+    }
+
+    // Sends the answer on the connection's strand once what it waits for (if anything) has finished;
+    // the thread that made it is free at once, whatever the wait.
+    template <class WorkGuard>
+    void Deliver(HttpResponse answer, bool keepAlive, std::shared_ptr<WorkGuard> work) {
+        auto response = std::make_shared<HttpResponse>(std::move(answer));
+        auto sendWhen = std::move(response->sendWhen);
+        response->sendWhen = nullptr;
+        auto send = [self = Self(), work, keepAlive, response](bool ready) {
+            net::post(self->stream.get_executor(), [self, work, keepAlive, response, ready] {
+                if (!ready) {
+                    *response =
+                        self->server.handler.Refusal(self->request, 500, "An internal server error occurred");
+                }
+                self->Write(std::move(*response), keepAlive);
+            });
+        };
+        if (!sendWhen) return send(true);
+        try {
+            sendWhen(send);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "riffline-server: internal error holding an answer: %s\n", e.what());
+            send(false);
         }
     }
 

@@ -67,27 +67,56 @@ std::int64_t CountPlayers(storage::Session& s, const std::string& name) {
     return rows.empty() ? 0 : rows[0].Int(0);
 }
 
-std::optional<Entry> Find(storage::Session& s, const std::string& name, const std::string& playerId) {
-    // One statement, so the player's row and every count come from one snapshot even while others write:
-    // players in higher coarse buckets + in higher fine buckets of the same coarse bucket + higher values
-    // in the same fine bucket + equal values ordered first.
+namespace {
+
+// The rank of the one entry that the CTE `own` (columns p, v, a: player, value, reached at) selects, in one
+// statement, so the player's row and every count come from one snapshot even while others write: players
+// in higher coarse buckets + in higher fine buckets of the same coarse bucket + higher values in the same
+// fine bucket + equal values ordered first. $1 is the statistic's name.
+// With `withProfile` the player's profile facts come in the same statement.
+std::optional<Entry> RankOf(storage::Session& s, const std::string& ownCte,
+                            const std::vector<storage::SqlValue>& params, bool withProfile = false) {
     auto rows = s.Query(
-        "WITH own AS (SELECT value AS v, achieved_at AS a FROM statistics WHERE name = $1 AND player_id = $2)"
-        " SELECT own.v, own.a,"
-        " (SELECT COALESCE(SUM(c.count), 0) FROM statistic_rank_counts c"
-        "   WHERE c.name = $1 AND c.level = 1 AND c.bucket > (own.v >> 10)),"
-        " (SELECT COALESCE(SUM(c.count), 0) FROM statistic_rank_counts c"
-        "   WHERE c.name = $1 AND c.level = 0 AND c.bucket > (own.v >> 4) AND c.bucket < (((own.v >> 10) + "
-        "1) << 6)),"
-        " (SELECT COUNT(*) FROM statistics r WHERE r.name = $1 AND r.value > own.v AND r.value < (((own.v >> "
-        "4) + 1) << 4)),"
-        " (SELECT COUNT(*) FROM statistics r WHERE r.name = $1 AND r.value = own.v AND (r.achieved_at, "
-        "r.player_id) < (own.a, $2))"
-        " FROM own",
-        {name, playerId});
+        "WITH own AS (" + ownCte +
+            ")"
+            " SELECT own.p, own.v, own.a,"
+            " (SELECT COALESCE(SUM(c.count), 0) FROM statistic_rank_counts c"
+            "   WHERE c.name = $1 AND c.level = 1 AND c.bucket > (own.v >> 10)),"
+            " (SELECT COALESCE(SUM(c.count), 0) FROM statistic_rank_counts c"
+            "   WHERE c.name = $1 AND c.level = 0 AND c.bucket > (own.v >> 4) AND c.bucket < (((own.v >> 10) "
+            "+ "
+            "1) << 6)),"
+            " (SELECT COUNT(*) FROM statistics r WHERE r.name = $1 AND r.value > own.v AND r.value < "
+            "(((own.v >> "
+            "4) + 1) << 4)),"
+            " (SELECT COUNT(*) FROM statistics r WHERE r.name = $1 AND r.value = own.v AND (r.achieved_at, "
+            "r.player_id) < (own.a, own.p))" +
+            (withProfile ? std::string(", ") + ProfileColumns + " FROM own JOIN players p ON p.id = own.p"
+                         : std::string(" FROM own")),
+        params);
     if (rows.empty()) return std::nullopt;
     const storage::Row& r = rows[0];
-    return Entry{playerId, r.Int(0), r.Int(1), r.Int(2) + r.Int(3) + r.Int(4) + r.Int(5), {}};
+    Entry entry{r.Text(0), r.Int(1), r.Int(2), r.Int(3) + r.Int(4) + r.Int(5) + r.Int(6), {}};
+    if (withProfile) entry.player = ReadProfileRecord(r, 7);
+    return entry;
+}
+
+}  // namespace
+
+std::optional<Entry> Find(storage::Session& s, const std::string& name, const std::string& playerId) {
+    return RankOf(s,
+                  "SELECT player_id AS p, value AS v, achieved_at AS a FROM statistics"
+                  " WHERE name = $1 AND player_id = $2",
+                  {name, playerId});
+}
+
+std::optional<Entry> FindByNameKey(storage::Session& s, const std::string& name, const std::string& nameKey) {
+    // Display name keys are unique: the players' index finds at most one row.
+    return RankOf(s,
+                  "SELECT st.player_id AS p, st.value AS v, st.achieved_at AS a FROM players pl"
+                  " JOIN statistics st ON st.player_id = pl.id AND st.name = $1"
+                  " WHERE pl.display_name_key = $2",
+                  {name, nameKey}, true);
 }
 
 namespace {

@@ -39,6 +39,9 @@ bool UpdateBest(storage::Session& s, const std::string& name, const std::string&
                 std::int64_t nowMs);
 // The player's entry with its position, or nullopt when the player has no value.
 std::optional<Entry> Find(storage::Session& s, const std::string& name, const std::string& playerId);
+// The entry of the player whose display name key (names::CheckedName::key) is `nameKey`, with its position
+// and profile facts, in one statement; nullopt when no such player has a value. Bounded: one player at most.
+std::optional<Entry> FindByNameKey(storage::Session& s, const std::string& name, const std::string& nameKey);
 // `count` entries from 0-based position `start`.
 std::vector<Entry> Page(storage::Session& s, const std::string& name, std::int64_t start, int count);
 // Up to `count` entries around the player's (the player's own entry in the middle where possible).

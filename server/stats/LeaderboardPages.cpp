@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/api/ServiceContext.h"
+#include "server/auth/DisplayNames.h"
 #include "server/cloud/Grading.h"
 #include "server/data/TitleStore.h"
 #include "server/stats/Leaderboard.h"
@@ -125,29 +126,74 @@ std::vector<std::string> LeaderboardPages::TrackIds(std::int64_t nowMs) {
     return ids;
 }
 
-std::vector<LeaderboardPages::Row> LeaderboardPages::TopRows(const std::string& trackId, std::int64_t nowMs) {
-    {
-        std::lock_guard lock(mutex_);
-        if (auto it = boards_.find(trackId); it != boards_.end() && it->second.expiresAtMs > nowMs)
-            return it->second.rows;
-    }
+LeaderboardPages::Row LeaderboardPages::MakeRow(std::int64_t position, const std::string* name,
+                                                std::int64_t score,
+                                                const std::optional<std::string>& rulesEntry) {
+    const auto rules = rulesEntry ? grading::ParseTrackEntry(*rulesEntry) : std::nullopt;
+    Row row;
+    row.rank = position + 1;
+    row.name = name ? *name : "Unnamed player";
+    row.score = score;
+    row.grade = rules ? GradeText(grading::GradeOf(score, rules->thresholds)) : "";
+    return row;
+}
+
+std::vector<LeaderboardPages::Row> LeaderboardPages::ReadTopRows(const std::string& trackId) {
+    ++boardReads_;
     std::vector<Row> rows;
     services_.db->Read([&](storage::Session& s) {
         const auto entry = title::GetDataValue(s, kTrackPrefix + trackId);
-        const auto rules = entry ? grading::ParseTrackEntry(*entry) : std::nullopt;
         for (const leaderboard::Entry& e :
-             leaderboard::Page(s, leaderboard::TrackStatisticName(trackId), 0, kBoardSize)) {
-            Row row;
-            row.rank = e.position + 1;
-            row.name = e.player.displayName.value_or("Unnamed player");
-            row.score = e.value;
-            row.grade = rules ? GradeText(grading::GradeOf(e.value, rules->thresholds)) : "";
-            rows.push_back(std::move(row));
-        }
+             leaderboard::Page(s, leaderboard::TrackStatisticName(trackId), 0, kBoardSize))
+            rows.push_back(
+                MakeRow(e.position, e.player.displayName ? &*e.player.displayName : nullptr, e.value, entry));
     });
-    std::lock_guard lock(mutex_);
-    boards_[trackId] = {nowMs + cacheMs_, rows};
     return rows;
+}
+
+std::vector<LeaderboardPages::Row> LeaderboardPages::TopRows(const std::string& trackId, std::int64_t nowMs) {
+    std::unique_lock lock(mutex_);
+    Cached& board = boards_[trackId];  // map nodes stay where they are while others are added
+    for (;;) {
+        if (board.loaded && board.expiresAtMs > nowMs) return board.rows;
+        if (!board.refreshing) break;
+        // Another reader is reading it: the board kept so far answers, or on its first read the new one.
+        if (board.loaded) return board.rows;
+        boardRead_.wait(lock);
+    }
+    board.refreshing = true;
+    lock.unlock();
+    std::vector<Row> rows;
+    try {
+        rows = ReadTopRows(trackId);
+    } catch (...) {
+        lock.lock();
+        board.refreshing = false;
+        boardRead_.notify_all();
+        throw;
+    }
+    lock.lock();
+    board.rows = rows;
+    board.loaded = true;
+    board.expiresAtMs = nowMs + cacheMs_;
+    board.refreshing = false;
+    boardRead_.notify_all();
+    return rows;
+}
+
+std::optional<LeaderboardPages::Row> LeaderboardPages::NamedRow(const std::string& trackId,
+                                                                const std::string& search) {
+    if (search.empty() || search.size() > MAX_SEARCH_BYTES) return std::nullopt;
+    const auto key = names::KeyOf(search);
+    if (!key) return std::nullopt;
+    std::optional<Row> row;
+    services_.db->Read([&](storage::Session& s) {
+        const auto found = leaderboard::FindByNameKey(s, leaderboard::TrackStatisticName(trackId), *key);
+        if (!found) return;
+        row = MakeRow(found->position, found->player.displayName ? &*found->player.displayName : nullptr,
+                      found->value, title::GetDataValue(s, kTrackPrefix + trackId));
+    });
+    return row;
 }
 
 LeaderboardPages::Reply LeaderboardPages::Handle(const std::string& path,
@@ -187,15 +233,27 @@ LeaderboardPages::Reply LeaderboardPages::Board(const std::string& trackId, cons
                      : Page("Unknown track",
                             "<h1>Unknown track</h1><p><a href=\"/leaderboards\">All tracks</a></p>")};
     const std::vector<Row> rows = TopRows(trackId, nowMs);
-    const std::string folded = Folded(search);
+    const std::string folded = search.size() > MAX_SEARCH_BYTES ? std::string() : Folded(search);
     auto matches = [&](const Row& r) {
         return !folded.empty() && Folded(r.name).find(folded) != std::string::npos;
     };
+    // What the search found: names within the top 100 by part, and the player of that whole name anywhere.
+    std::vector<Row> found;
+    if (!search.empty()) {
+        for (const Row& r : rows)
+            if (matches(r)) found.push_back(r);
+        if (auto named = NamedRow(trackId, search)) {
+            const bool listed =
+                std::any_of(found.begin(), found.end(), [&](const Row& r) { return r.rank == named->rank; });
+            if (!listed) found.push_back(*named);
+        }
+        std::sort(found.begin(), found.end(), [](const Row& a, const Row& b) { return a.rank < b.rank; });
+    }
+    const std::vector<Row>& shown = search.empty() ? rows : found;
     if (json) {
         nlohmann::json list = nlohmann::json::array();
-        for (const Row& r : rows)
-            if (folded.empty() || matches(r))
-                list.push_back({{"rank", r.rank}, {"name", r.name}, {"score", r.score}, {"grade", r.grade}});
+        for (const Row& r : shown)
+            list.push_back({{"rank", r.rank}, {"name", r.name}, {"score", r.score}, {"grade", r.grade}});
         return {200, "application/json",
                 nlohmann::json{{"track", trackId}, {"title", Readable(trackId)}, {"rows", list}}.dump()};
     }
@@ -204,23 +262,19 @@ LeaderboardPages::Reply LeaderboardPages::Board(const std::string& trackId, cons
     body +=
         "<form method=\"get\"><input type=\"search\" name=\"name\" placeholder=\"Find a player\" value=\"" +
         EscapeHtml(search) + "\"> <button type=\"submit\">Search</button></form>";
-    size_t found = 0;
     std::string table =
         "<table><thead><tr><th class=\"n\">Rank</th><th>Player</th><th "
         "class=\"n\">Score</th><th>Grade</th></tr></thead><tbody>";
-    for (const Row& r : rows) {
-        const bool hit = matches(r);
-        found += hit;
-        if (!folded.empty() && !hit) continue;
-        table += std::string("<tr") + (hit ? " class=\"hit\"" : "") + "><td class=\"n\">" +
+    for (const Row& r : shown) {
+        table += std::string("<tr") + (search.empty() ? "" : " class=\"hit\"") + "><td class=\"n\">" +
                  std::to_string(r.rank) + "</td><td>" + EscapeHtml(r.name) + "</td><td class=\"n\">" +
                  std::to_string(r.score) + "</td><td>" + EscapeHtml(r.grade) + "</td></tr>";
     }
     table += "</tbody></table>";
     if (rows.empty())
         body += "<p>No scores yet.</p>";
-    else if (!folded.empty() && found == 0)
-        body += "<p>No player named like \"" + EscapeHtml(search) + "\" in the top 100.</p>";
+    else if (!search.empty() && found.empty())
+        body += "<p>No player named like \"" + EscapeHtml(search) + "\" on this board.</p>";
     else
         body += table;
     return {200, "text/html; charset=utf-8", Page(Readable(trackId) + " leaderboard", body)};

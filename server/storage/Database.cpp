@@ -8,7 +8,9 @@
 
 namespace riffline::server::storage {
 
-bool Row::IsNull(std::size_t column) const { return std::holds_alternative<std::monostate>(values.at(column)); }
+bool Row::IsNull(std::size_t column) const {
+    return std::holds_alternative<std::monostate>(values.at(column));
+}
 
 std::int64_t Row::Int(std::size_t column) const {
     const SqlValue& v = values.at(column);
@@ -36,6 +38,10 @@ std::string Row::Text(std::size_t column) const {
     if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
     if (auto* d = std::get_if<double>(&v)) return std::to_string(*d);
     return {};
+}
+
+void Database::WhenDurable(std::uint64_t, DurableCallback done) {
+    done(nullptr);
 }
 
 std::unique_ptr<Database> OpenDatabase(const std::string& url, int poolSize) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -62,7 +63,16 @@ public:
     virtual void Read(const std::function<void(Session&)>& work) = 0;
     // Runs `work` inside a write transaction, committed when `work` returns and rolled back when it throws.
     // On ConflictError the whole of `work` runs again (it must not have side effects outside the session).
+    // Returns once the transaction is durable, or, inside a DeferredSync scope, once it is committed
+    // (the scope then holds the commit to wait for).
     virtual void Write(const std::function<void(Session&)>& work) = 0;
+
+    using DurableCallback = std::function<void(std::exception_ptr failure)>;
+    // Calls `done` once commit `commit` (from a DeferredSync) is on disk, with null, or with the failure
+    // that kept it from getting there: at once on this thread when it is already durable, otherwise on
+    // the engine's own thread, so `done` must be short and must not block. Engines whose commits are
+    // durable when they return hand out no commits and answer at once.
+    virtual void WhenDurable(std::uint64_t commit, DurableCallback done);
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." / "postgres://...", with up to `poolSize` connections, and

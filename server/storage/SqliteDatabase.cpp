@@ -7,11 +7,18 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <unordered_map>
+#include <utility>
+
+#include "server/storage/DeferredSync.h"
 
 namespace riffline::server::storage {
+
+constexpr int BUSY_TIMEOUT_MS = 10000;
 
 class SqliteConnection : public Session {
 public:
@@ -22,7 +29,8 @@ public:
             sqlite3_close(db);
             throw StorageError("cannot open the SQLite database " + path + ": " + message);
         }
-        sqlite3_busy_timeout(db, 10000);
+        // Waits only for another process's write, such as an admin command's.
+        sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
         ExecuteScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
     }
 
@@ -91,7 +99,32 @@ public:
         }
     }
 
+    // Completes a checkpoint and waits (a short while at most) for the readers still using the log, so
+    // that the next write transaction starts the log over from its beginning. False when readers or
+    // another process kept it from completing; the log then simply grows until the next try.
+    bool CheckpointForRestart(std::chrono::milliseconds patience) {
+        auto deadline = std::chrono::steady_clock::now() + patience;
+        // Readers are short: poll them briefly rather than sleeping in the engine's usual back-off.
+        sqlite3_busy_handler(db, &WaitBriefly, &deadline);
+        bool restarted = false;
+        try {
+            const std::vector<Row> result = Query("PRAGMA wal_checkpoint(RESTART)", {});
+            restarted = !result.empty() && result[0].Int(0) == 0;
+        } catch (const std::exception&) {
+        }
+        sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+        return restarted;
+    }
+
 private:
+    static int WaitBriefly(void* deadline, int) {
+        if (std::chrono::steady_clock::now() >=
+            *static_cast<std::chrono::steady_clock::time_point*>(deadline))
+            return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        return 1;
+    }
+
     // Statements are written with $N placeholders for both engines; SQLite reads them as ?N.
     static std::string ToSqliteText(std::string_view sql) {
         std::string out(sql);
@@ -154,16 +187,39 @@ private:
 namespace {
 
 // Jobs taken into one transaction at most; a larger queue is served by the next batch.
-constexpr std::size_t maxBatch = 256;
+constexpr std::size_t MAX_BATCH = 256;
 // Runs of a job that collided (a unique key taken by an earlier job of the batch, say).
-constexpr int attempts = 4;
+constexpr int ATTEMPTS = 4;
+// Log syncs that may run at once. A sync returns once everything written to the log before it began is
+// on disk, whatever other syncs are doing, so a commit need not wait for the sync already under way to
+// finish before its own starts: under load its wait is about one sync, not one and a half.
+constexpr int SYNC_THREADS = 4;
+// A passive checkpoint beside the writer copies frames into the database but cannot restart a log that
+// keeps being written; so once the log is long the writer itself, between two batches, finishes the
+// checkpoint and starts the log over. Before that the checkpointer runs up to CATCH_UP_ROUNDS rounds
+// back to back, stopping after one shorter than QUICK_ROUND, so that little is left for the writer.
+constexpr int CATCH_UP_ROUNDS = 4;
+constexpr std::chrono::milliseconds QUICK_ROUND{5};
+// How long the writer waits for readers still using the log before it gives the restart up.
+constexpr std::chrono::milliseconds RESTART_PATIENCE{20};
 
 // Set on the writer thread, so that a write started inside a write joins it instead of waiting on itself.
 thread_local bool onWriterThread = false;
 
+std::string DescribeFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "the SQLite log could not be synced";
+    }
+}
+
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(std::string path, int poolSize) : path(std::move(path)) {
+SqliteDatabase::SqliteDatabase(std::string path, int poolSize, std::int64_t restartFrames)
+    : path(std::move(path)), restartFrames(restartFrames) {
     pool = std::make_unique<ConnectionPool<SqliteConnection>>(
         poolSize, [p = this->path] { return std::make_unique<SqliteConnection>(p); });
     // Open the writer's connection now so that a bad path is reported at start-up.
@@ -172,7 +228,7 @@ SqliteDatabase::SqliteDatabase(std::string path, int poolSize) : path(std::move(
     writer->ExecuteScript("PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=NORMAL;");
     checkpointer = std::make_unique<SqliteConnection>(this->path);
     writerThread = std::thread([this] { WriterLoop(); });
-    syncThread = std::thread([this] { SyncLoop(); });
+    for (int i = 0; i < SYNC_THREADS; ++i) syncThreads.emplace_back([this] { SyncLoop(); });
     checkpointThread = std::thread([this] { CheckpointLoop(); });
 }
 
@@ -189,7 +245,7 @@ SqliteDatabase::~SqliteDatabase() {
         writerDone = true;
     }
     syncWanted.notify_all();
-    syncThread.join();
+    for (auto& thread : syncThreads) thread.join();
     checkpointThread.join();
     if (logFile >= 0) ::close(logFile);
 }
@@ -200,40 +256,84 @@ void SqliteDatabase::SyncLoop() {
     for (;;) {
         syncWanted.wait(lock, [&] { return writerDone || !committed.empty(); });
         if (committed.empty()) return;  // the writer has stopped and everything is answered
-        std::deque<std::deque<WriteJob*>> batches;
+        std::deque<CommittedBatch> batches;
         batches.swap(committed);
-        lock.unlock();
-        std::exception_ptr failure;
-        try {
-            SyncLogFile();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        for (auto& batch : batches) {
-            // A released job may be gone at once: nothing of it is touched afterwards.
-            for (WriteJob* job : batch) {
-                if (failure) job->failure = failure;
-                job->answered.release();
+        std::exception_ptr failure = syncFailure;
+        if (!failure) {
+            try {
+                OpenLogFile();
+            } catch (...) {
+                failure = std::current_exception();
             }
         }
+        lock.unlock();
+        if (!failure) {
+            try {
+                SyncLogFile();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        AnswerSynced(batches, failure);
         lock.lock();
     }
 }
 
-void SqliteDatabase::SyncLogFile() {
-    if (logFile < 0) {
-        // The log exists once a batch was committed into it. Its directory entry is made durable once.
-        logFile = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
-        if (logFile < 0)
-            throw StorageError("cannot open the SQLite log " + path + "-wal: " + std::strerror(errno));
-        const std::string folder = std::filesystem::path(path).parent_path().string();
-        const int directory =
-            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (directory >= 0) {
-            ::fsync(directory);
-            ::close(directory);
+void SqliteDatabase::AnswerSynced(std::deque<CommittedBatch>& batches, const std::exception_ptr& failure) {
+    std::vector<DurableCallback> done;
+    {
+        std::lock_guard lock(queueMutex);
+        if (failure && !syncFailure) {
+            std::fprintf(stderr, "riffline-server: %s; no write is acknowledged from now on\n",
+                         DescribeFailure(failure).c_str());
+        }
+        if (failure) {
+            syncFailure = failure;
+        } else {
+            // This sync covers everything committed before it began, also what a slower sync still holds.
+            lastDurable = std::max(lastDurable, batches.back().commit);
+        }
+        // After a failure nothing waiting can become durable any more.
+        const auto end = failure ? durableWaits.end() : durableWaits.upper_bound(lastDurable);
+        for (auto it = durableWaits.begin(); it != end; ++it) done.push_back(std::move(it->second));
+        durableWaits.erase(durableWaits.begin(), end);
+    }
+    for (auto& batch : batches) {
+        // A released job may be gone at once: nothing of it is touched afterwards.
+        for (WriteJob* job : batch.waiting) {
+            if (failure) job->failure = failure;
+            job->answered.release();
         }
     }
+    for (auto& callback : done) callback(failure);
+}
+
+void SqliteDatabase::WhenDurable(std::uint64_t commit, DurableCallback done) {
+    std::unique_lock lock(queueMutex);
+    if (commit > lastDurable && !syncFailure) {
+        durableWaits.emplace(commit, std::move(done));
+        return;
+    }
+    const std::exception_ptr failure = commit > lastDurable ? syncFailure : nullptr;
+    lock.unlock();
+    done(failure);
+}
+
+void SqliteDatabase::OpenLogFile() {
+    if (logFile >= 0) return;
+    // The log exists once a batch was committed into it. Its directory entry is made durable once.
+    logFile = ::open((path + "-wal").c_str(), O_RDONLY | O_CLOEXEC);
+    if (logFile < 0)
+        throw StorageError("cannot open the SQLite log " + path + "-wal: " + std::strerror(errno));
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int directory = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+}
+
+void SqliteDatabase::SyncLogFile() {
     if (::fdatasync(logFile) != 0)
         throw StorageError(std::string("cannot sync the SQLite log: ") + std::strerror(errno));
 }
@@ -242,16 +342,32 @@ void SqliteDatabase::CheckpointLoop() {
     constexpr auto period = std::chrono::milliseconds(100);
     std::unique_lock lock(queueMutex);
     while (!stopped.wait_for(lock, period, [&] { return stopping; })) {
-        if (!committedSinceCheckpoint) continue;
+        // While a restart is pending the writer does the checkpointing.
+        if (!committedSinceCheckpoint || restartWanted) continue;
         committedSinceCheckpoint = false;
         lock.unlock();
-        try {
-            // Passive: copies what no reader still needs and never blocks the writer or the readers.
-            checkpointer->Query("PRAGMA wal_checkpoint(PASSIVE)", {});
-        } catch (const std::exception&) {
-            // The next round tries again; the log only grows meanwhile.
+        const bool restart = CheckpointRound() >= restartFrames;
+        if (restart) {
+            // What the writer has left to copy is what was written during the last round: repeat
+            // the rounds while they take long, so that the writer's part stays short.
+            for (int round = 1; round < CATCH_UP_ROUNDS; ++round) {
+                const auto started = std::chrono::steady_clock::now();
+                CheckpointRound();
+                if (std::chrono::steady_clock::now() - started < QUICK_ROUND) break;
+            }
         }
         lock.lock();
+        if (restart) restartWanted = true;
+    }
+}
+
+std::int64_t SqliteDatabase::CheckpointRound() {
+    try {
+        // Passive: copies what no reader still needs and never blocks the writer or the readers.
+        const std::vector<Row> result = checkpointer->Query("PRAGMA wal_checkpoint(PASSIVE)", {});
+        return result.empty() ? 0 : result[0].Int(1);
+    } catch (const std::exception&) {
+        return 0;  // the next round tries again; the log only grows meanwhile
     }
 }
 
@@ -278,7 +394,8 @@ void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
         work(*writer);
         return;
     }
-    WriteJob job(work);
+    DeferredSync* deferral = DeferredSync::Current(*this);
+    WriteJob job(work, deferral != nullptr);
     {
         std::lock_guard lock(queueMutex);
         jobs.push_back(&job);
@@ -286,6 +403,8 @@ void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
     queued.notify_one();
     // Each caller waits on its own job, so answering a batch wakes its callers and nobody else.
     job.answered.acquire();
+    // Even a refused write read the state of the commits before it: its answer waits for their sync too.
+    if (deferral && job.commit != 0) deferral->Need(job.commit);
     if (job.failure) std::rethrow_exception(job.failure);
 }
 
@@ -297,9 +416,23 @@ void SqliteDatabase::WriterLoop() {
         queued.wait(lock, [&] { return stopping || !jobs.empty(); });
         if (jobs.empty()) return;  // stopping, and nothing left to write
         std::deque<WriteJob*> batch;
-        while (!jobs.empty() && batch.size() < maxBatch) {
+        while (!jobs.empty() && batch.size() < MAX_BATCH) {
             batch.push_back(jobs.front());
             jobs.pop_front();
+        }
+        if (const std::exception_ptr failure = syncFailure) {
+            for (WriteJob* job : batch) {
+                job->failure = failure;
+                job->answered.release();
+            }
+            continue;
+        }
+        if (restartWanted) {
+            lock.unlock();
+            // Little is left to copy after the checkpointer's rounds, so the batch waits only briefly.
+            writer->CheckpointForRestart(RESTART_PATIENCE);
+            lock.lock();
+            restartWanted = false;  // the checkpointer may go on
         }
         lock.unlock();
         const bool kept = RunBatch(batch);
@@ -308,12 +441,24 @@ void SqliteDatabase::WriterLoop() {
             for (WriteJob* job : batch) job->answered.release();
         }
         lock.lock();
-        if (kept) {
-            committed.push_back(std::move(batch));
-            committedSinceCheckpoint = true;
-            syncWanted.notify_one();
+        if (kept) Committed(batch);
+    }
+}
+
+void SqliteDatabase::Committed(std::deque<WriteJob*>& batch) {
+    CommittedBatch entry;
+    entry.commit = ++lastCommitted;
+    for (WriteJob* job : batch) {
+        job->commit = entry.commit;
+        if (job->deferred) {
+            job->answered.release();
+        } else {
+            entry.waiting.push_back(job);
         }
     }
+    committed.push_back(std::move(entry));
+    committedSinceCheckpoint = true;
+    syncWanted.notify_one();
 }
 
 bool SqliteDatabase::RunBatch(std::deque<WriteJob*>& batch) {
@@ -360,7 +505,7 @@ void SqliteDatabase::RunInSavepoint(WriteJob& job) {
             job.failure = std::current_exception();
         } catch (...) {
             job.failure = std::current_exception();
-            attempt = attempts;
+            attempt = ATTEMPTS;
         }
         if (writer->InAutocommit()) return;
         // Undo this job's changes only; the jobs before it in the batch keep theirs.
@@ -370,7 +515,7 @@ void SqliteDatabase::RunInSavepoint(WriteJob& job) {
         } catch (...) {
             return;
         }
-        if (attempt >= attempts) return;
+        if (attempt >= ATTEMPTS) return;
     }
 }
 

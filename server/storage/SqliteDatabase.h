@@ -1,23 +1,32 @@
 // The SQLite engine: one database file in WAL mode and synchronous=FULL, so that an acknowledged
 // transaction survives a crash. Reads run concurrently on a pool of connections. Writes go through one
 // writer: a thread with its own connection that takes every write waiting, runs each inside a savepoint
-// of one transaction and commits them together (group commit), then answers each caller. So writers
-// never wait on each other through SQLite's lock (no busy-handler sleeps inside the process) and one
-// disk sync serves every write of a batch. The sync itself runs on a thread of its own: the writer commits
-// a batch into the log (synchronous=NORMAL) and goes on with the next one while the log file is synced;
-// the batch's callers are answered only when the sync that covers its commit has returned, so nothing
-// is acknowledged before it is on disk (whatever an acknowledged write built on is in the log before it).
-// Checkpoints run beside the writer too, never inside a commit.
+// of one transaction and commits them together (group commit). So writers never wait on each other
+// through SQLite's lock (no busy-handler sleeps inside the process) and one disk sync serves every write
+// of a batch. Syncs run on threads of their own: the writer commits a batch into the log
+// (synchronous=NORMAL) and goes on with the next one while the log file is synced; a sync covers every
+// batch committed before it began, and a few may run at once, so a commit's sync starts without waiting
+// for the one under way. A caller is answered only when the sync covering its commit has
+// returned; inside a DeferredSync scope the caller gets its commit number back at once instead and waits
+// for it with WhenDurable, so a thread is never held while the disk works. Either way nothing is
+// acknowledged before it is on disk, and whatever an acknowledged write built on is in the log before it.
+// Once a sync fails the log's state on disk is unknown: every write and every wait fails from then on
+// (a restart recovers what the log holds). Checkpoints run beside the writer too, never inside a commit;
+// when the log has grown long the writer finishes one between two batches and starts the log over, so
+// the log stays bounded under any load.
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <semaphore>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/storage/ConnectionPool.h"
 #include "server/storage/Database.h"
@@ -28,35 +37,56 @@ class SqliteConnection;
 
 class SqliteDatabase : public Database {
 public:
-    SqliteDatabase(std::string path, int poolSize);
+    // The log is started over once it holds `restartFrames` frames (4 KB each).
+    static constexpr std::int64_t DEFAULT_RESTART_FRAMES = 65536;  // 256 MB
+    SqliteDatabase(std::string path, int poolSize, std::int64_t restartFrames = DEFAULT_RESTART_FRAMES);
     ~SqliteDatabase() override;
 
     Dialect GetDialect() const override { return Dialect::SQLITE; }
     void Read(const std::function<void(Session&)>& work) override;
     void Write(const std::function<void(Session&)>& work) override;
+    void WhenDurable(std::uint64_t commit, DurableCallback done) override;
 
 private:
     // One caller's write, waiting for the writer.
     struct WriteJob {
-        explicit WriteJob(const std::function<void(Session&)>& work) : work(&work) {}
+        WriteJob(const std::function<void(Session&)>& work, bool deferred)
+            : work(&work), deferred(deferred) {}
         const std::function<void(Session&)>* work;
+        const bool deferred;       // released when committed; the caller waits for the sync itself
+        std::uint64_t commit = 0;  // the batch's commit number, once committed
         std::exception_ptr failure;
-        std::binary_semaphore answered{0};  // released once, when the job's batch is over and on disk
+        // Released once: when the job's batch is on disk (deferred: committed), or has failed.
+        std::binary_semaphore answered{0};
+    };
+
+    // A committed batch waiting for the sync of the log.
+    struct CommittedBatch {
+        std::uint64_t commit = 0;
+        std::vector<WriteJob*> waiting;  // callers without a DeferredSync scope
     };
 
     void WriterLoop();
+    // Hands a batch's jobs their commit number (queueMutex held): deferred ones are answered now, the
+    // rest after the sync.
+    void Committed(std::deque<WriteJob*>& batch);
     // Syncs the log file for every batch committed since the last sync, then answers their callers.
     void SyncLoop();
+    void AnswerSynced(std::deque<CommittedBatch>& batches, const std::exception_ptr& failure);
+    void OpenLogFile();  // queueMutex held
     void SyncLogFile();
     // Copies committed pages from the log into the database file now and then, on its own connection,
     // so that no write waits for a checkpoint's disk syncs.
     void CheckpointLoop();
+    // One passive checkpoint; returns the frames in the log (0 when it failed).
+    std::int64_t CheckpointRound();
     // Runs the jobs in one transaction; false when nothing of it was committed.
     bool RunBatch(std::deque<WriteJob*>& batch);
     // Runs one job inside a savepoint of the open transaction; its own failure stays with it.
     void RunInSavepoint(WriteJob& job);
 
     std::string path;
+    const std::int64_t restartFrames;
     std::unique_ptr<ConnectionPool<SqliteConnection>> pool;
     std::unique_ptr<SqliteConnection> writer;
     std::mutex queueMutex;
@@ -64,13 +94,18 @@ private:
     std::deque<WriteJob*> jobs;
     bool stopping = false;
     bool committedSinceCheckpoint = false;
+    bool restartWanted = false;       // the log is long: the writer restarts it before its next batch
     std::condition_variable stopped;  // wakes the checkpointer on shutdown
     std::thread writerThread;
-    std::deque<std::deque<WriteJob*>> committed;  // batches waiting for the log sync
+    std::deque<CommittedBatch> committed;  // batches waiting for the log sync
+    std::uint64_t lastCommitted = 0;
+    std::uint64_t lastDurable = 0;                               // every commit up to this one is on disk
+    std::exception_ptr syncFailure;                              // set for good by the first failed sync
+    std::multimap<std::uint64_t, DurableCallback> durableWaits;  // by the commit they wait for
     bool writerDone = false;
     std::condition_variable syncWanted;  // the syncer waits for committed batches here
-    int logFile = -1;                    // the log ("-wal") file, opened by the syncer when first needed
-    std::thread syncThread;
+    int logFile = -1;                    // the log ("-wal") file, opened by a syncer when first needed
+    std::vector<std::thread> syncThreads;
     std::unique_ptr<SqliteConnection> checkpointer;
     std::thread checkpointThread;
 };

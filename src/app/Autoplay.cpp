@@ -26,6 +26,10 @@
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
+#include "gameplay/replay/Replay.h"
+#include "gameplay/replay/ReplayPlayer.h"
+#include "gameplay/replay/ReplayRecorder.h"
+#include "gameplay/replay/ReplayWatch.h"
 #include "records/Track.h"
 #include "records/TrackData.h"
 #include "scenes/Scenes.h"
@@ -105,6 +109,13 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         return result;
     }
     const std::shared_ptr<Vellum::Music::Data::TrackData> chart = *parsed;
+    if (options.replay) {
+        const std::string refusal = Vellum::Music::ReplayPlayer::RefusalFor(*options.replay, chartText);
+        if (!refusal.empty()) {
+            result.error = refusal;
+            return result;
+        }
+    }
     if (!(options.fps > 0)) {
         result.error = "the frame rate must be positive";
         return result;
@@ -163,19 +174,24 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             auto track = std::make_shared<Track>();
             track->identifier = identifier;
             track->title = identifier;
-            track->difficulty = options.difficulty;
+            track->difficulty = options.replay ? options.replay->difficulty : options.difficulty;
             track->trackDataText = std::make_shared<const engine::TextAsset>(
                 engine::TextAsset{"chart_" + identifier, options.chartText});
             shell->selectedTrack = track;
         }
 
+        Vellum::Music::ReplayWatch::Request(options.replay);
         runtime.LoadSceneNow("Game");
+        Vellum::Music::ReplayWatch::Take();  // never left over for a later scene
+        // A chart run's replay is handed back, not kept among the player's replays.
+        if (auto* recorder = Vellum::Music::ReplayRecorder::Instance())
+            recorder->keepInLibrary = options.track != nullptr;
         AutoplayBot* bot = nullptr;
         {
             engine::AuthoringScope scope;
             engine::GameObject* botObject = engine::GameObject::Create("AutoplayBot");
             bot = botObject->AddComponent<AutoplayBot>();
-            bot->notes = chart->notes;
+            if (!options.replay) bot->notes = chart->notes;  // a replay presses by itself
             bot->pressOffsetSeconds = options.pressOffsetSeconds;
             bot->pressJitterSeconds = options.pressJitterSeconds;
             bot->mashIntervalSeconds = options.mashIntervalSeconds;
@@ -201,18 +217,19 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             ++result.frames;
             if (options.afterFrame) options.afterFrame(result.frames, runtime);
         }
-        if (botRef && botRef->finished && options.backendWaitSeconds <= 0) {
+        const double backendWaitSeconds = options.replay ? 0 : options.backendWaitSeconds;
+        if (botRef && botRef->finished && backendWaitSeconds <= 0) {
             // Without a backend the result is refused at once; one more frame settles it (the local
             // result is kept and queued for the next start), as it would in the game.
             runtime.Step(platform.BeginFrame());
             platform.EndFrame();
             ++result.frames;
         }
-        if (botRef && botRef->finished && options.backendWaitSeconds > 0) {
+        if (botRef && botRef->finished && backendWaitSeconds > 0) {
             // The result goes to the backend at the end of the track; its answer arrives on a later frame.
             const size_t errorsBefore = engine::Log::Captured().size();
             const auto deadline =
-                std::chrono::steady_clock::now() + std::chrono::duration<double>(options.backendWaitSeconds);
+                std::chrono::steady_clock::now() + std::chrono::duration<double>(backendWaitSeconds);
             std::string failure;
             while (botRef && !botRef->scoreUploaded && std::chrono::steady_clock::now() < deadline) {
                 runtime.Step(platform.BeginFrame());
@@ -261,6 +278,8 @@ Autoplay::Result Autoplay::Run(const Options& options) {
                 for (const auto& hit : conductor->HitTimings())
                     result.timingOffsetsMs.push_back(hit.offsetSeconds * 1000.0);
             }
+            if (const auto* recorder = Vellum::Music::ReplayRecorder::Instance())
+                result.replay = recorder->Finished() ? recorder->Finished() : recorder->Build();
         }
     }
     if (options.audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(std::nullopt);

@@ -3,7 +3,8 @@
 // track's addresses, and the result read at trackFinishedEvent.
 //   Autoplay::Options o; o.chartText = text; o.fps = 30;
 //   Autoplay::Result r = Autoplay::Run(o);   // r.error empty on success; r.ToJson() for the command line
-// A chart run keeps its own temporary save store: it never touches the player's settings or results.
+// A chart run keeps its own temporary save store: it never touches the player's settings or results,
+// and its replay is only handed back (Result::replay), not kept in the data folder.
 // A catalog track's run uses the save store that is open, so its best result is kept like a real play's.
 #pragma once
 
@@ -16,6 +17,9 @@
 
 namespace engine {
 class Runtime;
+}
+namespace Vellum::Music {
+class Replay;
 }
 class Track;
 
@@ -41,6 +45,9 @@ public:
         // After the track ends, wait this long (wall clock) for the backend's answer to the result;
         // 0 = do not wait (no backend).
         double backendWaitSeconds = 0;
+        // A recorded play to play back instead of the bot's presses (its note speed, offsets and
+        // difficulty hold); refused when it was recorded on another chart. Never submitted.
+        std::shared_ptr<const Vellum::Music::Replay> replay;
         // Runs after every frame (tests pause, inspect, or inject touches here).
         std::function<void(int64_t frame, engine::Runtime& runtime)> afterFrame;
     };
@@ -59,6 +66,8 @@ public:
         // The backend's graded answer, when one was awaited: {"isNewHighestScore":…, "stats":{…}}, or
         // {"error":"…"} when none came.
         std::string backendAnswer;
+        // The replay recorded of this play (null when a replay was played back).
+        std::shared_ptr<const Vellum::Music::Replay> replay;
         // {"perfect":…, "good":…, "fair":…, "missed":…, "score":…, "maxStreak":…, "offsets":[…],
         //  "timingOffsetsMs":[…]}
         std::string ToJson() const;

@@ -77,7 +77,13 @@ std::string CommandLine::Usage() {
            "  --audio-offset-ms MS  judge every press MS milliseconds earlier, for a late-hearing player\n"
            "                      (-200 to 200; default: the audio offset setting)\n"
            "  --difficulty N      the track's difficulty; 6 or less plays with the bigger tiles (default "
-           "7)\n";
+           "7)\n"
+           "  --save-replay FILE  write the replay of the bot's play to FILE\n"
+           "\n"
+           "Replays (with --headless): a recorded play is played back and its result printed as autoplay's\n"
+           "  --replay FILE       the replay to play, on the catalog track it was recorded on, or on the\n"
+           "                      chart of --chart FILE or --track ID (a replay of another chart is "
+           "refused)\n";
 }
 
 engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& args) {
@@ -139,6 +145,14 @@ engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
             }
         } else if (a == "--autoplay") {
             cl.autoplay = true;
+        } else if (a == "--save-replay") {
+            const std::string* v = value("a replay file");
+            if (!v) return Refused(error);
+            cl.saveReplayFile = *v;
+        } else if (a == "--replay") {
+            const std::string* v = value("a replay file");
+            if (!v) return Refused(error);
+            cl.replayFile = *v;
         } else if (a == "--chart") {
             const std::string* v = value("a chart file");
             if (!v) return Refused(error);
@@ -279,8 +293,31 @@ engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
         error = "--download-content runs only with --headless";
         return Refused(error);
     }
+    if (!cl.replayFile.empty()) {
+        if (!cl.headless) {
+            error = "--replay runs only with --headless";
+            return Refused(error);
+        }
+        if (cl.autoplay) {
+            error = "--replay plays the recorded inputs: it does not go with --autoplay";
+            return Refused(error);
+        }
+        if (!cl.chartFile.empty() && !cl.trackId.empty()) {
+            error = "--replay takes either --chart FILE or --track ID, not both";
+            return Refused(error);
+        }
+        // The replay holds its own presses, note speed and offsets.
+        if (cl.pressOffsetMs != 0 || cl.pressJitterMs != 0 || cl.mashMs != 0 || cl.noteSpeed ||
+            !cl.saveReplayFile.empty()) {
+            error = "--press-offset-ms, --press-jitter-ms, --mash-ms, --note-speed and --save-replay do not "
+                    "go with --replay";
+            return Refused(error);
+        }
+        return cl;
+    }
     const bool autoplayOption = !cl.chartFile.empty() || cl.audioSeconds || cl.pressOffsetMs != 0 ||
-                                cl.noteSpeed || cl.pressJitterMs != 0 || cl.mashMs != 0;
+                                cl.noteSpeed || cl.pressJitterMs != 0 || cl.mashMs != 0 ||
+                                !cl.saveReplayFile.empty();
     if (cl.autoplay && !cl.headless) {
         error = "--autoplay runs only with --headless";
         return Refused(error);
@@ -291,8 +328,8 @@ engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
     }
     if (!cl.autoplay && autoplayOption) {
         error =
-            "--chart, --audio-seconds, --press-offset-ms, --press-jitter-ms, --mash-ms and --note-speed go "
-            "with --autoplay";
+            "--chart, --audio-seconds, --press-offset-ms, --press-jitter-ms, --mash-ms, --note-speed and "
+            "--save-replay go with --autoplay";
         return Refused(error);
     }
     return cl;

@@ -30,6 +30,12 @@ struct CommandLine {
     // The player's audio offset for this run, instead of the setting (any play, the bot's too).
     std::optional<double> audioOffsetMs;
 
+    // A replay to play back headless (with --chart or --track: on that chart, else on the catalog track
+    // it was recorded on); the result is printed as autoplay prints it.
+    std::string replayFile;
+    // With --autoplay: where to write the replay of the bot's play.
+    std::string saveReplayFile;
+
     // A catalog track to play straight away (with --autoplay: played by the bot).
     std::string trackId;
     // The backend: nothing = the title service started inside the game; see BackendConfig.

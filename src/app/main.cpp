@@ -25,6 +25,7 @@
 #include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
 #include "gameplay/Conductor.h"
+#include "gameplay/replay/ReplayLibrary.h"
 #include "menu/settings/PlayerSettings.h"
 #include "records/Track.h"
 #include "scenes/Scenes.h"
@@ -107,6 +108,62 @@ int RunAutoplay(const CommandLine& cl) {
     if (!result.error.empty()) {
         std::cerr << "riffline: autoplay of " << (cl.trackId.empty() ? cl.chartFile : cl.trackId)
                   << " failed: " << result.error << "\n";
+        return 1;
+    }
+    if (!cl.saveReplayFile.empty()) {
+        std::string error;
+        if (!result.replay ||
+            !Vellum::Music::ReplayLibrary::Write(cl.saveReplayFile, *result.replay, &error)) {
+            std::cerr << "riffline: " << (error.empty() ? "the play left no replay" : error) << "\n";
+            return 1;
+        }
+    }
+    std::cout << result.ToJson() << std::endl;
+    return 0;
+}
+
+// Plays a replay back on its chart (--chart, --track, or the catalog track it was recorded on) and
+// prints the result as autoplay does.
+int RunReplay(const CommandLine& cl) {
+    std::string error;
+    auto replay = Vellum::Music::ReplayLibrary::Load(cl.replayFile, &error);
+    if (!replay) {
+        std::cerr << "riffline: " << error << "\n";
+        return 1;
+    }
+    Autoplay::Options options;
+    options.replay = std::make_shared<const Vellum::Music::Replay>(*replay);
+    options.fps = cl.fps;
+    GameSession session;
+    if (cl.chartFile.empty()) {
+        const std::string trackId = cl.trackId.empty() ? replay->trackIdentifier : cl.trackId;
+        // The result of a replay is never submitted: the catalog is read without signing in.
+        if (auto started = session.Start(SessionOptions(cl, false)); !started) {
+            std::cerr << "riffline: " << started.error().message << "\n";
+            return 1;
+        }
+        auto track = session.FindTrack(trackId);
+        if (!track) {
+            std::cerr << "riffline: " << track.error().message << "\n";
+            return 1;
+        }
+        options.track = *track;
+    } else {
+        std::ifstream in(cl.chartFile, std::ios::binary);
+        if (!in) {
+            std::cerr << "riffline: cannot read the chart " << cl.chartFile << "\n";
+            return 1;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        options.chartText = text.str();
+        options.identifier = std::filesystem::path(cl.chartFile).stem().string();
+        options.audioSeconds = cl.audioSeconds;
+    }
+    Autoplay::Result result = Autoplay::Run(options);
+    if (!result.error.empty()) {
+        std::cerr << "riffline: the replay " << cl.replayFile << " cannot be played: " << result.error
+                  << "\n";
         return 1;
     }
     std::cout << result.ToJson() << std::endl;
@@ -265,12 +322,18 @@ int main(int argc, char** argv) {
     engine::Application::SetVersion(RIFFLINE_VERSION);
     engine::Log::OpenFile((data / "logs" / "riffline.log").string());
     engine::Analytics::OpenFile((data / "analytics.jsonl").string());
-    if (cl->autoplay) engine::Log::SetEchoToStderr(false);
+    if (cl->autoplay || !cl->replayFile.empty()) engine::Log::SetEchoToStderr(false);
 
     if (cl->audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(*cl->audioOffsetMs);
     int exitCode = 0;
     if (cl->autoplay && cl->trackId.empty()) {
         exitCode = RunAutoplay(*cl);  // a chart run keeps its own save store
+    } else if (!cl->replayFile.empty() && !cl->chartFile.empty()) {
+        exitCode = RunReplay(*cl);
+    } else if (!cl->replayFile.empty()) {
+        SaveData::Open(data);
+        exitCode = RunReplay(*cl);
+        SaveData::Close();
     } else {
         SaveData::Open(data);
         exitCode = cl->autoplay ? RunAutoplay(*cl) : RunGame(*cl);

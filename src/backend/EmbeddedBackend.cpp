@@ -57,6 +57,9 @@ engine::Result<void> EmbeddedBackend::Start(const Options& options) {
     // through its local identity provider, and the development store's receipts through its own key.
     serverOptions.localIdentityProvider = true;
     serverOptions.developmentReceiptKey = true;
+    // Leaderboard rows show other players' supporter badge, device and cheat mark: those profile facts
+    // are public here, as a hosted title's client profile settings make them.
+    serverOptions.publicProfileFields = {"Locations", "Origination", "Tags", "TotalValueToDateInUSD"};
     // Its one player's results need no pacing, and headless runs play tracks on a simulated clock.
     serverOptions.resultIntervalFactor = 0;
     try {

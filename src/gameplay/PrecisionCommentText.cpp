@@ -1,10 +1,12 @@
 #include "gameplay/PrecisionCommentText.h"
 
 #include "engine/ui/Text.h"
+#include "gameplay/Conductor.h"
 #include "gameplay/DisplayText.h"
 
 void PrecisionCommentText::Start() {
     if (text_) DisplayText::Set(*text_, {});
+    if (engine::Text* side = timingText.Get()) DisplayText::Set(*side, {});
 }
 
 int PrecisionCommentText::CommentFor(const GameRuleSetting& rules, float precisionOffset) {
@@ -21,8 +23,21 @@ void PrecisionCommentText::PopOut() {
     const engine::Color color = comment == 0 ? perfectColor : comment == 1 ? goodColor : fairColor;
     DisplayText::Set(*text_, words);
     if (color.a > 0) text_->color = color;
+    if (engine::Text* side = timingText.Get()) {
+        const auto* c = Vellum::Music::Conductor::Instance();
+        const double offset = c && !c->HitTimings().empty() ? c->HitTimings().back().offsetSeconds : 0;
+        DisplayText::Set(*side, TimingWordFor(comment, offset));
+        if (color.a > 0) side->color = color;
+    }
+}
+
+const std::string& PrecisionCommentText::TimingWordFor(int comment, double offsetSeconds) const {
+    static const std::string none;
+    if (comment == 0) return none;
+    return offsetSeconds < 0 ? earlyText : lateText;
 }
 
 void PrecisionCommentText::NoComment() {
     if (text_) DisplayText::Set(*text_, {});
+    if (engine::Text* side = timingText.Get()) DisplayText::Set(*side, {});
 }

@@ -15,6 +15,7 @@
 #include "engine/net/Json.h"
 #include "engine/time/Time.h"
 #include "gameplay/Conductor.h"
+#include "gameplay/replay/ReplayRecorder.h"
 #include "records/Track.h"
 #include "gameplay/rules/Grading.h"
 #include "gameplay/rules/Judgement.h"
@@ -199,11 +200,18 @@ float ScoreManager::SpecialSecondsLeft() const {
 void ScoreManager::ActivateSpecial() {
     isActivatedSpecial = true;
     specialEndsAt_ = engine::Time::timeAsDouble() + SPECIAL_SECONDS;
-    engine::StartRoutine(this, EndSpecial());
+    if (specialEndsOnTimer) engine::StartRoutine(this, EndSpecial());
 }
 
 engine::Routine ScoreManager::EndSpecial() {
     co_await engine::WaitForSeconds{static_cast<float>(SPECIAL_SECONDS)};
+    // Game time, not track time, ends it: a replay keeps where it ended.
+    if (auto* recorder = Vellum::Music::ReplayRecorder::Instance())
+        recorder->RecordSpecial(Vellum::Music::ReplayEventKind::SPECIAL_END);
+    FinishSpecial();
+}
+
+void ScoreManager::FinishSpecial() {
     isActivatedSpecial = false;
     if (multiplierChangeEvent) multiplierChangeEvent->Raise();
 }
@@ -338,15 +346,17 @@ void ScoreManager::FinishWithOwnGrade(const SubmitTrackResultData& data, const T
             if (note.TileType() == Vellum::Music::Data::TileType::Long) holdSeconds += note.longNoteDuration;
         }
     }
-    const int32_t grade = rules::GradeOf(data.score, rules::ThresholdsFor(rules::MaxScore(notes, holdSeconds)));
-    const Stats graded(data.trackIdentifier, data.score, grade, data.maxStreak, data.perfect, data.good, data.fair,
-                       data.missed);
+    const int32_t grade =
+        rules::GradeOf(data.score, rules::ThresholdsFor(rules::MaxScore(notes, holdSeconds)));
+    const Stats graded(data.trackIdentifier, data.score, grade, data.maxStreak, data.perfect, data.good,
+                       data.fair, data.missed);
     const std::string key = "stats_" + data.trackIdentifier;
-    const Stats best = SaveData::IsOpen() ? Stats::FromJson(SaveData::Store().LoadString(key, "{}")) : Stats();
+    const Stats best =
+        SaveData::IsOpen() ? Stats::FromJson(SaveData::Store().LoadString(key, "{}")) : Stats();
     const bool isNewBest = graded.score > 0 && graded.score > best.score;
     if (isNewBest) KeepBest(data.trackIdentifier, graded);
-    engine::Log::Info("The result of the player's own track " + track.identifier + " is graded on this device (" +
-                      Stats::GradeToText(grade) + "); it is not submitted");
+    engine::Log::Info("The result of the player's own track " + track.identifier +
+                      " is graded on this device (" + Stats::GradeToText(grade) + "); it is not submitted");
     if (GameManager* shell = GameManager::Instance()) {
         shell->trackStats = graded;
         shell->isNewHighestScore = isNewBest;

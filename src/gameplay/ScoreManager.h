@@ -36,6 +36,9 @@ public:
     // Where UploadScore reads the finished play's track; empty: the running conductor's selected track.
     std::function<std::shared_ptr<const Track>()> selectedTrackSource;
     float answerTimeoutSeconds = 5;  // how long the end of a play waits for the backend's answer
+    // Whether the special mode runs out by itself after its 10 s of game time. A replay being watched
+    // ends it where the recorded play's ended instead (FinishSpecial).
+    bool specialEndsOnTimer = true;
 
     // Run time.
     bool isActivatedSpecial = false;
@@ -60,6 +63,8 @@ public:
     // Seconds of game time until the running special mode ends (0 when none runs).
     float SpecialSecondsLeft() const;
     engine::Routine EndSpecial();
+    // Switches the special mode off and lets the display show the streak multiplier again.
+    void FinishSpecial();
     // Sends the play's result to the backend ("submitTrackResult"), counts the finished play, and when
     // this play's own answer has been handled sets the shell's result, keeps a new best under
     // "stats_" + track id and raises scoreUploadedEvent. Without a usable answer within

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/Input.h"
+#include "gameplay/replay/ReplayRecorder.h"
 
 void ShakeDetector::Start() {
     shakeDetectionThreshold *= shakeDetectionThreshold;
@@ -18,5 +19,7 @@ void ShakeDetector::Update() {
 }
 
 void ShakeDetector::RequestSpecial() {
+    if (auto* recorder = Vellum::Music::ReplayRecorder::Instance())
+        recorder->RecordSpecial(Vellum::Music::ReplayEventKind::SPECIAL_REQUEST);
     if (tryActivateSpecialEvent) tryActivateSpecialEvent->Raise();
 }

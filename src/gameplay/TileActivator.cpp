@@ -16,6 +16,7 @@
 #include "gameplay/TileArea.h"
 #include "gameplay/TileLong.h"
 #include "gameplay/TileTrailMarker.h"
+#include "gameplay/replay/ReplayRecorder.h"
 #include "gameplay/rules/PressRule.h"
 
 namespace Vellum::Music {
@@ -54,6 +55,11 @@ Conductor* TileActivator::TheConductor() {
 }
 
 void TileActivator::DestroyNote(double pressSeconds) {
+    Conductor* c = TheConductor();
+    if (pressSeconds >= 0 && c) {
+        JudgeAt(c->JudgedTrackTimeAt(pressSeconds));
+        return;
+    }
     TileArea* area = tileArea.Get();
     if (!area) return;
     engine::GameObject* tileObject = area->tiles.empty() ? nullptr : area->tiles.front().Get();
@@ -63,14 +69,43 @@ void TileActivator::DestroyNote(double pressSeconds) {
         return;
     }
     const float tapY = tapPosition ? tapPosition->transform().position().y : 0.0f;
-    float tileY = tileObject->transform().position().y;
-    Conductor* c = TheConductor();
-    double pressTrack = c ? c->TrackSeconds() : 0;
-    if (pressSeconds >= 0 && c) {
-        pressTrack = c->JudgedTrackTimeAt(pressSeconds);
-        tileY = tile->PositionAt(static_cast<float>(pressTrack)).y;
+    const float tileY = tileObject->transform().position().y;
+    Judge(*tile, std::abs(tapY - tileY), c ? c->TrackSeconds() : 0);
+}
+
+void TileActivator::JudgeAt(double pressTrackSeconds) {
+    TileArea* area = tileArea.Get();
+    if (!area) return;
+    engine::GameObject* tileObject = area->tiles.empty() ? nullptr : area->tiles.front().Get();
+    Tile* tile = tileObject ? tileObject->GetComponent<Tile>() : nullptr;
+    if (!tile) {
+        PressWithoutTile();
+        return;
     }
-    Judge(*tile, std::abs(tapY - tileY), pressTrack);
+    const float tapY = tapPosition ? tapPosition->transform().position().y : 0.0f;
+    const float tileY = tile->PositionAt(static_cast<float>(pressTrackSeconds)).y;
+    Judge(*tile, std::abs(tapY - tileY), pressTrackSeconds);
+}
+
+void TileActivator::RecordInput(bool down, double judgedTrackSeconds) {
+    ReplayRecorder* recorder = ReplayRecorder::Instance();
+    const Conductor* c = TheConductor();
+    // Inputs before the track starts judge nothing that a replay needs.
+    if (!recorder || !c || !c->isStartedTrack) return;
+    recorder->Record(down ? ReplayEventKind::PRESS : ReplayEventKind::RELEASE, lane, judgedTrackSeconds);
+}
+
+void TileActivator::PressAt(double judgedTrackSeconds) {
+    RecordInput(true, judgedTrackSeconds);
+    JudgeAt(judgedTrackSeconds);
+    LaneEffectOn();
+}
+
+void TileActivator::ReleaseAt(double judgedTrackSeconds) {
+    RecordInput(false, judgedTrackSeconds);
+    if (incrementScoreMode) AccrueHold(judgedTrackSeconds);
+    ReleaseHold();
+    LaneEffectOff();
 }
 
 void TileActivator::PressWithoutTile() {
@@ -129,18 +164,25 @@ void TileActivator::AccrueHold(double trackSeconds) {
 }
 
 void TileActivator::AccrueHoldUntil(double releaseSeconds) {
-    if (!incrementScoreMode) return;
-    if (Conductor* c = TheConductor()) AccrueHold(c->JudgedTrackTimeAt(releaseSeconds));
+    Conductor* c = TheConductor();
+    if (!c) return;
+    const double judged = c->JudgedTrackTimeAt(releaseSeconds);
+    RecordInput(false, judged);
+    if (incrementScoreMode) AccrueHold(judged);
 }
 
 void TileActivator::InputCallback(const engine::InputAction::CallbackContext& context) {
     if (!context.performed()) return;
+    Conductor* c = TheConductor();
     // The event says whether the key is down: a release lost on the way cannot invert the lane.
     if (!context.pressed) {
         isPressed = false;
-        AccrueHoldUntil(context.time);
-        ReleaseHold();
-        LaneEffectOff();
+        if (c) {
+            ReleaseAt(c->JudgedTrackTimeAt(context.time));
+        } else {
+            ReleaseHold();
+            LaneEffectOff();
+        }
         return;
     }
     // A press is a press even when the lane believes its key is down (its release was lost): the
@@ -148,8 +190,12 @@ void TileActivator::InputCallback(const engine::InputAction::CallbackContext& co
     isPressed = true;
     // A key that goes down while the play is paused judges nothing, now or after the resume.
     if (PlayIsPausedAt(context.time)) return;
-    DestroyNote(context.time);
-    LaneEffectOn();
+    if (c && context.time >= 0) {
+        PressAt(c->JudgedTrackTimeAt(context.time));
+    } else {
+        DestroyNote();
+        LaneEffectOn();
+    }
 }
 
 void TileActivator::ReleaseHold() {
@@ -215,7 +261,8 @@ void TileActivator::Update() {
         return;
     }
     const double before = heldSeconds_;
-    if (Conductor* c = TheConductor()) AccrueHold(c->TrackSeconds());
+    // On the judged timeline, like the press that began the hold and the release that ends it.
+    if (Conductor* c = TheConductor()) AccrueHold(c->TrackSeconds() - c->audioOffsetSeconds);
     if (updateScoreEventTimer <= 0) {
         if (updateScoreEvent) updateScoreEvent->Raise();
         updateScoreEventTimer = UPDATE_SCORE_INTERVAL_SECONDS;

@@ -4,6 +4,7 @@
 // through TouchManager.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/GameEvent.h"
@@ -28,6 +29,7 @@ class Tile;
 class TileActivator : public engine::Component {
 public:
     // Authored.
+    int32_t lane = 0;                             // 0 to 4, left to right
     engine::Ref<engine::GameObject> tapPosition;  // its height is the reference of the judgement
     engine::Ref<ScoreManager> scoreManager;
     engine::Ref<TileArea> tileArea;
@@ -55,9 +57,14 @@ public:
     // Judges it where it stood at platform time `pressSeconds` (the input event's own stamp), so the
     // precision does not depend on the frame that happens to deliver the press.
     void DestroyNote(double pressSeconds);
-    // Scores the held long note up to platform time `releaseSeconds` (a release event's own stamp), so
-    // the hold counts the track time up to the release, not up to the frame that delivers it.
+    // The lane's release at platform time `releaseSeconds` (a release event's own stamp), kept by a
+    // running recorder: the held long note scores up to then, not up to the frame that delivers it.
     void AccrueHoldUntil(double releaseSeconds);
+    // A press judged at `judgedTrackSeconds` (the play clock at the press's instant less the audio
+    // offset): the key, touch and replay paths all end here, and a running recorder keeps it.
+    void PressAt(double judgedTrackSeconds);
+    // The release of the lane at `judgedTrackSeconds`: the held long note scores up to then and ends.
+    void ReleaseAt(double judgedTrackSeconds);
     // The lane's key action, performed once when the key goes down and once when it comes up; the
     // event's own pressed state decides which. Presses while the play is paused judge nothing.
     void InputCallback(const engine::InputAction::CallbackContext& context);
@@ -72,6 +79,9 @@ public:
 
 private:
     Conductor* TheConductor();
+    // Judges the lowest tile in the hit area where it stood at track time `pressTrackSeconds`.
+    void JudgeAt(double pressTrackSeconds);
+    void RecordInput(bool down, double judgedTrackSeconds);
     // `pressTrackSeconds`: the track time of the press, for the signed offset and the hold's start.
     void Judge(Tile& tile, float precisionOffset, double pressTrackSeconds);
     // Adds the hold's points for the track time held up to `trackSeconds` (at most the note's length).

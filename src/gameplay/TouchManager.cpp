@@ -43,8 +43,12 @@ void TouchManager::Update() {
             TileActivator* lane = hit ? hit->GetComponent<TileActivator>() : nullptr;
             if (!lane) continue;
             touchRecords.emplace_back(touch.fingerId, lane);
-            lane->DestroyNote(touch.time);
-            lane->LaneEffectOn();
+            if (const Conductor* conductor = Conductor::Instance(); conductor && touch.time >= 0) {
+                lane->PressAt(conductor->JudgedTrackTimeAt(touch.time));
+            } else {
+                lane->DestroyNote();
+                lane->LaneEffectOn();
+            }
         } else if (touch.phase == engine::TouchPhase::ENDED) {
             auto it = std::find_if(touchRecords.begin(), touchRecords.end(),
                                    [&](const TouchRecord& r) { return r.touchId == touch.fingerId; });

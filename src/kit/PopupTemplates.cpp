@@ -2,29 +2,28 @@
 
 #include <type_traits>
 
+#include "backend/BackendAPI.h"
+#include "core/AssetPaths.h"
+#include "core/SharedAssets.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-#include "backend/BackendAPI.h"
-#include "core/AssetPaths.h"
-#include "core/SharedAssets.h"
-#include "engine/ui/InputField.h"
 #include "kit/ControlKit.h"
 #include "kit/UiKit.h"
-#include "ui/ProfanityFilter.h"
 #include "ui/AcceptPopupPanel.h"
 #include "ui/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
-#include "ui/PlayerStatsPopupPanel.h"
 #include "ui/PopupPanel.h"
 #include "ui/PopupSpawner.h"
+#include "ui/ProfanityFilter.h"
 #include "ui/RateUsPopupPanel.h"
 #include "ui/RenamePopupPanel.h"
 #include "ui/SFXPlay.h"
@@ -184,18 +183,21 @@ engine::GameObject* BuildRename(engine::GameObject* parent, bool firstName) {
     auto& content = dynamic_cast<engine::RectTransform&>(popup->contentText->gameObject().transform());
     content.anchoredPosition.y += 70;
     content.sizeDelta.y = 120;
-    engine::InputField* field = ControlKit::TextField("InputField", window, E("popupInput").pos, E("popupInput").size,
-                                                      Localization::GetText(WordIDs::RENAME_PLACEHOLDER));
+    engine::InputField* field =
+        ControlKit::TextField("InputField", window, E("popupInput").pos, E("popupInput").size,
+                              Localization::GetText(WordIDs::RENAME_PLACEHOLDER));
     field->characterLimit = 20;
     // The first name continues the sign-in instead of congratulating.
     if (firstName) popup->successRenameEvent = Quillon::SO::SharedAssets::Event("successRenameEvent");
     popup->inputField = &field->gameObject();
     // The word filter with the authored sets of every language (read once per run).
-    static const auto sets = Quillon::SO::ProfanityFilter::LoadSets(AssetPaths::Root() / "ui" / "profanity.json");
+    static const auto sets =
+        Quillon::SO::ProfanityFilter::LoadSets(AssetPaths::Root() / "ui" / "profanity.json");
     auto* filter = window->AddComponent<Quillon::SO::ProfanityFilter>();
     filter->profanitySets = sets;
     popup->profanityFilter = filter;
-    popup->submitName = [](const std::string& name, RenamePopupPanel::Accepted accepted, RenamePopupPanel::Refused refused) {
+    popup->submitName = [](const std::string& name, RenamePopupPanel::Accepted accepted,
+                           RenamePopupPanel::Refused refused) {
         BackendAPI::UpdateUserTitleDisplayName(
             name, [accepted, name](const PlayFabResult& r) { accepted(r.data.value("DisplayName", name)); },
             [refused](const PlayFabError& e) { refused(e.Error); });
@@ -226,28 +228,6 @@ engine::GameObject* BuildBundle(engine::GameObject* parent) {
         *prices[i] = UiKit::Label("Price", window, at);
     }
     popup->purchaseButton = WordButton("PurchaseButton", window, Left(), WordIDs::PURCHASE);
-    return &popup->gameObject();
-}
-
-engine::GameObject* BuildPlayerStats(engine::GameObject* parent) {
-    engine::GameObject* window = nullptr;
-    auto* popup = Simple<PlayerStatsPopupPanel>("PlayerStatsPopup", parent, window, WordIDs::CLOSE, Right());
-    popup->titleText->text = Localization::GetText(WordIDs::LEADERBOARD);
-    const HudElement& row = E("popupRow");
-    engine::Ref<engine::Text>* labels[] = {&popup->playerName,   &popup->songTitleText, &popup->artistText,
-                                           &popup->scoreText,    &popup->streakText,    &popup->perfectText,
-                                           &popup->goodText,     &popup->fairText,      &popup->missedText,
-                                           &popup->accuracyText, &popup->gradeText};
-    for (size_t i = 0; i < 11; ++i) {
-        HudElement at = row;
-        at.fontSize = row.fontSize * 0.8f;
-        at.size.y = row.size.y * 0.7f;
-        at.pos.y = 160 - static_cast<float>(i) * row.Number("step", 46) * 0.6f;
-        *labels[i] = UiKit::Label("Stat", window, at);
-    }
-    popup->gradeImage = UiKit::Panel("GradeImage", window, E("popupArtwork").pos, E("popupArtwork").size,
-                                     E("popupArtwork").color);
-    popup->buttonShare = WordButton("ButtonShare", window, Left(), WordIDs::CONFIRM);
     return &popup->gameObject();
 }
 
@@ -283,11 +263,30 @@ const PopupTemplates& PopupTemplates::Get() {
             Templates::Register("NewNamePopup", [](engine::GameObject* p) { return BuildRename(p, true); });
         t.rateUs = Templates::Register("RateUsPopup", BuildRateUs);
         t.bundle = Templates::Register("BundlePopup", BuildBundle);
-        t.playerStats = Templates::Register("PlayerStatsPopup", BuildPlayerStats);
         t.twoChoice = Templates::Register("TwoChoicePopup", BuildTwoChoice);
         return t;
     }();
     return templates;
+}
+
+SimplePopupPanel* PopupTemplates::BuildSimplePopup(
+    const char* name, engine::GameObject* parent,
+    const std::function<SimplePopupPanel*(engine::GameObject*)>& attach, engine::GameObject*& window,
+    bool closeOnRight) {
+    engine::GameObject* root = UiKit::Object(name, parent, {0, 0}, {1920, 1080});
+    root->AddComponent<engine::CanvasGroup>();
+    UiKit::Panel("Backdrop", root, {0, 0}, E("backdrop").size, E("backdrop").color, true);
+    window = UiKit::Frame("Window", root, E("popupFrame"));
+    SimplePopupPanel* popup = attach(root);
+    popup->titleText = UiKit::Label("Title", window, E("popupTitle"));
+    popup->contentText = UiKit::MessageLabel("Content", window, E("popupContent"));
+    popup->buttonClose = WordButton("ButtonClose", window, closeOnRight ? Right() : Single(), WordIDs::CLOSE);
+    CloseSound(popup);
+    return popup;
+}
+
+engine::Button* PopupTemplates::LeftButton(const char* name, engine::GameObject* window, WordIDs word) {
+    return WordButton(name, window, Left(), word);
 }
 
 PopupSpawner* PopupTemplates::BuildSpawner() {
@@ -308,7 +307,6 @@ PopupSpawner* PopupTemplates::BuildSpawner() {
     spawner->newNamePopupTemplate = t.newName;
     spawner->rateUsPopupTemplate = t.rateUs;
     spawner->bundlePopupTemplate = t.bundle;
-    spawner->playerStatsPopupTemplate = t.playerStats;
     spawner->twoChoicePopupTemplate = t.twoChoice;
     auto* open = holder->AddComponent<SFXPlay>();
     open->sfxToPlay.sfxToPlay = SfxLibrary::Get("popup");

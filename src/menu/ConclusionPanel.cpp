@@ -4,11 +4,15 @@
 
 #include "core/Stats.h"
 #include "engine/runtime/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "records/Track.h"
-#include "menu/GradeBadge.h"
+#include "gameplay/replay/LastPlay.h"
 #include "menu/MenuTexts.h"
+#include "menu/MenuUIController.h"
+#include "menu/TimingHistogram.h"
+#include "records/Track.h"
+#include "ui/GradeBadge.h"
 
 float ConclusionPanel::Accuracy(const Stats& stats) {
     const int64_t hits = int64_t{stats.fair} + stats.good + stats.perfect;
@@ -43,4 +47,20 @@ void ConclusionPanel::SetText(const Track& track, const Stats& stats, bool isNew
         b->text = MenuTexts::Get("NEW_BEST");
         b->gameObject().SetActive(isNewBest);
     }
+    // The replay and the offsets belong to the last play; a result of another track has neither.
+    const auto replay = Vellum::Music::LastPlay::TheReplay();
+    const bool lastPlayShown = replay && replay->trackIdentifier == track.identifier;
+    if (engine::Button* w = watchReplayButton.Get()) w->gameObject().SetActive(lastPlayShown);
+    if (TimingHistogram* h = timingHistogram.Get()) {
+        if (lastPlayShown)
+            h->Show(Vellum::Music::LastPlay::Hits());
+        else
+            h->gameObject().SetActive(false);
+    }
+}
+
+void ConclusionPanel::WatchReplay() {
+    const auto replay = Vellum::Music::LastPlay::TheReplay();
+    if (!replay) return;
+    if (MenuUIController* menu = MenuUIController::Instance()) menu->WatchReplay(replay);
 }

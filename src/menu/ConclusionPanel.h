@@ -12,11 +12,13 @@
 #include "ui/MainPanel.h"
 
 namespace engine {
+class Button;
 class Image;
 class Text;
 }  // namespace engine
 
 struct Stats;
+class TimingHistogram;
 class Track;
 
 class ConclusionPanel : public MainPanel {
@@ -25,8 +27,10 @@ public:
     engine::Ref<engine::Text> titleText, artistText, scoreText, streakText, perfectText, goodText, fairText,
         missedText, accuracyText, gradeText;
     engine::Ref<engine::Image> gradeImage, artwork;
-    std::vector<engine::SpriteRef> gradeSprites;  // six, 0 (D) to 5 (SS)
-    engine::Ref<engine::Text> newBestText;        // shown only for a new best
+    std::vector<engine::SpriteRef> gradeSprites;    // six, 0 (D) to 5 (SS)
+    engine::Ref<engine::Text> newBestText;          // shown only for a new best
+    engine::Ref<engine::Button> watchReplayButton;  // shown when the play just shown has a replay
+    engine::Ref<TimingHistogram> timingHistogram;   // the last play's hit offsets
 
     void SetText(const Track& track, const Stats& stats, bool isNewBest = false);
 
@@ -34,4 +38,6 @@ public:
     static float Accuracy(const Stats& stats);
     // "Accuracy\n98.0%".
     static std::string AccuracyText(const Stats& stats);
+    // Watches the replay of the play shown (the last play), if it has one.
+    void WatchReplay();
 };

@@ -14,6 +14,7 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "gameplay/replay/ReplayWatch.h"
 #include "records/Track.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/TopBarPanel.h"
@@ -194,6 +195,15 @@ void MenuUIController::PlayTrack() {
     if (leaving_ || !shell || !shell->selectedTrack) return;
     leaving_ = true;
     buttonEnterGameSFX.PlaySFX();
+    shell->GameScene();
+}
+
+void MenuUIController::WatchReplay(std::shared_ptr<const Vellum::Music::Replay> replay) {
+    GameManager* shell = GameManager::Instance();
+    if (leaving_ || !shell || !shell->selectedTrack || !replay) return;
+    leaving_ = true;
+    buttonEnterGameSFX.PlaySFX();
+    Vellum::Music::ReplayWatch::Request(std::move(replay));
     shell->GameScene();
 }
 

@@ -14,6 +14,10 @@ namespace Quillon::SO {
 class GameEvent;
 }
 
+namespace Vellum::Music {
+class Replay;
+}
+
 class ConclusionPanel;
 class MainPanel;
 struct Stats;
@@ -51,6 +55,8 @@ public:
     void ConclusionToWorlds();
     void JumpToTrackList();
     void PlayTrack();
+    // Plays a replay of the selected track in the "Game" scene; its result is never submitted.
+    void WatchReplay(std::shared_ptr<const Vellum::Music::Replay> replay);
     void Logout();
     void PlaySFX(const std::string& sfxId);
     void ShowRenamePopup();

@@ -18,12 +18,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "gameplay/replay/ReplayLibrary.h"
 #include "records/Track.h"
-#include "menu/GradeBadge.h"
 #include "menu/MenuUIController.h"
 #include "menu/TrackListItem.h"
 #include "menu/TrackListPanel.h"
 #include "menu/TrackLock.h"
+#include "ui/GradeBadge.h"
 #include "ui/Localization.h"
 #include "ui/PopupSpawner.h"
 #include "ui/SimplePopupPanel.h"
@@ -101,6 +102,23 @@ void TrackDetailGroup::SetDetail(std::shared_ptr<const Track> track, bool previe
     if (engine::Text* t = gradeText.Get())
         t->text = best.grade < 0 ? std::string() : Stats::GradeToText(best.grade);
     GradeBadge::Show(gradeImage.Get(), gradeSprites, best.grade);
+    FindReplay();
+}
+
+void TrackDetailGroup::FindReplay() {
+    selectedReplay_.reset();
+    if (selectedTrack && selectedTrack->trackDataText && !engine::Application::dataPath().empty()) {
+        auto best = Vellum::Music::ReplayLibrary::InDataFolder().Best(selectedTrack->identifier);
+        // A replay of an earlier version of the chart would be refused: it is not offered.
+        if (best && best->IsOfChart(selectedTrack->trackDataText->text))
+            selectedReplay_ = std::make_shared<const Vellum::Music::Replay>(std::move(*best));
+    }
+    SetActive(watchReplayButton.Get(), selectedReplay_ && IsSelectedTrackPlayable());
+}
+
+void TrackDetailGroup::WatchReplay() {
+    if (!selectedReplay_ || !IsSelectedTrackPlayable()) return;
+    if (MenuUIController* menu = MenuUIController::Instance()) menu->WatchReplay(selectedReplay_);
 }
 
 void TrackDetailGroup::FadeOutExcerpt() {

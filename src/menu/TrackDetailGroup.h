@@ -22,6 +22,9 @@ class Text;
 
 class Track;
 class TrackListPanel;
+namespace Vellum::Music {
+class Replay;
+}
 
 class TrackDetailGroup : public engine::Component {
 public:
@@ -34,6 +37,7 @@ public:
     engine::Ref<engine::Image> priceCross;
     engine::Ref<engine::Text> listPriceText, salePriceText;
     engine::Ref<engine::Button> playButton, unlockButton;
+    engine::Ref<engine::Button> watchReplayButton;  // shown when the track's best play has a replay
     float previewDelaySeconds = 0.35f;   // a selection by keys waits this long before its excerpt loads
     float excerptFadeInSeconds = 0.6f;   // an excerpt rises from silence to the music volume over this long
     float excerptFadeOutSeconds = 0.3f;  // and sinks to silence over this long when the selection moves on
@@ -53,6 +57,9 @@ public:
     void ShowTrackInfo();
     void StopPlayingExcerpt();
     bool IsSelectedTrackPlayable() const;
+    // The kept replay of the selected track's best play, when it was recorded on the track's chart.
+    const std::shared_ptr<const Vellum::Music::Replay>& SelectedReplay() const { return selectedReplay_; }
+    void WatchReplay();
 
     // True from Yes until the service has answered the purchase.
     bool purchaseInFlight() const { return purchaseInFlight_; }
@@ -63,6 +70,9 @@ private:
     void FadeOutExcerpt();
     void OnPurchased(std::shared_ptr<const Track> track);
 
+    void FindReplay();
+
+    std::shared_ptr<const Vellum::Music::Replay> selectedReplay_;
     engine::AssetHandle excerptLoad_;
     uint64_t selectionSerial_ = 0;  // which selection an excerpt load belongs to
     float previewCountdown_ = -1;   // seconds until the pending excerpt load starts; < 0: none pending

@@ -1,5 +1,6 @@
 #include "menu/TrackListItem.h"
 
+#include "content/OwnTracks.h"
 #include "core/SaveData.h"
 #include "core/Stats.h"
 #include "engine/app/Log.h"
@@ -7,9 +8,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "records/Track.h"
-#include "menu/GradeBadge.h"
-#include "content/OwnTracks.h"
 #include "menu/TrackLock.h"
+#include "ui/GradeBadge.h"
 
 std::string TrackListItem::DifficultyStars(int32_t difficulty) {
     std::string stars;

@@ -71,9 +71,13 @@
 #include "gameplay/TouchManager.h"
 #include "gameplay/TrackAnnounceText.h"
 #include "gameplay/VictoryPanel.h"
+#include "gameplay/replay/ReplayPlayer.h"
+#include "gameplay/replay/ReplayRecorder.h"
+#include "gameplay/replay/ReplayWatch.h"
 #include "gameplay/rules/HealthMana.h"
 #include "kit/GameLayout.h"
 #include "kit/HudLayout.h"
+#include "menu/MenuTexts.h"
 #include "menu/settings/PlayerActionSet.h"
 #include "records/Track.h"
 #include "records/TrackData.h"
@@ -193,6 +197,8 @@ void ConfigurePhysicsLayers() {
 }  // namespace
 
 void BuildGame(engine::Scene&) {
+    // A replay asked for by the menu (or a scripted run) plays instead of the player.
+    const std::shared_ptr<const Replay> watched = ReplayWatch::Take();
     const GameLayout& layout = GameLayout::Shipped();
     const GameTemplates& templates = GameTemplates::Get();
     ConfigurePhysicsLayers();
@@ -348,6 +354,20 @@ void BuildGame(engine::Scene&) {
     conductor->trackFinishedEvent = SharedAssets::Event("trackFinishedEvent");
     conductor->forceQuitGameEvent = SharedAssets::Event("forceQuitGameEvent");
     conductor->audioLoadTimeoutSeconds = layout.audioLoadTimeoutSeconds;
+    // The replay's inputs reach the lanes after the conductor has read the frame's clock and before the
+    // lanes score their holds, as the player's inputs do; so it is made right after the conductor.
+    ReplayPlayer* replayPlayer = nullptr;
+    ReplayRecorder* replayRecorder = nullptr;
+    if (watched) {
+        replayPlayer = engine::GameObject::Create("ReplayPlayer")->AddComponent<ReplayPlayer>();
+        replayPlayer->replay = watched;
+        replayPlayer->scoreManager = scoreManager;
+        replayPlayer->tryActivateSpecialEvent = SharedAssets::Event("tryActivateSpecialEvent");
+        replayPlayer->scoreUploadedEvent = SharedAssets::Event("scoreUploadedEvent");
+        scoreManager->specialEndsOnTimer = false;
+    } else {
+        replayRecorder = engine::GameObject::Create("ReplayRecorder")->AddComponent<ReplayRecorder>();
+    }
 
     // The lanes.
     engine::GameObject* lanes = engine::GameObject::Create("Lanes");
@@ -364,6 +384,8 @@ void BuildGame(engine::Scene&) {
         touchArea->size = {layout.laneWidth, 2 * layout.cameraOrthographicSize};
         touchArea->offset = {0, -layout.tapY};
         auto* activator = laneObject->AddComponent<TileActivator>();
+        activator->lane = i;
+        if (replayPlayer) replayPlayer->lanes.emplace_back(activator);
         auto* burst = laneObject->AddComponent<engine::BurstEffect>();
         engine::BurstPreset sparks;
         sparks.color = layout.tileColors.empty()
@@ -421,15 +443,18 @@ void BuildGame(engine::Scene&) {
     auto* recycler = recyclerObject->AddComponent<TileRecycler>();
     recycler->missedNoteEvent = SharedAssets::Event("missedNoteEvent");
 
-    engine::GameObject* touch = engine::GameObject::Create("TouchManager");
-    touch->AddComponent<TouchManager>()->laneLayerMask = 1u << GameLayout::LANES_LAYER;
+    // While a replay plays, the player's fingers and lane keys press nothing.
+    if (!watched) {
+        engine::GameObject* touch = engine::GameObject::Create("TouchManager");
+        touch->AddComponent<TouchManager>()->laneLayerMask = 1u << GameLayout::LANES_LAYER;
+    }
 
     // Input: the shared player action set (one press-and-release action per lane, the special-mode
     // request) with the player's key bindings.
     engine::GameObject* input = engine::GameObject::Create("PlayerControls");
     auto* controls = input->AddComponent<PlayerControls>();
     engine::InputActionMap& map = PlayerActionSet::Build(controls->controls);
-    for (int i = 0; i < GameLayout::LANE_COUNT; ++i) {
+    for (int i = 0; i < GameLayout::LANE_COUNT && !watched; ++i) {
         TileActivator* activator = activators[static_cast<size_t>(i)];
         PlayerActionSet::Lane(controls->controls, i)
             ->AddPerformed(
@@ -439,8 +464,10 @@ void BuildGame(engine::Scene&) {
                 activator);
     }
     engine::InputAction& special = *map.FindAction("Special");
-    special.AddPerformed([shake](const engine::InputAction::CallbackContext&) { shake->RequestSpecial(); },
-                         shake);
+    if (!watched)
+        special.AddPerformed(
+            [shake](const engine::InputAction::CallbackContext&) { shake->RequestSpecial(); }, shake);
+    shake->raiseOnShake = shake->raiseOnShake && !watched;
 
     // The interface: counters and bars beside the playfield, key labels under the lanes, the pause
     // overlay, and the entry gate over everything.
@@ -458,6 +485,12 @@ void BuildGame(engine::Scene&) {
         keyUi->keyLabel = &label->gameObject();
     }
     notice->view = ui.depletedNotice;
+    ui.comment->earlyText = MenuTexts::Get("EARLY");
+    ui.comment->lateText = MenuTexts::Get("LATE");
+    if (watched) {
+        ui.replayLabel->text = MenuTexts::Get("REPLAY");
+        ui.replayLabel->gameObject().SetActive(true);
+    }
     // The special mode in view: the pulsing bar, its ×8 with the seconds left, and a control to press.
     auto* specialDisplay = ui.specialStatus->gameObject().AddComponent<EightfoldModeDisplay>();
     specialDisplay->manaPoint = SharedInt("manaPoint");
@@ -472,9 +505,10 @@ void BuildGame(engine::Scene&) {
     cue->SetOutputGroup("SFX");
     specialDisplay->cueSource = cue;
     engine::Ref<ShakeDetector> shakeRef(shake);
-    ui.specialButton->onClick.AddListener([shakeRef] {
-        if (ShakeDetector* s = shakeRef.Get()) s->RequestSpecial();
-    });
+    if (!watched)
+        ui.specialButton->onClick.AddListener([shakeRef] {
+            if (ShakeDetector* s = shakeRef.Get()) s->RequestSpecial();
+        });
     // The keys under the lanes, and the special key beside them, while the player needs them.
     auto* hints = ui.canvas->AddComponent<KeyHints>();
     for (int i = 0; i < GameLayout::LANE_COUNT; ++i)
@@ -497,6 +531,9 @@ void BuildGame(engine::Scene&) {
     };
     ui.pauseControls->onTogglePause.AddListener(onConductor(&Conductor::Pause));
     ui.pauseControls->onRestart.AddListener(onConductor(&Conductor::Restart));
+    // Restarting a watched replay watches it again from the start (the menu drops a request that a
+    // restart refused while leaving would leave behind).
+    if (watched) ui.pauseControls->onRestart.AddListener([watched] { ReplayWatch::Request(watched); });
     ui.pauseControls->onLeave.AddListener(onConductor(&Conductor::ForceToMenuScene));
 
     TransitionGate* gate = TransitionGateTemplate::Build(hud);
@@ -532,8 +569,15 @@ void BuildGame(engine::Scene&) {
         ->response.Add(notice, &HealthDepletedNotice::HandleHealthDepleted);
     // The result goes to the backend; its handled answer (scoreUploadedEvent) starts the victory display.
     // Without an answer (no backend, an error) the play stays until the player leaves it.
-    Listen(channels, "trackFinishedEvent")->response.Add(scoreManager, &ScoreManager::UploadScore);
-    Listen(channels, "scoreUploadedEvent")->response.Add(conductor, &Conductor::HandleFinishedGame);
+    // A watched replay is never submitted: its end settles the played-back result on the device.
+    if (replayPlayer)
+        Listen(channels, "trackFinishedEvent")
+            ->response.Add(replayPlayer, &ReplayPlayer::HandleTrackFinished);
+    else
+        Listen(channels, "trackFinishedEvent")->response.Add(scoreManager, &ScoreManager::UploadScore);
+    GameEventListener* settled = Listen(channels, "scoreUploadedEvent");
+    if (replayRecorder) settled->response.Add(replayRecorder, &ReplayRecorder::HandleResultSettled);
+    settled->response.Add(conductor, &Conductor::HandleFinishedGame);
     Listen(channels, "victoryPanelFinishEvent")
         ->response.Add(conductor, &Conductor::HandleVictoryPanelFinishedEvent);
     GameEventListener* forceQuit = Listen(channels, "forceQuitGameEvent");

@@ -4,8 +4,10 @@
 // arrived the world cards are built and the doors open on the first screen: the world list (with the
 // default music) on a fresh arrival, the results after a finished play, the played world's track list
 // after a play that was left. The top bar stays over every screen; its settings button raises
-// "openSettingsEvent", which opens the settings screen. Escape closes the topmost popup or asks whether to
-// quit; the space key takes store screenshots of the menu in every language.
+// "openSettingsEvent", which opens the settings screen, and its news button "openNewsEvent", which opens
+// the news. The track list's leaderboard button raises "openLeaderboardEvent": the selected track's board.
+// Escape closes the topmost popup or asks whether to quit; the space key takes store screenshots of the menu
+// in every language.
 //
 // Offline runs never wait behind the doors: without a configured and signed-in backend the profile
 // counts as arrived (logged as a warning), and so does the catalog when none is current. A profile
@@ -18,7 +20,6 @@
 #include "backend/PlayFabClient.h"
 #include "content/AssetLoader.h"
 #include "content/BackgroundMusicManager.h"
-#include "records/HintList.h"
 #include "content/TrackIdMasterList.h"
 #include "core/AssetPaths.h"
 #include "core/GameEventListener.h"
@@ -36,7 +37,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "records/Track.h"
+#include "gameplay/replay/ReplayWatch.h"
+#include "kit/HudLayout.h"
+#include "kit/UiKit.h"
 #include "menu/CachePlayerData.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
@@ -48,11 +51,13 @@
 #include "records/Track.h"
 #include "scenes/Scenes.h"
 #include "scenes/VersionLabel.h"
-#include "kit/HudLayout.h"
 #include "scenes/templates/MenuTemplates.h"
+#include "scenes/templates/SocialTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
-#include "kit/UiKit.h"
+#include "social/LeaderboardPanel.h"
+#include "social/NewsPanel.h"
 #include "ui/MainPanel.h"
+#include "ui/PopupSpawner.h"
 #include "ui/SFX.h"
 #include "ui/Screenshot.h"
 #include "ui/SfxLibrary.h"
@@ -128,7 +133,10 @@ TransitionHint* BuildHint(engine::GameObject* parent) {
 }  // namespace
 
 void BuildMenu(engine::Scene&) {
-    UiKit::SceneServices();
+    // A replay is watched only from the play that asked for it, never by a later one.
+    Vellum::Music::ReplayWatch::Take();
+    // The stats popup of the leaderboard rows is the social screens' own.
+    UiKit::SceneServices()->playerStatsPopupTemplate = SocialTemplates::PlayerStatsPopupTemplate();
 
     engine::GameObject* canvas = UiKit::Canvas("Canvas", 0);
     // The menu's screens use the whole reference width: narrower screens (4:3) see all of it, smaller.
@@ -149,6 +157,18 @@ void BuildMenu(engine::Scene&) {
     TopBarPanel* topBar = MenuTemplates::BuildTopBar(canvas);
     std::shared_ptr<GameEvent> settingsEvent = SharedAssets::Event("openSettingsEvent");
     topBar->buttonSetting->onClick.AddListener([settingsEvent] { settingsEvent->Raise(); });
+
+    // The social screens over the menu's: the selected track's leaderboard, opened from the track list,
+    // and the news, opened from the top bar. The menu knows neither: its buttons raise channels.
+    LeaderboardPanel* leaderboardPanel = SocialTemplates::BuildLeaderboardPanel(canvas);
+    NewsPanel* newsPanel = SocialTemplates::BuildNewsPanel(canvas);
+    std::shared_ptr<GameEvent> leaderboardEvent = SharedAssets::Event("openLeaderboardEvent");
+    SocialTemplates::BuildLeaderboardButton(trackListPanel->Window())
+        ->onClick.AddListener([leaderboardEvent] { leaderboardEvent->Raise(); });
+    std::shared_ptr<GameEvent> newsEvent = SharedAssets::Event("openNewsEvent");
+    SocialTemplates::BuildNewsButton(&topBar->gameObject())->onClick.AddListener([newsEvent] {
+        newsEvent->Raise();
+    });
 
     engine::GameObject* controllerObject = engine::GameObject::Create("MenuUIController");
     auto* controller = controllerObject->AddComponent<MenuUIController>();
@@ -201,6 +221,9 @@ void BuildMenu(engine::Scene&) {
         ->response.Add(progress, &TransitionProgress::HandleGetPlayerInfoEvent);
     GameEventListener* onLoaded = Listen(channels, "assetLoadedEvent");
     onLoaded->response.Add(progress, &TransitionProgress::HandleAssetLoadedEvent);
+    Listen(channels, "openLeaderboardEvent")
+        ->response.Add(leaderboardPanel, &LeaderboardPanel::ShowLeaderboard);
+    Listen(channels, "openNewsEvent")->response.Add(newsPanel, &NewsPanel::ShowNewsPopup);
     Listen(channels, "gateOpenedEvent")->response.Add(progress, &TransitionProgress::HandleGateOpenedEvent);
     GameEventListener* onReady = Listen(channels, "menuFinishedLoadingEvent");
     onReady->response.Add(gate, &TransitionGate::OpenGate);  // the gate fades its hint and fills its bar

@@ -10,7 +10,6 @@
 #include "ui/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
-#include "ui/PlayerStatsPopupPanel.h"
 #include "ui/RateUsPopupPanel.h"
 #include "ui/RenamePopupPanel.h"
 #include "ui/SFXPlay.h"
@@ -98,8 +97,8 @@ RateUsPopupPanel* PopupSpawner::SpawnRateUsPopup() {
 BundlePopupPanel* PopupSpawner::SpawnBundlePopup() {
     return Spawn<BundlePopupPanel>(bundlePopupTemplate, true);
 }
-PlayerStatsPopupPanel* PopupSpawner::SpawnPlayerStatsPopup() {
-    return Spawn<PlayerStatsPopupPanel>(playerStatsPopupTemplate, true);
+SimplePopupPanel* PopupSpawner::SpawnPlayerStatsPopup() {
+    return Spawn<SimplePopupPanel>(playerStatsPopupTemplate, true);
 }
 TwoChoicePopupPanel* PopupSpawner::SpawnTwoChoicePopup() {
     return Spawn<TwoChoicePopupPanel>(twoChoicePopupTemplate, true);

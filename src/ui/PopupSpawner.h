@@ -15,7 +15,6 @@ class AcceptPopupPanel;
 class BundlePopupPanel;
 class DownloadPopupPanel;
 class LoadingPopupPanel;
-class PlayerStatsPopupPanel;
 class PopupPanel;
 class RateUsPopupPanel;
 class RenamePopupPanel;
@@ -50,7 +49,9 @@ public:
     RenamePopupPanel* SpawnNewNamePopup();
     RateUsPopupPanel* SpawnRateUsPopup();
     BundlePopupPanel* SpawnBundlePopup();
-    PlayerStatsPopupPanel* SpawnPlayerStatsPopup();
+    // Another player's result: the social layer's PlayerStatsPopupPanel, a simple popup to this layer;
+    // its template is set by the scenes that show the social screens.
+    SimplePopupPanel* SpawnPlayerStatsPopup();
     TwoChoicePopupPanel* SpawnTwoChoicePopup();
 
     // Takes a closing popup off the list.

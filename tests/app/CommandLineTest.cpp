@@ -94,6 +94,12 @@ TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
         {{"--headless", "--autoplay", "--chart", "c", "--audio-seconds", "-1"}, "--audio-seconds needs"},
         {{"--headless", "--autoplay", "--chart", "c", "--press-offset-ms", "soon"},
          "--press-offset-ms needs"},
+        {{"--replay", "r.rfr"}, "--replay runs only with --headless"},
+        {{"--headless", "--replay", "r.rfr", "--autoplay", "--chart", "c"}, "does not go with --autoplay"},
+        {{"--headless", "--replay", "r.rfr", "--chart", "c", "--track", "t"},
+         "either --chart FILE or --track ID"},
+        {{"--headless", "--replay", "r.rfr", "--press-jitter-ms", "5"}, "do not go with --replay"},
+        {{"--headless", "--chart", "c", "--save-replay", "r.rfr"}, "go with --autoplay"},
     };
     for (const auto& [args, message] : bad) {
         auto refused = CommandLine::Parse(args);
@@ -124,6 +130,33 @@ TEST(CommandLineTest, AutoplayPrintsTheResultOfTheChartAsJsonOrFailsWithAMessage
     EXPECT_EQ(RunRiffline("--headless --autoplay --chart " + broken + folders), 1);
     EXPECT_EQ(
         RunRiffline("--headless --autoplay --chart " + (data.path() / "absent.json").string() + folders), 1);
+}
+
+TEST(CommandLineTest, ARecordedPlayPlaysBackToTheSameJsonAndAReplayOfAnotherChartFailsWithAMessage) {
+    testsupport::TempFolder data;
+    const std::string folders =
+        " --data-dir " + data.path().string() + " --cache-dir " + (data.path() / "cache").string();
+    const std::string charts = std::string(RIFFLINE_SOURCE_DIR) + "/assets/charts/";
+    const std::string replay = (data.path() / "play.rfr").string();
+    auto run = [&](const std::string& args, const std::string& out) {
+        const std::string command = std::string(RIFFLINE_BINARY_DIR) + "/riffline --headless " + args +
+                                    folders + " >" + (data.path() / out).string() + " 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(data.path() / out);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, text);
+    };
+    const auto recorded = run(
+        "--autoplay --press-jitter-ms 60 --chart " + charts + "debug_track.json" + " --save-replay " + replay,
+        "recorded.json");
+    ASSERT_EQ(recorded.first, 0) << recorded.second;
+    const auto played =
+        run("--replay " + replay + " --fps 144 --chart " + charts + "debug_track.json", "played.json");
+    EXPECT_EQ(played.first, 0) << played.second;
+    EXPECT_EQ(played.second, recorded.second);
+    const auto refused = run("--replay " + replay + " --chart " + charts + "sample_riff.json", "refused.txt");
+    EXPECT_EQ(refused.first, 1);
+    EXPECT_NE(refused.second.find("recorded on another chart"), std::string::npos) << refused.second;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The "Menu" scene headless on the title service started in process with the demo content, from a fresh
 // start: the world cards, a paid world's sorted and locked track list, unlocking with gems (once, also
-// when Yes is pressed twice; nothing with too few gems), and the first screen after a play.
+// when Yes is pressed twice; nothing with too few gems), the first screen after a play, and the track
+// list's and the top bar's buttons opening the selected track's leaderboard and the news.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,6 +39,11 @@
 #include "records/Track.h"
 #include "records/World.h"
 #include "scenes/Scenes.h"
+#include "social/LeaderboardListEntry.h"
+#include "social/LeaderboardPanel.h"
+#include "social/LeaderboardPlayerRankGroup.h"
+#include "social/NewsListEntry.h"
+#include "social/NewsPanel.h"
 #include "support/TempFolder.h"
 #include "ui/Localization.h"
 #include "ui/PopupSpawner.h"
@@ -255,6 +261,44 @@ TEST_F(MenuSceneTest,
     EXPECT_EQ(list()->selectedTrack->identifier, played->identifier);
     EXPECT_FALSE(shell->backFromGameScene);
     EXPECT_FALSE(shell->backFromGameSceneForced);
+}
+
+TEST_F(MenuSceneTest, TheTrackListsButtonShowsTheSelectedTracksBoardAndTheTopBarsButtonTheNews) {
+    runtime->LoadSceneNow("Menu");
+    ASSERT_TRUE(WaitForFirstScreen());
+    controller()->WorldToTracks(WorldOf("free"));
+    Step(2);
+    list()->SelectEntry(1);
+    const std::shared_ptr<const Track> selected = list()->selectedTrack;
+    engine::GameObject* canvas = engine::SceneManager::ActiveScene()->FindRootObject("Canvas");
+    auto* board = canvas->FindChild("LeaderboardPanel")->GetComponent<LeaderboardPanel>();
+    auto* news = canvas->FindChild("NewsPanel")->GetComponent<NewsPanel>();
+    ASSERT_TRUE(board && news);
+    EXPECT_FALSE(board->Window()->activeSelf());
+
+    // The menu raises its channel; the board shows the track the list selected, with the player's own row
+    // ("-": no score yet on a fresh service).
+    list()->Window()->FindChild("LeaderboardButton")->GetComponent<engine::Button>()->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([&] {
+        return board->leaderboardPlayerRankGroup->entry.has_value() &&
+               PopupSpawner::Instance()->OpenCount() == 0;
+    }));
+    EXPECT_TRUE(board->Window()->activeSelf());
+    EXPECT_EQ(board->shownTrack, selected);
+    EXPECT_EQ(board->trackTitleText->text, selected->title);
+    EXPECT_EQ(board->leaderboardPlayerRankGroup->positionText->text, "-");
+    EXPECT_TRUE(board->leaderboardListEntries.empty());
+    board->CloseLeaderboard();
+    Step(30);
+
+    controller()
+        ->topBarPanel->gameObject()
+        .FindChild("NewsButton")
+        ->GetComponent<engine::Button>()
+        ->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([&] { return news->newsListEntries.size() == 3; }));
+    EXPECT_TRUE(news->Window()->activeSelf());
+    EXPECT_TRUE(news->newsListEntries[0]->isSelected());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The public leaderboard pages: the top of a track in order with names escaped, the JSON form equal to
-// the page, the name search, and one database read per cache interval.
+// the page, the name search (by part within the top, by whole name anywhere on the board), and one
+// database read per cache interval however many readers come at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -8,9 +9,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "ServerTestSupport.h"
 #include "server/api/ServiceContext.h"
+#include "server/auth/DisplayNames.h"
 #include "server/stats/Leaderboard.h"
 #include "server/stats/LeaderboardPages.h"
 
@@ -26,7 +30,9 @@ protected:
     void Seed(const std::string& name, std::int64_t score, std::int64_t atMs) {
         const Player p = Login("page-" + name);
         server.Context().db->Write([&](storage::Session& s) {
-            s.Execute("UPDATE players SET display_name = $2 WHERE id = $1", {p.id, name});
+            // Kept under its key, as the service keeps every name it accepts.
+            s.Execute("UPDATE players SET display_name = $2, display_name_key = $3 WHERE id = $1",
+                      {p.id, name, names::KeyOf(name).value()});
             leaderboard::UpdateBest(s, leaderboard::TrackStatisticName(kTrack), p.id, score, atMs);
         });
     }
@@ -86,6 +92,55 @@ TEST_P(LeaderboardPagesTest, ABoardIsReadOncePerCacheInterval) {
     Seed("Second", 900, 2);
     EXPECT_EQ(rows(4999), 1u) << "within the interval the cached board answers";
     EXPECT_EQ(rows(5000), 2u);
+    EXPECT_EQ(pages.BoardReads(), 2);
+
+    // A crowd arriving at once on a board never read: one of them reads it, the others wait for it.
+    LeaderboardPages fresh(server.Context(), 5);
+    std::vector<std::thread> crowd;
+    std::vector<size_t> seen(16);
+    for (size_t i = 0; i < seen.size(); ++i)
+        crowd.emplace_back([&, i] {
+            seen[i] = nlohmann::json::parse(
+                          fresh.Handle(std::string("/leaderboards/") + kTrack, {{"format", "json"}}, 0)
+                              .body)["rows"]
+                          .size();
+        });
+    for (auto& t : crowd) t.join();
+    EXPECT_EQ(fresh.BoardReads(), 1);
+    for (size_t n : seen) EXPECT_EQ(n, 2u);
+}
+
+TEST_P(LeaderboardPagesTest, TheSearchFindsAPlayerByWholeNameAnywhereOnTheBoard) {
+    // "Runner i" scores 10 * i: Runner 130 leads, Runner 1 is last at rank 130, far below the top 100.
+    for (int i = 1; i <= 130; ++i) Seed("Runner " + std::to_string(i), 10 * i, i);
+    LeaderboardPages pages(server.Context(), 5);
+    auto search = [&](const std::string& name) {
+        return nlohmann::json::parse(
+            pages.Handle(std::string("/leaderboards/") + kTrack, {{"name", name}, {"format", "json"}}, 0)
+                .body)["rows"];
+    };
+    for (const std::string& typed :
+         {std::string("runner 1"), std::string("RUNNER 1"), std::string("ＲＵＮＮＥＲ 1")}) {
+        const auto rows = search(typed);
+        ASSERT_FALSE(rows.empty()) << typed;
+        EXPECT_EQ(rows.back()["name"], "Runner 1") << typed;
+        EXPECT_EQ(rows.back()["rank"], 130) << typed;
+        for (size_t i = 1; i < rows.size(); ++i) EXPECT_LT(rows[i - 1]["rank"], rows[i]["rank"]);
+        for (const auto& row : rows) {
+            const int rank = row["rank"];
+            EXPECT_TRUE(rank <= 100 || row["name"] == "Runner 1")
+                << "below the top only the whole name: " << row;
+        }
+    }
+    EXPECT_EQ(search("runner 130").size(), 1u);
+    EXPECT_TRUE(search("nobody here").empty());
+    EXPECT_TRUE(search(std::string(300, 'a')).empty());
+
+    const auto page = pages.Handle(std::string("/leaderboards/") + kTrack, {{"name", "runner 1"}}, 0);
+    EXPECT_NE(page.body.find("<td class=\"n\">130</td><td>Runner 1</td>"), std::string::npos);
+    const auto none = pages.Handle(std::string("/leaderboards/") + kTrack, {{"name", "<b>nobody</b>"}}, 0);
+    EXPECT_NE(none.body.find("No player named like \"&lt;b&gt;nobody&lt;/b&gt;\" on this board."),
+              std::string::npos);
 }
 
 // What a real browser makes of a page: Chromium's DOM after the page loaded (scripts on), or nothing

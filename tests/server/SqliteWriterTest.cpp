@@ -1,14 +1,19 @@
 // The SQLite engine's single writer: concurrent writes are batched into shared transactions, yet each
-// caller's write stands or falls alone, and a write started inside a write joins it.
+// caller's write stands or falls alone, and a write started inside a write joins it. A caller may take its
+// commit and wait for the disk sync apart from the write; the log stays bounded under constant load.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "ServerTestSupport.h"
 #include "server/storage/Database.h"
+#include "server/storage/DeferredSync.h"
+#include "server/storage/SqliteDatabase.h"
 
 namespace riffline::server::test {
 namespace {
@@ -81,6 +86,82 @@ TEST_F(SqliteWriterTest, ACollidingWriteFailsAloneAndANestedWriteJoinsItsOuterOn
                  std::runtime_error);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM marks WHERE id IN ('taken', 'outer', 'inner')"), 3);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM marks WHERE id = 'undone'"), 0);
+}
+
+TEST_F(SqliteWriterTest, ADeferredWriteHandsBackItsCommitAndIsToldWhenItIsDurable) {
+    std::uint64_t first = 0, second = 0;
+    {
+        storage::DeferredSync deferred(*db);
+        db->Write([](storage::Session& s) { s.Execute("INSERT INTO marks (id) VALUES ('first')"); });
+        first = deferred.Needed();
+        // A refused write read what the commits before it left: its answer waits for them too.
+        EXPECT_THROW(db->Write([](storage::Session& s) {
+            s.Execute("INSERT INTO marks (id) VALUES ('second')");
+            throw std::runtime_error("refused");
+        }),
+                     std::runtime_error);
+        second = deferred.Needed();
+    }
+    ASSERT_NE(first, 0u);
+    EXPECT_GE(second, first);
+    std::promise<std::exception_ptr> durable;
+    db->WhenDurable(second, [&](std::exception_ptr failure) { durable.set_value(failure); });
+    EXPECT_EQ(durable.get_future().get(), nullptr);
+    // Once durable, a later wait for the same or an older commit is answered at once, on the caller's thread.
+    const auto caller = std::this_thread::get_id();
+    std::thread::id answeredOn;
+    db->WhenDurable(first, [&](std::exception_ptr failure) {
+        EXPECT_EQ(failure, nullptr);
+        answeredOn = std::this_thread::get_id();
+    });
+    EXPECT_EQ(answeredOn, caller);
+    // Outside a scope a write waits for its sync itself and leaves nothing to wait for.
+    storage::DeferredSync unrelated(*db);
+    auto other = storage::OpenDatabase("sqlite:" + dir.Path() + "/other.db", 1);
+    other->Write([](storage::Session& s) { s.ExecuteScript("CREATE TABLE t (x INTEGER)"); });
+    EXPECT_FALSE(unrelated.Pending());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM marks WHERE id IN ('first', 'second')"), 1);
+}
+
+// Readers that never stop would keep a passive checkpoint from ever starting the log over.
+TEST(SqliteLogTest, TheLogStaysBoundedUnderConstantWritesAndReads) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/busy.db";
+    constexpr std::int64_t restartFrames = 64;
+    storage::SqliteDatabase db(path, 4, restartFrames);
+    db.Write([](storage::Session& s) {
+        s.ExecuteScript("CREATE TABLE rows (id INTEGER PRIMARY KEY, payload TEXT NOT NULL)");
+    });
+    std::atomic<bool> writing{true};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&] {
+            while (writing) db.Read([](storage::Session& s) { s.Query("SELECT MAX(id) FROM rows"); });
+        });
+    }
+    // Each write adds a page and a half: a log never started over holds every one of them, and more.
+    constexpr int writesPerThread = 3000;
+    const std::string payload(6000, 'x');
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([&] {
+            // Not waiting for each sync keeps the writes coming as fast as the writer takes them.
+            storage::DeferredSync deferred(db);
+            for (int i = 0; i < writesPerThread; ++i) {
+                db.Write([&](storage::Session& s) {
+                    s.Execute("INSERT INTO rows (payload) VALUES ($1)", {payload});
+                });
+            }
+        });
+    }
+    for (auto& w : writers) w.join();
+    writing = false;
+    for (auto& r : readers) r.join();
+    std::int64_t rows = 0;
+    db.Read([&](storage::Session& s) { rows = s.Query("SELECT COUNT(*) FROM rows")[0].Int(0); });
+    EXPECT_EQ(rows, 4 * writesPerThread);
+    const auto written = static_cast<std::uintmax_t>(rows) * payload.size();
+    EXPECT_LT(std::filesystem::file_size(path + "-wal"), written / 2) << "the log was never started over";
 }
 
 }  // namespace

@@ -195,6 +195,16 @@ TEST_F(ControlsTest, WheelToTheEndShowsTheLastRowAndTheBarMatches) {
     EXPECT_NEAR(s.list.scrollbar->value(), 1, 1e-4);
 }
 
+TEST_F(ControlsTest, TheHandleFollowsRowsRemovedWhereNothingScrolls) {
+    for (size_t i = 10; i < s.rows.size(); ++i) GameObject::Destroy(&s.rows[i]->gameObject());
+    ui.Step(3);
+    const DrawRect view = RectOf(*s.list.scroll->viewport.Get());
+    const float content = 10 * 72 + 9 * 8 + 16;
+    EXPECT_NEAR(s.list.scrollbar->size(), std::min(1.0f, view.h / (content * Camera::screenSize().y / 1080)),
+                1e-3)
+        << "the handle shows the share of the ten rows left";
+}
+
 TEST_F(ControlsTest, ArrowKeysWalkTheListAndKeepTheSelectionInView) {
     EventSystem& events = EventSystem::Get();
     events.SetSelected(s.rows[0], true);

@@ -188,11 +188,10 @@ TEST(PopupTest, EveryTemplateSpawnsItsPopupClass) {
     EXPECT_NE(s.SpawnNewNamePopup(), nullptr);
     EXPECT_NE(s.SpawnRateUsPopup(), nullptr);
     EXPECT_NE(s.SpawnBundlePopup(), nullptr);
-    EXPECT_NE(s.SpawnPlayerStatsPopup(), nullptr);
     EXPECT_NE(s.SpawnTwoChoicePopup(), nullptr);
-    EXPECT_EQ(s.popups.size(), 13u);
+    EXPECT_EQ(s.popups.size(), 12u);
     ui.Step(3);
-    EXPECT_EQ(s.OpenCount(), 13);
+    EXPECT_EQ(s.OpenCount(), 12);
 }
 
 }  // namespace

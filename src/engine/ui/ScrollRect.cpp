@@ -64,6 +64,7 @@ void ScrollRect::Start() {
     }
     EnsureLayout();
     lastOffset_ = Offset();
+    lastContentSize_ = ContentSize();
     UpdateScrollbars();
 }
 
@@ -241,11 +242,15 @@ void ScrollRect::LateUpdate() {
         velocity_ = {};
     }
     o = Offset();
+    const Vector2 content = ContentSize();
     if (!(o == lastOffset_)) {
         UpdateScrollbars();
         onValueChanged.Invoke(normalizedPosition());
+    } else if (!(content == lastContentSize_)) {
+        UpdateScrollbars();
     }
     lastOffset_ = o;
+    lastContentSize_ = content;
 }
 
 void ScrollRect::UpdateScrollbars() {

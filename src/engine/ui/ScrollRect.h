@@ -76,6 +76,7 @@ private:
     Vector2 dragStartOffset_;
     Vector2 velocity_;  // interface units per second, of the offset
     Vector2 lastOffset_;
+    Vector2 lastContentSize_;  // rows added or removed change the handle even where nothing scrolls
     bool counted_ = false;
     bool updatingBars_ = false;
 };

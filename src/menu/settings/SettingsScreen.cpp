@@ -16,9 +16,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "kit/ControlKit.h"
+#include "kit/UiKit.h"
+#include "menu/MenuTexts.h"
 #include "menu/settings/AudioSliderOption.h"
 #include "menu/settings/ButtonRemapScreenController.h"
 #include "menu/settings/CalibrationPanel.h"
+#include "menu/settings/ChoiceOption.h"
 #include "menu/settings/ControlRebindingUI.h"
 #include "menu/settings/FPSChoiceOption.h"
 #include "menu/settings/FloatSliderOption.h"
@@ -27,8 +31,6 @@
 #include "menu/settings/PlayerActionSet.h"
 #include "menu/settings/SettingPanel.h"
 #include "menu/settings/VFXChoiceOption.h"
-#include "kit/ControlKit.h"
-#include "kit/UiKit.h"
 #include "ui/EscapeQuit.h"
 #include "ui/SfxLibrary.h"
 
@@ -42,7 +44,7 @@ const engine::Color TRACK{0.2f, 0.18f, 0.22f, 1};
 const engine::Color FILL{0.9f, 0.16f, 0.12f, 1};
 const engine::Color HANDLE{1.0f, 0.84f, 0.72f, 1};
 
-constexpr float ROW_TOP = 260, ROW_STEP = 68;
+constexpr float ROW_TOP = 300, ROW_STEP = 66;
 constexpr float LABEL_X = -430, CONTROL_X = 170, VALUE_X = 560, CONTROL_WIDTH = 520;
 
 HudElement Style(engine::Vector2 pos, engine::Vector2 size, float fontSize, engine::Color color,
@@ -133,13 +135,13 @@ FloatSliderOption* ValueSliderRow(engine::GameObject* window, SettingPanel* pane
     return option;
 }
 
-// A row of choice buttons starting where the other rows' controls start, `rowWidth` wide (the room of
-// the values column too, for a row with many choices).
+// A row of choice buttons, labelled by `word` or, without one, by `label`, starting where the other rows'
+// controls start and `rowWidth` wide (the room of the values column too, for a row with many choices).
 template <class Option>
-Option* ChoiceRow(engine::GameObject* window, SettingPanel* panel, int row, PersistIdentifier id,
-                  const WordIDs& word, const std::vector<std::pair<Word, std::string>>& choices,
+Option* ChoiceRow(engine::GameObject* window, SettingPanel* panel, int row, PersistIdentifier id, Word word,
+                  const std::vector<std::pair<Word, std::string>>& choices, const std::string& label = {},
                   float rowWidth = CONTROL_WIDTH) {
-    RowLabel(window, row, word);
+    RowLabel(window, row, word, label);
     const float centre = CONTROL_X - CONTROL_WIDTH / 2 + rowWidth / 2;
     auto* holder = UiKit::Object(ToKey(id).data(), window, {centre, RowY(row)}, {rowWidth, 60});
     auto* option = holder->AddComponent<Option>();
@@ -255,9 +257,13 @@ SettingPanel* SettingsScreen::Build() {
                                 {std::nullopt, "144"},
                                 {std::nullopt, "240"},
                                 {std::nullopt, "∞"}},
-                               780);
+                               {}, 780);
     ChoiceRow<VFXChoiceOption>(window, panel, 7, P::SETTING_VFX, WordIDs::SETTING_VFX,
                                {{WordIDs::SETTING_VFX_MINIMAL, ""}, {WordIDs::SETTING_VFX_FULL, ""}});
+    ChoiceRow<ChoiceOption>(
+        window, panel, 9, P::SETTING_HIT_ERROR_BAR, std::nullopt,
+        {{std::nullopt, MenuTexts::Get("SETTING_OFF")}, {std::nullopt, MenuTexts::Get("SETTING_ON")}},
+        MenuTexts::Get("HIT_ERROR_BAR"));
     RowLabel(window, 8, WordIDs::SETTING_LANGUAGE);
     engine::Dropdown* languages = ControlKit::Dropdown(
         "SETTING_LANGUAGE", window, {CONTROL_X, RowY(8)}, {520, 56},

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/AccuracyText.h"
+#include "gameplay/HitErrorBar.h"
 #include "gameplay/MultiplierText.h"
 #include "gameplay/PrecisionCommentText.h"
 #include "gameplay/PrecisionCountText.h"
@@ -59,7 +60,8 @@ engine::GameObject* CanvasObject(const char* name, int sortingOrder) {
 void AdaptToScreenShape(engine::GameObject* obj, const HudElement& e, float unitsPerOffset = 1) {
     if (e.extra.contains("ratio43Offset")) {
         const engine::Vector2 offset = e.VectorOf("ratio43Offset", {});
-        obj->AddComponent<AdaptTransform>()->ratio43Offset = {offset.x * unitsPerOffset, offset.y * unitsPerOffset, 0};
+        obj->AddComponent<AdaptTransform>()->ratio43Offset = {offset.x * unitsPerOffset,
+                                                              offset.y * unitsPerOffset, 0};
     }
     if (e.extra.contains("size43")) {
         auto* size = obj->AddComponent<AspectImageSize>();
@@ -87,6 +89,39 @@ engine::Image* Bar(const char* name, engine::GameObject* parent, const HudElemen
     engine::Image* image = Picture(obj, e.color);
     image->type = engine::ImageType::Filled;
     return image;
+}
+
+// The hit-error bar: the three windows as bands (fair widest, at the back), a centre line, and a pool of
+// ticks, all from the element's size and colours.
+Vellum::Music::HitErrorBar* BuildHitErrorBar(engine::GameObject* canvas, const HudElement& e,
+                                             const GameLayout& layout, const GameRuleSetting& rules) {
+    engine::GameObject* root = GameHud::UiObject("HitErrorBar", canvas, e.pos, e.size);
+    auto* bar = root->AddComponent<Vellum::Music::HitErrorBar>();
+    bar->widthUnits = e.size.x;
+    bar->tickSeconds = e.Number("tickSeconds", 3);
+    bar->perfectLimit = rules.perfectLimit;
+    bar->goodLimit = rules.goodLimit;
+    bar->fairWindow = layout.fairWindow;
+    bar->fallScale = layout.FallSpeed(1.0f);
+    bar->perfectColor = e.ColorOf("perfect", bar->perfectColor);
+    bar->goodColor = e.ColorOf("good", bar->goodColor);
+    bar->fairColor = e.ColorOf("fair", bar->fairColor);
+    const float bandHeight = e.Number("bandHeight", 10);
+    const float bandAlpha = e.Number("bandAlpha", 0.35f);
+    auto band = [&](const char* name, engine::Color color) {
+        return Picture(GameHud::UiObject(name, root, {0, 0}, {e.size.x, bandHeight}),
+                       color.WithAlpha(bandAlpha));
+    };
+    bar->fairBand = band("FairWindow", bar->fairColor);
+    bar->goodBand = band("GoodWindow", bar->goodColor);
+    bar->perfectBand = band("PerfectWindow", bar->perfectColor);
+    Picture(GameHud::UiObject("Centre", root, {0, 0}, {3, e.size.y}), e.ColorOf("centre", {1, 1, 1, 0.9f}));
+    const int ticks = static_cast<int>(e.Number("ticks", 32));
+    const engine::Vector2 tickSize = e.VectorOf("tickSize", {3, e.size.y * 0.8f});
+    for (int i = 0; i < ticks; ++i)
+        bar->ticks.emplace_back(
+            Picture(GameHud::UiObject("Tick", root, {0, 0}, tickSize), engine::Color::Clear()));
+    return bar;
 }
 
 engine::Button* ButtonWithLabel(const char* name, engine::GameObject* parent, engine::Vector2 pos,
@@ -283,6 +318,12 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
     out.comment->perfectColor = colors.ColorOf("perfect", engine::Color::Clear());
     out.comment->goodColor = colors.ColorOf("good", engine::Color::Clear());
     out.comment->fairColor = colors.ColorOf("fair", engine::Color::Clear());
+    // "early" or "late" beside a good or fair comment.
+    out.comment->timingText = Label("TimingSideText", canvas, hud.Element("commentTiming"), "");
+
+    out.hitErrorBar = BuildHitErrorBar(canvas, hud.Element("hitErrorBar"), layout, rules);
+    out.replayLabel = Label("ReplayLabel", canvas, hud.Element("replayLabel"), "");
+    out.replayLabel->gameObject().SetActive(false);
 
     // Health and mana.
     Label("HealthLabel", canvas, hud.Element("healthLabel"), "HEALTH");

@@ -9,6 +9,9 @@
 #include "kit/HudLayout.h"
 
 class AccuracyText;
+namespace Vellum::Music {
+class HitErrorBar;
+}
 class MultiplierText;
 class PausePanel;
 class PrecisionCommentText;
@@ -47,6 +50,8 @@ struct GameHud {
     engine::GameObject* pausePanel = nullptr;  // the overlay, hidden at the start
     PausePanel* pauseControls = nullptr;
     engine::Text* countdown = nullptr;  // the 3-2-1 before a resumed play runs again, hidden until then
+    Vellum::Music::HitErrorBar* hitErrorBar = nullptr;  // under the playfield (hidden by its setting)
+    engine::Text* replayLabel = nullptr;                // "Replay" while a replay plays; hidden otherwise
 
     static GameHud Build(const HudLayout& hud, const GameLayout& layout, const GameRuleSetting& rules);
 

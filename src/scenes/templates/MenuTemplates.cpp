@@ -15,6 +15,7 @@
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuTexts.h"
 #include "menu/MenuUIController.h"
+#include "menu/TimingHistogram.h"
 #include "menu/TopBarPanel.h"
 #include "menu/TrackDetailGroup.h"
 #include "menu/TrackListItem.h"
@@ -317,6 +318,21 @@ TrackListPanel* MenuTemplates::BuildTrackListPanel(engine::GameObject* canvas, A
     unlockButton->onClick.AddListener([detailRef] {
         if (TrackDetailGroup* d = detailRef.Get()) d->UnlockTrack();
     });
+    // Watching the best play's replay: where the price stands for a locked track (it shows only when
+    // the track is playable and a replay is kept).
+    HudElement replayStyle = playStyle;
+    replayStyle.size = playStyle.VectorOf("replaySize", {380, 68});
+    replayStyle.fontSize = playStyle.Number("replayFontSize", 30);
+    replayStyle.color = playStyle.ColorOf("replayColor", {0.2f, 0.17f, 0.24f, 1});
+    const engine::Vector2 replayPos =
+        playStyle.VectorOf("replayPos", {playStyle.pos.x, playStyle.pos.y + 108});
+    engine::Button* replayButton = UiKit::Button("WatchReplayButton", window, replayStyle, replayPos, nullptr,
+                                                 MenuTexts::Get("WATCH_REPLAY"));
+    replayButton->gameObject().SetActive(false);
+    detail->watchReplayButton = replayButton;
+    replayButton->onClick.AddListener([detailRef] {
+        if (TrackDetailGroup* d = detailRef.Get()) d->WatchReplay();
+    });
     const HudElement& info = E("infoButton");
     engine::Button* infoButton = UiKit::Button("InfoButton", window, info, info.pos, nullptr, "i");
     infoButton->onClick.AddListener([detailRef] {
@@ -324,6 +340,37 @@ TrackListPanel* MenuTemplates::BuildTrackListPanel(engine::GameObject* canvas, A
     });
     panel->trackDetailGroup = detail;
     return panel;
+}
+
+TimingHistogram* MenuTemplates::BuildTimingHistogram(engine::GameObject* parent, const HudElement& style) {
+    // The object sits on the histogram's base line; bars stand on it, the summary line below it.
+    engine::GameObject* root = UiKit::Object("TimingHistogram", parent, style.pos, style.size);
+    auto* histogram = root->AddComponent<TimingHistogram>();
+    const int bins = static_cast<int>(style.Number("bins", 40));
+    histogram->rangeMs = style.Number("rangeMs", 120);
+    histogram->widthUnits = style.size.x;
+    histogram->maxBarHeightUnits = style.size.y;
+    histogram->meanWord = MenuTexts::Get("TIMING_MEAN");
+    const float binWidth = style.size.x / static_cast<float>(bins);
+    UiKit::Panel("Base", root, {0, -1}, {style.size.x, 2}, style.ColorOf("base", {1, 1, 1, 0.35f}));
+    const engine::Color early = style.ColorOf("early", {0.45f, 0.7f, 1, 1});
+    const engine::Color late = style.ColorOf("late", {1, 0.55f, 0.3f, 1});
+    for (int i = 0; i < bins; ++i) {
+        const float x = -style.size.x / 2 + (static_cast<float>(i) + 0.5f) * binWidth;
+        const bool isEarly = static_cast<float>(i) + 0.5f < static_cast<float>(bins) / 2;
+        histogram->bars.emplace_back(
+            UiKit::Panel("Bar", root, {x, 0}, {binWidth * 0.8f, 0}, isEarly ? early : late));
+    }
+    UiKit::Panel("Centre", root, {0, style.size.y / 2}, {2, style.size.y},
+                 style.ColorOf("centre", {1, 1, 1, 0.6f}));
+    histogram->meanMarker = UiKit::Panel("Mean", root, {0, style.size.y / 2}, {4, style.size.y + 12},
+                                         style.ColorOf("mean", {1, 0.84f, 0.3f, 1}));
+    HudElement summary = style;
+    summary.pos = {0, -style.Number("summaryGap", 24)};
+    summary.size = {style.size.x + 200, 34};
+    summary.color = style.ColorOf("textColor", {0.85f, 0.85f, 0.9f, 1});
+    histogram->summaryText = UiKit::Label("TimingSummary", root, summary);
+    return histogram;
 }
 
 ConclusionPanel* MenuTemplates::BuildConclusionPanel(engine::GameObject* canvas) {
@@ -365,8 +412,17 @@ ConclusionPanel* MenuTemplates::BuildConclusionPanel(engine::GameObject* canvas)
         *fields[i] = UiKit::Label((std::string(keys[i]) + "Count").c_str(), window, e, "0");
     }
 
+    panel->timingHistogram = BuildTimingHistogram(window, E("resultHistogram"));
+
     const HudElement& buttons = E("resultButtons");
     const float pairX = buttons.Number("pairX", 230);
+    engine::Button* replay = UiKit::Button("WatchReplayButton", window, buttons, buttons.pos, nullptr,
+                                           MenuTexts::Get("WATCH_REPLAY"));
+    panel->watchReplayButton = replay;
+    engine::Ref<ConclusionPanel> panelRef(panel);
+    replay->onClick.AddListener([panelRef] {
+        if (ConclusionPanel* p = panelRef.Get()) p->WatchReplay();
+    });
     engine::Button* worlds =
         UiKit::Button("WorldsButton", window, buttons, {buttons.pos.x - pairX, buttons.pos.y}, nullptr,
                       MenuTexts::Get("WORLDS"));

@@ -11,6 +11,7 @@ class GameObject;
 
 class AssetLoader;
 class ConclusionPanel;
+class TimingHistogram;
 class TopBarPanel;
 class TrackListPanel;
 class WorldPanel;
@@ -26,6 +27,8 @@ struct MenuTemplates {
     // The track list with the detail area (reached as `trackDetailGroup`).
     static TrackListPanel* BuildTrackListPanel(engine::GameObject* canvas, AssetLoader* loader);
     static ConclusionPanel* BuildConclusionPanel(engine::GameObject* canvas);
+    // The results screen's timing histogram, placed and coloured by `style` ("resultHistogram").
+    static TimingHistogram* BuildTimingHistogram(engine::GameObject* parent, const HudElement& style);
 };
 
 }  // namespace scenes

@@ -1,4 +1,4 @@
-#include "menu/GradeBadge.h"
+#include "ui/GradeBadge.h"
 
 #include "engine/ui/Image.h"
 

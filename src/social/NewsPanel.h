@@ -1,0 +1,40 @@
+// The title news: a list of items (title and date) and a detail area with the selected item's title,
+// body and date, dates in the player's short date form. The news are asked for once, the first time
+// the panel opens in the scene; later openings show the same list, also after a failed request.
+#pragma once
+
+#include <vector>
+
+#include "engine/runtime/Object.h"
+#include "engine/runtime/Template.h"
+#include "social/TitleNewsItem.h"
+#include "ui/MainPanel.h"
+
+namespace engine {
+class GameObject;
+class Text;
+}  // namespace engine
+
+class NewsListEntry;
+
+class NewsPanel : public MainPanel {
+public:
+    // Authored.
+    engine::TemplateRef newsEntryTemplate;  // carries a NewsListEntry
+    engine::Ref<engine::GameObject> newsListParent;
+    engine::Ref<engine::Text> titleText, bodyText, dateText;
+
+    std::vector<engine::Ref<NewsListEntry>> newsListEntries;
+    std::vector<TitleNewsItem> titleNewsItems;
+    bool isFetched = false;
+
+    void ShowNewsPopup();
+    void CloseNewsPopup();
+    // Returns every row to its unselected look.
+    void UnselectAllTrackListItems();
+    void PopulateList();
+    // Shows item `index` in the detail area.
+    void SetDetail(size_t index);
+    // Selects row `index` alone and shows its item, as a press on it does.
+    void SelectEntry(size_t index);
+};
