@@ -138,8 +138,8 @@ bool PulseAudioDevice::Connect() {
 }
 
 bool PulseAudioDevice::CreateStream() {
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(settings_.sampleRate), CHANNELS};
-    stream_ = pa_stream_new(context_, "Riffline", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(settings_.sampleRate), CHANNELS};
+    stream_ = pa_stream_new(context_, "Riffline", &format, nullptr);
     if (!stream_) return false;
     pa_stream_set_state_callback(
         stream_,
