@@ -1,6 +1,7 @@
 // One play of the real "Game" scene on the desktop platform (SDL window, SDL audio device), for the
 // timing benchmarks: a chart and a clip served from memory, a save store in a temporary folder, the
-// shell created as the game creates it. The frame rate is the one asked for (no vsync).
+// shell created as the game creates it. The frame rate is the one asked for (no vsync); the window is
+// small unless a size is given.
 //   DesktopPlay play(chartText, clip, 144);
 //   while (!play.Finished()) play.Frame();
 #pragma once
@@ -29,7 +30,8 @@ namespace riffline::bench {
 class DesktopPlay {
 public:
     DesktopPlay(const std::string& chartText, std::shared_ptr<const engine::AudioClip> clip, int fps,
-                engine::SdlAudioSettings audio = {}, bool sourceTimestamps = true) {
+                engine::SdlAudioSettings audio = {}, bool sourceTimestamps = true, int widthPixels = 640,
+                int heightPixels = 360) {
         engine::Log::SetEchoToStderr(false);
         std::random_device rd;
         folder_ = std::filesystem::temp_directory_path() / ("riffline-timing-" + std::to_string(rd()));
@@ -40,8 +42,9 @@ public:
         runtime_ = std::make_unique<engine::Runtime>();
         engine::SdlPlatformOptions options;
         options.title = "Riffline timing";
-        options.widthPixels = 640;  // small, so that drawing keeps up with 144 frames per second
-        options.heightPixels = 360;
+        options.widthPixels =
+            widthPixels;  // small by default, so that drawing keeps up with 144 frames per second
+        options.heightPixels = heightPixels;
         options.vsync = false;
         options.softwareRenderer = true;
         options.audio = audio;

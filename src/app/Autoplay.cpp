@@ -132,6 +132,15 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         result.error = "the audio must last a positive number of seconds";
         return result;
     }
+    std::optional<Vellum::Music::PracticeSetup> practice = options.practice;
+    if (practice) {
+        if (practice->Loops() && practice->passes == 0) practice->passes = 1;  // a run must end
+        const std::string problem = practice->Problem();
+        if (!problem.empty()) {
+            result.error = "the practice cannot be played: " + problem;
+            return result;
+        }
+    }
     const std::string identifier = options.track
                                        ? options.track->identifier
                                        : (chart->identifier.empty() ? options.identifier : chart->identifier);
@@ -166,6 +175,7 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         engine::SaveStore& save = SaveData::Store();
         // The run's offset is not stored: a catalog track's run plays with the player's own save store.
         if (options.audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(options.audioOffsetMs);
+        Vellum::Music::Conductor::SetPractice(practice);
         if (options.noteSpeedSeconds)
             save.SaveFloat(ToKey(PersistIdentifier::SETTING_NOTE_SPEED), *options.noteSpeedSeconds);
         if (options.track) {
@@ -201,8 +211,11 @@ Autoplay::Result Autoplay::Run(const Options& options) {
             Listen(botObject, "scoreUploadedEvent")->response.Add(bot, &AutoplayBot::HandleScoreUploaded);
         }
 
+        // A practice lasts as long as its music at its rate, once per pass.
+        const double playedSeconds =
+            practice ? audioSeconds / practice->rate * std::max(1, practice->passes) : audioSeconds;
         const int64_t maxFrames =
-            static_cast<int64_t>(std::ceil((audioSeconds + STUCK_AFTER_SECONDS) * options.fps));
+            static_cast<int64_t>(std::ceil((playedSeconds + STUCK_AFTER_SECONDS) * options.fps));
         engine::Ref<AutoplayBot> botRef(bot);
         while (botRef && !botRef->finished && result.frames < maxFrames) {
             // A catalog track's audio is read and decoded on a worker in wall-clock time: until it has
@@ -283,6 +296,7 @@ Autoplay::Result Autoplay::Run(const Options& options) {
         }
     }
     if (options.audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(std::nullopt);
+    Vellum::Music::Conductor::SetPractice(std::nullopt);
     if (ownSave) SaveData::Close();
     return result;
 }

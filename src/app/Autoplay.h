@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/PracticeSetup.h"
+
 namespace engine {
 class Runtime;
 }
@@ -45,6 +47,8 @@ public:
         // After the track ends, wait this long (wall clock) for the backend's answer to the result;
         // 0 = do not wait (no backend).
         double backendWaitSeconds = 0;
+        // A practice play (rate, start, looped section); a looped one plays its passes (at least one).
+        std::optional<Vellum::Music::PracticeSetup> practice;
         // A recorded play to play back instead of the bot's presses (its note speed, offsets and
         // difficulty hold); refused when it was recorded on another chart. Never submitted.
         std::shared_ptr<const Vellum::Music::Replay> replay;

@@ -1,6 +1,7 @@
 #include "app/AutoplayBot.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -64,8 +65,8 @@ void AutoplayBot::PlanChart() {
         if (later != lanePresses.end())
             release = std::min(release, *later - RELEASE_BEFORE_NEXT_PRESS_SECONDS);
         release = std::max(release, press);
-        events_.push_back({press, lane, true});
-        events_.push_back({release, lane, false});
+        events_.push_back({press, lane, true, n.offsetSeconds});
+        events_.push_back({release, lane, false, n.offsetSeconds});
     }
 }
 
@@ -77,8 +78,8 @@ void AutoplayBot::PlanMash() {
     const double down = std::min(tapHoldSeconds, mashIntervalSeconds / 2);
     for (double t = 0; t <= end; t += mashIntervalSeconds) {
         for (int lane = 0; lane < 5; ++lane) {
-            events_.push_back({t, lane, true});
-            events_.push_back({t + down, lane, false});
+            events_.push_back({t, lane, true, t});
+            events_.push_back({t + down, lane, false, t});
         }
     }
 }
@@ -102,6 +103,7 @@ void AutoplayBot::Update() {
     Vellum::Music::Conductor* conductor = Vellum::Music::Conductor::Instance();
     engine::HeadlessPlatform* platform = engine::HeadlessPlatform::Active();
     if (!conductor || !platform || !conductor->isStartedTrack || conductor->isPaused) return;
+    if (conductor->PassesDone() != pass_) BeginPass(*conductor);
     const double now = platform->Now();
     // Everything due before the next frame starts is queued now; the platform delivers it then.
     const double horizon = now + platform->frameSeconds();
@@ -110,10 +112,25 @@ void AutoplayBot::Update() {
     engine::InputSystem& input = engine::InputSystem::Get();
     while (next_ < events_.size()) {
         const KeyEvent& e = events_[next_];
+        if (e.noteSeconds < passFromSeconds_ || e.noteSeconds >= passEndSeconds_) {
+            ++next_;
+            continue;
+        }
         const double at = conductor->DspTimeOfTrackSeconds(e.trackSeconds) + clockOffset;
         if (at > horizon) break;
         input.QueueKey(laneKeys_[e.lane], e.down, std::max(at, 0.0));
         ++next_;
+    }
+}
+
+void AutoplayBot::BeginPass(const Vellum::Music::Conductor& conductor) {
+    pass_ = conductor.PassesDone();
+    next_ = 0;
+    passFromSeconds_ = -std::numeric_limits<double>::infinity();
+    passEndSeconds_ = std::numeric_limits<double>::infinity();
+    if (const auto& practice = conductor.Practice()) {
+        passFromSeconds_ = pass_ == 0 ? practice->startSeconds : practice->loopStartSeconds;
+        if (practice->loopEndSeconds) passEndSeconds_ = *practice->loopEndSeconds;
     }
 }
 

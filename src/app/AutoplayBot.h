@@ -15,6 +15,10 @@
 #include "engine/runtime/Component.h"
 #include "records/Note.h"
 
+namespace Vellum::Music {
+class Conductor;
+}
+
 class AutoplayBot : public engine::Component {
 public:
     // Set before the bot wakes.
@@ -51,9 +55,14 @@ private:
         double trackSeconds;
         int lane;
         bool down;
+        double noteSeconds;  // the time of the note the key is for
     };
+    // A practice plays part of the chart, maybe again and again: each pass presses the notes it holds.
+    void BeginPass(const Vellum::Music::Conductor& conductor);
     std::vector<KeyEvent> events_;
     size_t next_ = 0;
+    int pass_ = -1;
+    double passFromSeconds_ = 0, passEndSeconds_ = 0;
     std::shared_ptr<Quillon::SO::FloatAsset> lastPrecision_;
     engine::Key laneKeys_[5]{engine::Key::D, engine::Key::F, engine::Key::SPACE, engine::Key::J,
                              engine::Key::K};

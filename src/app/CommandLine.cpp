@@ -83,12 +83,20 @@ std::string CommandLine::Usage() {
            "Replays (with --headless): a recorded play is played back and its result printed as autoplay's\n"
            "  --replay FILE       the replay to play, on the catalog track it was recorded on, or on the\n"
            "                      chart of --chart FILE or --track ID (a replay of another chart is "
-           "refused)\n";
+           "refused)\n"
+           "\n"
+           "Practice (with --track or --chart; never submitted nor kept as a best):\n"
+           "  --rate R            play at R times the speed, the pitch kept (0.5 to 1.5)\n"
+           "  --start-at S        start the play at second S of the track\n"
+           "  --loop A:B          play the section from second A to second B again and again\n"
+           "  --passes N          end the play after N passes of the loop (headless default 1; windowed:\n"
+           "                      until you leave)\n";
 }
 
 engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& args) {
     CommandLine cl;
-    std::string error;  // what is wrong, for the user
+    std::string error;        // what is wrong, for the user
+    bool startGiven = false;  // --start-at (otherwise a loop starts the play at its beginning)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* what) -> const std::string* {
@@ -184,6 +192,39 @@ engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
                 return Refused(error);
             }
             cl.audioOffsetMs = ms;
+        } else if (a == "--rate" || a == "--start-at" || a == "--passes") {
+            const std::string* v = value(a == "--passes" ? "a number of passes" : "a number");
+            if (!v) return Refused(error);
+            double number = 0;
+            if (!ParseDouble(*v, number)) {
+                error = a + " needs a number, not '" + *v + "'";
+                return Refused(error);
+            }
+            auto& practice = cl.practice ? *cl.practice : cl.practice.emplace();
+            if (a == "--rate") {
+                practice.rate = number;
+            } else if (a == "--start-at") {
+                practice.startSeconds = number;
+                startGiven = true;
+            } else if (number < 1 || number > 1000000 || number != std::floor(number)) {
+                error = "--passes needs a whole number of 1 or more, not '" + *v + "'";
+                return Refused(error);
+            } else {
+                practice.passes = static_cast<int>(number);
+            }
+        } else if (a == "--loop") {
+            const std::string* v = value("a section A:B in seconds");
+            if (!v) return Refused(error);
+            const size_t colon = v->find(':');
+            double from = 0, to = 0;
+            if (colon == std::string::npos || !ParseDouble(v->substr(0, colon), from) ||
+                !ParseDouble(v->substr(colon + 1), to)) {
+                error = "--loop needs a section A:B in seconds, such as 12.5:20, not '" + *v + "'";
+                return Refused(error);
+            }
+            auto& practice = cl.practice ? *cl.practice : cl.practice.emplace();
+            practice.loopStartSeconds = from;
+            practice.loopEndSeconds = to;
         } else if (a == "--press-jitter-ms" || a == "--mash-ms") {
             const std::string* v = value("a number of milliseconds");
             if (!v) return Refused(error);
@@ -306,11 +347,16 @@ engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
             error = "--replay takes either --chart FILE or --track ID, not both";
             return Refused(error);
         }
+        if (cl.practice) {
+            error = "--rate, --start-at, --loop and --passes do not go with --replay";
+            return Refused(error);
+        }
         // The replay holds its own presses, note speed and offsets.
         if (cl.pressOffsetMs != 0 || cl.pressJitterMs != 0 || cl.mashMs != 0 || cl.noteSpeed ||
             !cl.saveReplayFile.empty()) {
-            error = "--press-offset-ms, --press-jitter-ms, --mash-ms, --note-speed and --save-replay do not "
-                    "go with --replay";
+            error =
+                "--press-offset-ms, --press-jitter-ms, --mash-ms, --note-speed and --save-replay do not "
+                "go with --replay";
             return Refused(error);
         }
         return cl;
@@ -325,6 +371,26 @@ engine::Result<CommandLine> CommandLine::Parse(const std::vector<std::string>& a
     if (cl.autoplay && cl.chartFile.empty() == cl.trackId.empty()) {
         error = "--autoplay needs either --chart FILE or --track ID";
         return Refused(error);
+    }
+    if (cl.practice) {
+        if (cl.practice->Loops() && !startGiven) cl.practice->startSeconds = cl.practice->loopStartSeconds;
+        if (cl.practice->passes > 0 && !cl.practice->Loops()) {
+            error = "--passes goes with --loop A:B";
+            return Refused(error);
+        }
+        if (const std::string problem = cl.practice->Problem(); !problem.empty()) {
+            error = "The practice cannot be played: " + problem;
+            return Refused(error);
+        }
+        if (cl.trackId.empty() && cl.chartFile.empty()) {
+            error = "--rate, --start-at, --loop and --passes go with --track ID or --chart FILE";
+            return Refused(error);
+        }
+        // A practice play leaves no replay: it is no play of the track.
+        if (!cl.saveReplayFile.empty()) {
+            error = "--save-replay does not go with --rate, --start-at, --loop or --passes";
+            return Refused(error);
+        }
     }
     if (!cl.autoplay && autoplayOption) {
         error =

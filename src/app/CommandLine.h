@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/runtime/Result.h"
+#include "gameplay/PracticeSetup.h"
 
 struct CommandLine {
     bool help = false;
@@ -30,6 +31,8 @@ struct CommandLine {
     // The player's audio offset for this run, instead of the setting (any play, the bot's too).
     std::optional<double> audioOffsetMs;
 
+    // Practice for a play of --track or --chart (--rate, --start-at, --loop A:B, --passes N).
+    std::optional<Vellum::Music::PracticeSetup> practice;
     // A replay to play back headless (with --chart or --track: on that chart, else on the catalog track
     // it was recorded on); the result is printed as autoplay prints it.
     std::string replayFile;

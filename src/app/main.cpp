@@ -104,6 +104,7 @@ int RunAutoplay(const CommandLine& cl) {
     options.seed = cl.seed;
     if (cl.noteSpeed) options.noteSpeedSeconds = static_cast<float>(*cl.noteSpeed);
     options.fps = cl.fps;
+    options.practice = cl.practice;
     Autoplay::Result result = Autoplay::Run(options);
     if (!result.error.empty()) {
         std::cerr << "riffline: autoplay of " << (cl.trackId.empty() ? cl.chartFile : cl.trackId)
@@ -325,6 +326,8 @@ int main(int argc, char** argv) {
     if (cl->autoplay || !cl->replayFile.empty()) engine::Log::SetEchoToStderr(false);
 
     if (cl->audioOffsetMs) Vellum::Music::Conductor::SetAudioOffsetOverrideMs(*cl->audioOffsetMs);
+    // A practice asked for on the command line is the first play's (--track).
+    if (cl->practice) Vellum::Music::Conductor::SetPractice(cl->practice);
     int exitCode = 0;
     if (cl->autoplay && cl->trackId.empty()) {
         exitCode = RunAutoplay(*cl);  // a chart run keeps its own save store

@@ -12,6 +12,7 @@
 struct EmbeddedBackend::Impl {
     riffline::server::EmbeddedServer server;
     std::string titleId;
+    std::filesystem::path dataFolder;
 };
 
 EmbeddedBackend::Options EmbeddedBackend::DefaultOptions() {
@@ -65,6 +66,7 @@ engine::Result<void> EmbeddedBackend::Start(const Options& options) {
     try {
         const int port = impl_->server.Start(serverOptions);
         impl_->titleId = options.titleId;
+        impl_->dataFolder = options.dataFolder;
         engine::Log::Info("Embedded title service on 127.0.0.1:" + std::to_string(port));
         return {};
     } catch (const std::exception& e) {
@@ -85,6 +87,11 @@ void EmbeddedBackend::Stop() {
     } catch (const std::exception& e) {
         engine::Log::Error(std::string("Stopping the embedded title service failed: ") + e.what());
     }
+}
+
+std::filesystem::path EmbeddedBackend::DevelopmentReceiptKeyFile() const {
+    if (!IsRunning()) return {};
+    return impl_->dataFolder / "google-play-dev.pem";
 }
 
 bool EmbeddedBackend::IsRunning() const {

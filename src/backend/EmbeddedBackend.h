@@ -42,6 +42,9 @@ public:
     int Port() const;
     // "http://127.0.0.1:<port>", empty when not running.
     std::string BaseUrl() const;
+    // The development receipt key pair the running service trusts (owner-only PEM), for the desktop's
+    // development store to sign its receipts with; empty when not running.
+    std::filesystem::path DevelopmentReceiptKeyFile() const;
     // Client settings pointing at this instance.
     PlayFabSettings ClientSettings() const;
     // The running service's shared state (its content storage, for EmbeddedContent); null when stopped.

@@ -45,10 +45,15 @@ void PlayFabClientAPI::GetStoreItems(const std::string& storeId, ResultCallback 
     Call("GetStoreItems", Body{{"StoreId", storeId}}, std::move(onResult), std::move(onError));
 }
 
-void PlayFabClientAPI::ValidateGooglePlayPurchase(const std::string& receiptJson,
+void PlayFabClientAPI::ValidateGooglePlayPurchase(const std::string& currencyCode, int purchasePrice,
+                                                  const std::string& receiptJson,
                                                   const std::string& signature, ResultCallback onResult,
                                                   ErrorCallback onError) {
-    Call("ValidateGooglePlayPurchase", Body{{"ReceiptJson", receiptJson}, {"Signature", signature}},
+    Call("ValidateGooglePlayPurchase",
+         Body{{"CurrencyCode", currencyCode},
+              {"PurchasePrice", purchasePrice},
+              {"ReceiptJson", receiptJson},
+              {"Signature", signature}},
          std::move(onResult), std::move(onError));
 }
 

@@ -22,7 +22,9 @@ public:
     static void UpdateUserTitleDisplayName(const std::string& displayName, ResultCallback onResult,
                                            ErrorCallback onError);
     static void GetStoreItems(const std::string& storeId, ResultCallback onResult, ErrorCallback onError);
-    static void ValidateGooglePlayPurchase(const std::string& receiptJson, const std::string& signature,
+    // `purchasePrice` in hundredths of `currencyCode` (what the player paid, as the store reported it).
+    static void ValidateGooglePlayPurchase(const std::string& currencyCode, int purchasePrice,
+                                           const std::string& receiptJson, const std::string& signature,
                                            ResultCallback onResult, ErrorCallback onError);
     // `httpMethod` "GET" or "HEAD"; `thruCdn` unset: the service's default (through the CDN).
     static void GetContentDownloadUrl(const std::string& key, const std::optional<std::string>& httpMethod,

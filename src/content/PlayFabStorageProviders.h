@@ -24,11 +24,18 @@ public:
     explicit PlayFabStorageProviders(std::shared_ptr<PlayFabStorageProvider::Shared> shared);
 
     // Registers a new set on `catalog` for "playfab://" locations; the main thread is the calling one.
-    static std::shared_ptr<PlayFabStorageProviders> Register(engine::ContentCatalog& catalog,
-                                                             engine::HttpPackDownloader::Options options = {});
+    static std::shared_ptr<PlayFabStorageProviders> Register(
+        engine::ContentCatalog& catalog, engine::HttpPackDownloader::Options options = {});
 
     std::optional<std::string> Fetch(const std::string& location, std::string* error) override;
+    // Packs go straight into their file (hashed as they arrive, adopted by rename); catalogs and hash
+    // files are small and go through Fetch.
+    bool FetchToFile(const std::string& location, const std::filesystem::path& file,
+                     const std::string& expectedHash, std::string* error) override;
     bool IsRemote() const override { return true; }
+    void CloseIdleConnections() override { shared_->downloader.CloseIdleConnections(); }
+    // Asks ahead for the signed addresses of the packs among `locations`.
+    void PrepareFetches(const std::vector<std::string>& locations) override;
 
     // Ends the waits and downloads in flight as failed (cancelled); later fetches fail at once.
     void Cancel() { shared_->cancelled = true; }

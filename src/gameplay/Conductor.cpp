@@ -48,6 +48,7 @@ float LoadFloatSetting(PersistIdentifier id, float fallback) {
 }
 
 std::optional<double> audioOffsetOverrideMs;
+std::optional<PracticeSetup> requestedPractice;
 
 // An offset setting in seconds, kept inside the range the settings offer (a damaged value is clamped).
 double OffsetSeconds(double ms) {
@@ -63,6 +64,14 @@ Conductor* Conductor::Instance() {
 
 void Conductor::SetAudioOffsetOverrideMs(std::optional<double> ms) {
     audioOffsetOverrideMs = ms;
+}
+
+void Conductor::SetPractice(std::optional<PracticeSetup> setup) {
+    requestedPractice = std::move(setup);
+}
+
+const std::optional<PracticeSetup>& Conductor::RequestedPractice() {
+    return requestedPractice;
 }
 
 void Conductor::Awake() {
@@ -84,6 +93,20 @@ void Conductor::Start() {
     audioOffsetSeconds = OffsetSeconds(
         audioOffsetOverrideMs.value_or(LoadFloatSetting(PersistIdentifier::SETTING_AUDIO_OFFSET, 0)));
     visualOffsetSeconds = OffsetSeconds(LoadFloatSetting(PersistIdentifier::SETTING_VISUAL_OFFSET, 0));
+    if (requestedPractice) {
+        const std::string problem = requestedPractice->Problem();
+        if (problem.empty()) {
+            practice_ = requestedPractice;
+            rate_ = practice_->rate;
+            engine::Log::Info("Practice: " + practice_->Describe() + "; the result is not submitted");
+            if (engine::Text* text = practiceText.Get()) {
+                text->text = "PRACTICE " + practice_->ShortLabel();
+                text->gameObject().SetActive(true);
+            }
+        } else {
+            engine::Log::Warning("The practice cannot be played (" + problem + "); a normal play starts");
+        }
+    }
     if (audioOffsetSeconds != 0 || visualOffsetSeconds != 0)
         engine::Log::Info("Timing offsets: audio " + std::to_string(audioOffsetSeconds * 1000.0) +
                           " ms, visual " + std::to_string(visualOffsetSeconds * 1000.0) + " ms");
@@ -125,7 +148,9 @@ double Conductor::TrackSecondsAtDsp(double dsp) const {
     const bool silent =
         pauseFromDsp_ >= 0 && dsp >= pauseFromDsp_ && (resumeAtDsp_ < 0 || dsp < resumeAtDsp_);
     if (silent) dsp = pauseFromDsp_;
-    return (dsp - PausedSecondsAt(dsp)) - startDsp;
+    // The audio clock's seconds since the music's start become track seconds at the play's rate.
+    const double elapsed = (dsp - PausedSecondsAt(dsp)) - startDsp;
+    return zeroTrackSeconds_ + rate_ * elapsed;  // at rate 1 exactly the plain play's sum
 }
 
 double Conductor::TrackTimeAt(double platformSeconds) const {
@@ -139,7 +164,7 @@ double Conductor::DspTimeOfTrackSeconds(double trackSeconds) const {
         const double until = resumeAtDsp_ >= 0 ? resumeAtDsp_ : engine::AudioSettings::dspTime();
         paused += std::max(0.0, until - pauseFromDsp_);
     }
-    return startDsp + paused + trackSeconds;
+    return startDsp + paused + (trackSeconds - zeroTrackSeconds_) / rate_;
 }
 
 void Conductor::LowerPlayfield(engine::GameObject* obj) const {
@@ -213,7 +238,10 @@ void Conductor::HandleAudioLoaded(const engine::AssetHandle& handle) {
                " could not be loaded: " + handle.error());
         return;
     }
-    if (audioSource) audioSource->SetClip(handle.clip());
+    if (audioSource) {
+        audioSource->SetClip(handle.clip());
+        audioSource->SetPlaybackRate(rate_);
+    }
     if (trackLoadedEvent) trackLoadedEvent->Raise();
 }
 
@@ -236,40 +264,107 @@ void Conductor::HandleGateOpenedEvent() {
 }
 
 float Conductor::LeadInSeconds() const {
-    if (!currentTrackData || currentTrackData->notes.empty()) return 0;
-    float first = currentTrackData->notes.front().offsetSeconds;
-    for (const Data::Note& note : currentTrackData->notes) first = std::min(first, note.offsetSeconds);
-    return std::max(0.0f, minimumLeadInSeconds - (first - timeShownInAdvance));
+    if (!currentTrackData) return 0;
+    // The first note the play will spawn: from the start of the play (a practice's start) on.
+    const double from = zeroTrackSeconds_;
+    std::optional<float> first;
+    for (const Data::Note& note : currentTrackData->notes)
+        if ((from <= 0 || note.offsetSeconds >= from) && (!first || note.offsetSeconds < *first))
+            first = note.offsetSeconds;
+    if (!first) return 0;
+    // minimumLeadInSeconds is time the player sees: at a practice's rate it covers rate × as much track.
+    const double lead = static_cast<double>(minimumLeadInSeconds) * rate_ -
+                        ((static_cast<double>(*first) - from) - static_cast<double>(timeShownInAdvance));
+    return static_cast<float>(std::max(0.0, lead));
+}
+
+int32_t Conductor::FirstNoteFrom(double seconds) const {
+    if (!currentTrackData || seconds <= 0) return 0;
+    const auto& notes = currentTrackData->notes;
+    int32_t index = 0;
+    while (index < static_cast<int32_t>(notes.size()) &&
+           static_cast<double>(notes[static_cast<size_t>(index)].offsetSeconds) < seconds)
+        ++index;
+    return index;
+}
+
+bool Conductor::SpawnsBeforeSectionEnd(const Data::Note& note) const {
+    return !practice_ || !practice_->Loops() ||
+           static_cast<double>(note.offsetSeconds) < *practice_->loopEndSeconds;
 }
 
 void Conductor::StartTrack() {
     isStartedTrack = true;
+    StartClockAt(practice_ ? practice_->startSeconds : 0.0);
+}
+
+void Conductor::StartClockAt(double fromSeconds) {
+    zeroTrackSeconds_ = fromSeconds;
+    if (currentTrackData) currentTrackData->currentNoteIndex = FirstNoteFrom(fromSeconds);
+    isLastNotePlayed = false;
     const double now = engine::AudioSettings::dspTime();
     const double leadIn = static_cast<double>(LeadInSeconds());
     if (leadIn > 0) {
-        // The lead-in moves the track's zero later on the audio clock; the music is scheduled for that
+        // The lead-in moves the music's start later on the audio clock; the music is scheduled for that
         // instant shortly before it comes (StartMusicWhenDue), so judgement, on the same clock, is unchanged.
-        startDsp = now + leadIn;
-        trackPlayBackTimer = -leadIn;
+        startDsp = now + leadIn / rate_;
+        trackPlayBackTimer = fromSeconds - leadIn;
         musicPending_ = true;
         return;
     }
-    // The clock's zero is the instant the first sample is heard (the next buffer the mixer fills).
-    const double heard = audioSource && audioSource->clip() ? audioSource->PlayScheduled(now) : -1;
+    // The clock's start is the instant the first sample is heard (the next buffer the mixer fills).
+    double heard = -1;
+    if (audioSource && audioSource->clip()) {
+        audioSource->SetTime(fromSeconds);
+        heard = audioSource->PlayScheduled(now);
+    }
     startDsp = heard >= 0 ? heard : now;
+    trackPlayBackTimer = fromSeconds;
 }
 
 void Conductor::StartMusicWhenDue() {
-    // Scheduled a little ahead of the track's zero, never while paused, so that no pause falls between
+    // Scheduled a little ahead of the music's start, never while paused, so that no pause falls between
     // the scheduling and the first sample.
     constexpr double SCHEDULE_AHEAD_SECONDS = 0.05;
-    if (!musicPending_ || isPaused || trackPlayBackTimer < -SCHEDULE_AHEAD_SECONDS) return;
+    if (!musicPending_ || isPaused || trackPlayBackTimer < zeroTrackSeconds_ - SCHEDULE_AHEAD_SECONDS * rate_)
+        return;
     musicPending_ = false;
     if (!audioSource || !audioSource->clip()) return;
-    const double zero = DspTimeOfTrackSeconds(0.0);
+    const double zero = DspTimeOfTrackSeconds(zeroTrackSeconds_);
+    // The music starts from the play's start: its sample there is heard when the clock reads it.
+    audioSource->SetTime(zeroTrackSeconds_);
     const double heard = audioSource->PlayScheduled(zero);
     // A frame that came too late to schedule ahead: the clock follows the music it actually hears.
     if (heard > zero) startDsp += heard - zero;
+}
+
+bool Conductor::SectionPassIsOver() const {
+    if (!practice_ || !practice_->Loops() || isPaused || isLeaving_ || sentTrackFinishedEvent) return false;
+    // Over when the section's end has been played (or the music has ended before it) and every tile
+    // of the pass has been judged or missed.
+    const float length = trackTotalDuration();
+    double end = *practice_->loopEndSeconds;
+    if (length > 0) end = std::min(end, static_cast<double>(length));
+    return isLastNotePlayed && tiles.empty() && !musicPending_ && trackPlayBackTimer >= end;
+}
+
+void Conductor::LoopToSectionStart() {
+    ++passesDone_;
+    if (practice_->passes > 0 && passesDone_ >= practice_->passes) {
+        engine::Log::Info("Practice: " + std::to_string(passesDone_) + " passes of the section played");
+        if (audioSource) audioSource->Stop();
+        sentTrackFinishedEvent = true;
+        engine::StartRoutine(this, OnTrackFinished(FINISH_DELAY_SECONDS));
+        return;
+    }
+    // A fresh start at the section's beginning: the music stops, the clock starts over there (with a
+    // lead-in for the first notes) and no pause of an earlier pass counts any more.
+    if (audioSource) audioSource->Stop();
+    songPlayedToTheEnd = false;
+    pausedBeforeSeconds_ = 0;
+    pauseFromDsp_ = resumeAtDsp_ = -1;
+    pauseDSPTimeComplement = 0;
+    StartClockAt(practice_->loopStartSeconds);
 }
 
 engine::Routine Conductor::OnTrackFinished(float duration) {
@@ -381,6 +476,8 @@ void Conductor::Update() {
         auto& notes = currentTrackData->notes;
         const int32_t count = static_cast<int32_t>(notes.size());
         int32_t& next = currentTrackData->currentNoteIndex;
+        // A looped section spawns its notes only: the first note past its end counts as the last.
+        if (next < count && !SpawnsBeforeSectionEnd(notes[static_cast<size_t>(next)])) next = count;
         if (next < count &&
             notes[static_cast<size_t>(next)].offsetSeconds < TrackPlayBackTimer() + timeShownInAdvance) {
             SpawnNote(notes[static_cast<size_t>(next)]);
@@ -388,6 +485,9 @@ void Conductor::Update() {
         }
         if (next >= count) isLastNotePlayed = true;
     }
+
+    // A looped section goes round again once its pass is over.
+    if (SectionPassIsOver()) LoopToSectionStart();
 
     // 4. Progress, written every frame.
     if (trackProgress.assetReference) {
@@ -397,7 +497,9 @@ void Conductor::Update() {
     }
 
     // 5. The end of the track.
-    if (isLastNotePlayed && audioSource && !audioSource->isPlaying() && songPlayedToTheEnd &&
+    // (A looped section ends by its passes instead.)
+    const bool loops = practice_ && practice_->Loops();
+    if (!loops && isLastNotePlayed && audioSource && !audioSource->isPlaying() && songPlayedToTheEnd &&
         !sentTrackFinishedEvent) {
         sentTrackFinishedEvent = true;
         engine::StartRoutine(this, OnTrackFinished(FINISH_DELAY_SECONDS));
@@ -500,6 +602,8 @@ void Conductor::BackToMenuSceneInSeconds(float sec) {
 }
 
 void Conductor::BackToMenuScene() {
+    // A practice lasts until the play goes back to the menu.
+    requestedPractice.reset();
     if (GameManager* shell = GameManager::Instance()) {
         shell->backFromGameScene = true;
         shell->MenuScene();

@@ -24,6 +24,7 @@
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
 #include "gameplay/HitTiming.h"
+#include "gameplay/PracticeSetup.h"
 #include "gameplay/TileColor.h"
 #include "records/TrackData.h"
 
@@ -75,6 +76,7 @@ public:
     // Resuming from the pause counts 3-2-1 down over this long before the clock runs again (0: at once).
     float resumeCountdownSeconds = 3;
     engine::Ref<engine::Text> countdownText;  // optional; shows the countdown
+    engine::Ref<engine::Text> practiceText;   // optional; says what a practice play is
 
     // Run time.
     float timeShownInAdvance = 3;  // seconds a tile is shown before its time; the fall speed's scale
@@ -86,6 +88,10 @@ public:
     static constexpr double MAX_OFFSET_MS = 200;
     // A run's own audio offset (the command line's), used instead of the setting; nothing = the setting.
     static void SetAudioOffsetOverrideMs(std::optional<double> ms);
+    // Makes the next play, and its restarts, a practice play (nothing: a normal one). Going back to the
+    // menu ends it, so the menu's next play is a normal one unless practice is asked for again.
+    static void SetPractice(std::optional<PracticeSetup> setup);
+    static const std::optional<PracticeSetup>& RequestedPractice();
     engine::TemplateRef selectedTileTemplate, selectedTileLongTemplate;
     engine::AudioSource* audioSource = nullptr;
     std::shared_ptr<Data::TrackData> currentTrackData;
@@ -108,6 +114,13 @@ public:
     double TrackSeconds() const { return trackPlayBackTimer; }
     const std::vector<engine::Ref<engine::GameObject>>& Tiles() const { return tiles; }
     const std::shared_ptr<const Track>& SelectedTrack() const { return selectedTrack; }
+    // The practice this play runs (nothing for a normal play); read at start.
+    const std::optional<PracticeSetup>& Practice() const { return practice_; }
+    bool IsPractice() const { return practice_.has_value(); }
+    // Track seconds per second of the audio clock (the practice rate; 1 for a normal play).
+    double Rate() const { return rate_; }
+    // Passes of the looped section completed so far.
+    int PassesDone() const { return passesDone_; }
     // Length of the clip the audio player holds, or 0.
     float trackTotalDuration() const;
     bool UseBiggerTile() const;
@@ -116,15 +129,17 @@ public:
     // the standing track time.
     double TrackTimeAt(double platformSeconds) const;
     // The track time a press at `platformSeconds` is judged at: TrackTimeAt less the audio offset.
-    double JudgedTrackTimeAt(double platformSeconds) const { return TrackTimeAt(platformSeconds) - audioOffsetSeconds; }
+    double JudgedTrackTimeAt(double platformSeconds) const {
+        return TrackTimeAt(platformSeconds) - audioOffsetSeconds;
+    }
     // The track time the tiles are drawn at: the play clock less the visual offset.
     float DrawnTrackSeconds() const { return static_cast<float>(trackPlayBackTimer - visualOffsetSeconds); }
     // The audio clock time at which the running play reaches `trackSeconds`, taking every pause heard
     // or scheduled so far into account (while paused: as if resumed now).
     double DspTimeOfTrackSeconds(double trackSeconds) const;
 
-    // Seconds between the start of the play and the music's start, so that the first note spawns no
-    // earlier than minimumLeadInSeconds after the playfield appears (0 when it spawns later anyway).
+    // Track seconds between the start of the play and the music's start, so that the first note spawns
+    // no earlier than minimumLeadInSeconds after the playfield appears (0 when it spawns later anyway).
     float LeadInSeconds() const;
     // True when an input event stamped `platformSeconds` falls in the running pause: the play is paused
     // (or counting down to its resume) and the event came after the pause was asked for. A press made
@@ -183,6 +198,13 @@ private:
     void ResumeNow();
     void AdvanceCountdown();
     void StartMusicWhenDue();
+    // Practice: the first note at or after `seconds`, and the play's return to its section's start.
+    int32_t FirstNoteFrom(double seconds) const;
+    bool SpawnsBeforeSectionEnd(const Data::Note& note) const;
+    bool SectionPassIsOver() const;
+    void LoopToSectionStart();
+    // Starts the clock at track time `fromSeconds` (after a lead-in, when its first note needs one).
+    void StartClockAt(double fromSeconds);
 
     bool isLeaving_ = false;
     bool musicPending_ = false;        // the lead-in runs: the music starts when the track time reaches 0
@@ -190,6 +212,10 @@ private:
     int countdownShown_ = 0;
     double pauseRequestedDsp_ = 0;  // audio clock time of the latest pause request
     std::vector<HitTiming> hitTimings_;
+    std::optional<PracticeSetup> practice_;
+    double rate_ = 1;
+    double zeroTrackSeconds_ = 0;  // the track time at startDsp: where the music was started from
+    int passesDone_ = 0;
     // Pauses in audio clock seconds: the total of those over, and the one in progress (from when its
     // silence is heard to when the music is heard again; −1 = none / not yet scheduled).
     double pausedBeforeSeconds_ = 0;

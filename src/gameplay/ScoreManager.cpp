@@ -243,6 +243,14 @@ void ScoreManager::UploadScore() {
     data.fair = fair.value();
     data.missed = missed.value();
 
+    // Practice (another rate, part of the track) is no result of the track: it is never sent, never
+    // queued, never kept as a best, and does not count as a completed track.
+    if (const Vellum::Music::Conductor* conductor = Vellum::Music::Conductor::Instance();
+        conductor && conductor->IsPractice()) {
+        FinishPractice(data);
+        return;
+    }
+
     const bool saveOpen = SaveData::IsOpen();
     const std::string playerId =
         saveOpen ? SaveData::Store().LoadString(ToKey(PersistIdentifier::PLAYFAB_ID), "") : "";
@@ -360,6 +368,20 @@ void ScoreManager::FinishWithOwnGrade(const SubmitTrackResultData& data, const T
     if (GameManager* shell = GameManager::Instance()) {
         shell->trackStats = graded;
         shell->isNewHighestScore = isNewBest;
+    }
+    if (scoreUploadedEvent) scoreUploadedEvent->Raise();
+}
+
+void ScoreManager::FinishPractice(const SubmitTrackResultData& data) {
+    finished_ = true;
+    resultSubmitted_ = false;
+    upload_.reset();
+    engine::Log::Info("A practice play of " + data.trackIdentifier +
+                      " ends; its result is neither submitted nor kept");
+    if (GameManager* shell = GameManager::Instance()) {
+        shell->trackStats = Stats(data.trackIdentifier, data.score, -1, data.maxStreak, data.perfect,
+                                  data.good, data.fair, data.missed);
+        shell->isNewHighestScore = false;
     }
     if (scoreUploadedEvent) scoreUploadedEvent->Raise();
 }

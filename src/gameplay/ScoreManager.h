@@ -98,6 +98,8 @@ private:
     static void FailUpload(const std::shared_ptr<Upload>& upload, const std::string& reason);
     engine::Routine AwaitAnswer(std::shared_ptr<Upload> upload);
     void FinishWithLocalResult(const std::string& reason);
+    // A practice play ends with its own result shown and nothing sent or kept.
+    void FinishPractice(const SubmitTrackResultData& data);
     bool gradedOnDevice_ = false;
     // The player's own track: graded here by the service's rules, kept locally, never submitted.
     void FinishWithOwnGrade(const SubmitTrackResultData& data, const Track& track);

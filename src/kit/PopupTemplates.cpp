@@ -17,7 +17,6 @@
 #include "kit/ControlKit.h"
 #include "kit/UiKit.h"
 #include "ui/AcceptPopupPanel.h"
-#include "ui/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
@@ -211,25 +210,6 @@ engine::GameObject* BuildRename(engine::GameObject* parent, bool firstName) {
     return &popup->gameObject();
 }
 
-engine::GameObject* BuildBundle(engine::GameObject* parent) {
-    engine::GameObject* window = nullptr;
-    auto* popup = Simple<BundlePopupPanel>("BundlePopup", parent, window, WordIDs::CLOSE, Right());
-    popup->titleText->text = Localization::GetText(WordIDs::SPECIAL_OFFER);
-    popup->background =
-        UiKit::Panel("Background", window, {0, 0}, E("popupFrame").size * 0.96f, E("popupFrame").color);
-    popup->icon =
-        UiKit::Panel("Icon", window, E("popupArtwork").pos, E("popupArtwork").size, E("popupArtwork").color);
-    const HudElement& row = E("popupRow");
-    engine::Ref<engine::Text>* prices[] = {&popup->listPriceText, &popup->salePriceText,
-                                           &popup->discountPercentageText};
-    for (size_t i = 0; i < 3; ++i) {
-        HudElement at = row;
-        at.pos.y -= static_cast<float>(i) * row.Number("step", 46);
-        *prices[i] = UiKit::Label("Price", window, at);
-    }
-    popup->purchaseButton = WordButton("PurchaseButton", window, Left(), WordIDs::PURCHASE);
-    return &popup->gameObject();
-}
 
 engine::GameObject* BuildDownload(engine::GameObject* parent) {
     engine::GameObject* window = nullptr;
@@ -262,7 +242,6 @@ const PopupTemplates& PopupTemplates::Get() {
         t.newName =
             Templates::Register("NewNamePopup", [](engine::GameObject* p) { return BuildRename(p, true); });
         t.rateUs = Templates::Register("RateUsPopup", BuildRateUs);
-        t.bundle = Templates::Register("BundlePopup", BuildBundle);
         t.twoChoice = Templates::Register("TwoChoicePopup", BuildTwoChoice);
         return t;
     }();
@@ -306,7 +285,6 @@ PopupSpawner* PopupTemplates::BuildSpawner() {
     spawner->renamePopupTemplate = t.rename;
     spawner->newNamePopupTemplate = t.newName;
     spawner->rateUsPopupTemplate = t.rateUs;
-    spawner->bundlePopupTemplate = t.bundle;
     spawner->twoChoicePopupTemplate = t.twoChoice;
     auto* open = holder->AddComponent<SFXPlay>();
     open->sfxToPlay.sfxToPlay = SfxLibrary::Get("popup");

@@ -1,8 +1,9 @@
 // The templates of every popup the PopupSpawner makes, in the look of assets/ui/interface.json: a dim
 // backdrop that takes the pointer, a framed window with the popup's texts and buttons, and its close
-// sound. Popups that later screens fill (track info, rename, bundle, download) carry every authored field
-// of their class. The player-stats popup belongs to the social screens: the scenes that show them set its
-// template on the spawner (SocialTemplates).
+// sound. Popups that later screens fill (track info, rename, download) carry every authored field of
+// their class. The popups of later layers have their templates made there and set on the spawner by the
+// scenes that show them: the player-stats popup (the social screens, SocialTemplates) and the bundle
+// offer (the store, StoreTemplates).
 #pragma once
 
 #include <functional>
@@ -24,7 +25,7 @@ struct PopupTemplates {
     static constexpr int POPUP_SORTING_ORDER = 30;  // above the gate (20)
 
     engine::TemplateRef loading, miniLoading, download, accept, unlock, simple, trackInfo, rename, newName,
-        rateUs, bundle, twoChoice;
+        rateUs, twoChoice;
 
     // Registered once on first use.
     static const PopupTemplates& Get();

@@ -10,6 +10,7 @@
 #include "core/GameEvent.h"
 #include "core/GameManager.h"
 #include "core/SaveData.h"
+#include "core/ValueAsset.h"
 #include "engine/app/Log.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Image.h"
@@ -20,6 +21,7 @@
 #include "menu/TopBarPanel.h"
 #include "menu/TrackListPanel.h"
 #include "menu/WorldPanel.h"
+#include "records/Track.h"
 #include "ui/PopupSpawner.h"
 
 MenuUIController* MenuUIController::instance_ = nullptr;
@@ -128,7 +130,12 @@ void MenuUIController::UpdateUserInventory() {
             MenuUIController* c = self.Get();
             if (!c) return;
             const nlohmann::json& wallet = r.data.value("VirtualCurrency", nlohmann::json::object());
-            if (!wallet.is_object() || !wallet.contains("GM") || !wallet["GM"].is_number_integer()) return;
+            if (!wallet.is_object()) return;
+            if (wallet.contains("FG") && wallet["FG"].is_number_integer() && c->freeGemTicket) {
+                c->freeGemTicket->value = static_cast<int>(wallet["FG"].get<int64_t>());
+                if (c->walletUpdatedEvent) c->walletUpdatedEvent->Raise();
+            }
+            if (!wallet.contains("GM") || !wallet["GM"].is_number_integer()) return;
             if (TopBarPanel* bar = c->topBarPanel.Get(); bar && bar->gemAmountText)
                 bar->gemAmountText->text = std::to_string(wallet["GM"].get<int64_t>());
         },

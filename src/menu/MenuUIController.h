@@ -12,7 +12,8 @@
 
 namespace Quillon::SO {
 class GameEvent;
-}
+class IntAsset;
+}  // namespace Quillon::SO
 
 namespace Vellum::Music {
 class Replay;
@@ -38,6 +39,10 @@ public:
     engine::Ref<WorldPanel> worldPanel;
     engine::Ref<TrackListPanel> trackListPanel;
     std::shared_ptr<Quillon::SO::GameEvent> getPlayerProfileEvent;
+    // The "FG" balance of each wallet read goes to this shared value, then walletUpdatedEvent is raised:
+    // the free-gems button (a store component) listens there.
+    std::shared_ptr<Quillon::SO::IntAsset> freeGemTicket;
+    std::shared_ptr<Quillon::SO::GameEvent> walletUpdatedEvent;
     SFX buttonEnterGameSFX;
 
     void Awake() override;

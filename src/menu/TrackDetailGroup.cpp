@@ -190,11 +190,13 @@ bool TrackDetailGroup::IsSelectedTrackPlayable() const {
 
 void TrackDetailGroup::HidePlayButton() {
     SetActive(playButton.Get(), false);
+    SetActive(practiceButton.Get(), false);
     SetActive(unlockButton.Get(), true);
 }
 
 void TrackDetailGroup::ShowPlayButton() {
     SetActive(playButton.Get(), true);
+    SetActive(practiceButton.Get(), true);
     SetActive(unlockButton.Get(), false);
 }
 

@@ -37,6 +37,7 @@ public:
     engine::Ref<engine::Image> priceCross;
     engine::Ref<engine::Text> listPriceText, salePriceText;
     engine::Ref<engine::Button> playButton, unlockButton;
+    engine::Ref<engine::Button> practiceButton;  // optional; shown with the play button
     engine::Ref<engine::Button> watchReplayButton;  // shown when the track's best play has a replay
     float previewDelaySeconds = 0.35f;   // a selection by keys waits this long before its excerpt loads
     float excerptFadeInSeconds = 0.6f;   // an excerpt rises from silence to the music volume over this long

@@ -71,6 +71,7 @@
 #include "gameplay/TouchManager.h"
 #include "gameplay/TrackAnnounceText.h"
 #include "gameplay/VictoryPanel.h"
+#include "gameplay/replay/LastPlay.h"
 #include "gameplay/replay/ReplayPlayer.h"
 #include "gameplay/replay/ReplayRecorder.h"
 #include "gameplay/replay/ReplayWatch.h"
@@ -365,6 +366,11 @@ void BuildGame(engine::Scene&) {
         replayPlayer->tryActivateSpecialEvent = SharedAssets::Event("tryActivateSpecialEvent");
         replayPlayer->scoreUploadedEvent = SharedAssets::Event("scoreUploadedEvent");
         scoreManager->specialEndsOnTimer = false;
+    } else if (const auto& practice = Conductor::RequestedPractice();
+               practice && practice->Problem().empty()) {
+        // A practice play (another rate, part of the track) is no play of the track: it leaves no replay,
+        // and the results screen shows no earlier play's in its place.
+        LastPlay::Clear();
     } else {
         replayRecorder = engine::GameObject::Create("ReplayRecorder")->AddComponent<ReplayRecorder>();
     }
@@ -520,6 +526,7 @@ void BuildGame(engine::Scene&) {
     hints->labels.emplace_back(&specialKey->gameObject());
     conductor->pausePanel = ui.pausePanel;
     conductor->countdownText = ui.countdown;
+    conductor->practiceText = ui.practice;
     conductor->artworkImage = ui.artwork;
     conductor->trackAnnounceText = ui.announce;
     conductor->victoryPanel = ui.victory;

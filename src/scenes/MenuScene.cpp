@@ -5,9 +5,10 @@
 // default music) on a fresh arrival, the results after a finished play, the played world's track list
 // after a play that was left. The top bar stays over every screen; its settings button raises
 // "openSettingsEvent", which opens the settings screen, and its news button "openNewsEvent", which opens
-// the news. The track list's leaderboard button raises "openLeaderboardEvent": the selected track's board.
-// Escape closes the topmost popup or asks whether to quit; the space key takes store screenshots of the menu
-// in every language.
+// the news; its shop button (and a track list's bundle button) raises "openShopEvent", which opens the
+// shop, and its free-gems button plays a rewarded video for the daily gems. The track list's leaderboard
+// button raises "openLeaderboardEvent": the selected track's board. Escape closes the topmost popup or
+// asks whether to quit; the space key takes store screenshots of the menu in every language.
 //
 // Offline runs never wait behind the doors: without a configured and signed-in backend the profile
 // counts as arrived (logged as a warning), and so does the catalog when none is current. A profile
@@ -25,6 +26,7 @@
 #include "core/GameEventListener.h"
 #include "core/GameManager.h"
 #include "core/SharedAssets.h"
+#include "core/ValueReference.h"
 #include "engine/app/Log.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/catalog/AssetResolver.h"
@@ -43,6 +45,7 @@
 #include "menu/CachePlayerData.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
+#include "menu/PracticeScreen.h"
 #include "menu/TopBarPanel.h"
 #include "menu/TrackListPanel.h"
 #include "menu/WorldPanel.h"
@@ -53,9 +56,16 @@
 #include "scenes/VersionLabel.h"
 #include "scenes/templates/MenuTemplates.h"
 #include "scenes/templates/SocialTemplates.h"
+#include "scenes/templates/StoreTemplates.h"
 #include "scenes/templates/TransitionGateTemplate.h"
 #include "social/LeaderboardPanel.h"
 #include "social/NewsPanel.h"
+#include "store/AdScript.h"
+#include "store/BundleShop.h"
+#include "store/DailyRewardManager.h"
+#include "store/FreeGemsButtonPanel.h"
+#include "store/ShopPanel.h"
+#include "store/ShopTabs.h"
 #include "ui/MainPanel.h"
 #include "ui/PopupSpawner.h"
 #include "ui/SFX.h"
@@ -130,13 +140,72 @@ TransitionHint* BuildHint(engine::GameObject* parent) {
     return hint;
 }
 
+// The rewarded videos' settings and outcome channels.
+AdScript* BuildAds() {
+    auto* ads = engine::GameObject::Create("AdScript")->AddComponent<AdScript>();
+    ads->interstitialAdShownEvent = SharedAssets::Event("interstitialAdShownEvent");
+    ads->interstitialNotReadyEvent = SharedAssets::Event("interstitialNotReadyEvent");
+    ads->rewardedVideoShownEvent = SharedAssets::Event("rewardedVideoShownEvent");
+    ads->rewardedVideoErrorEvent = SharedAssets::Event("rewardedVideoErrorEvent");
+    ads->rewardedVideoNotReadyEvent = SharedAssets::Event("rewardedVideoNotReadyEvent");
+    ads->debugMode = GameManager::Instance() && GameManager::Instance()->isDebug;
+    return ads;
+}
+
+// The shop opens on its bundle tab, freshly loaded; a purchase or a claim refreshes the wallet, the
+// bundle tab and the open track list (locks and the deal button); the wallet's ticket count reaches the
+// free-gems button; a video watched to the end claims the gems, a broken or missing one says so.
+void WireStore(engine::GameObject* channels, const StoreTemplates::Shop& shop, FreeGemsButtonPanel* freeGems,
+               MenuUIController* controller, TrackListPanel* trackList) {
+    engine::Ref<ShopPanel> panel(shop.panel);
+    engine::Ref<ShopTabs> tabs(shop.tabs);
+    engine::Ref<BundleShop> bundles(shop.bundleShop);
+    engine::Ref<MenuUIController> menu(controller);
+    engine::Ref<TrackListPanel> list(trackList);
+    engine::Ref<FreeGemsButtonPanel> gems(freeGems);
+    Listen(channels, "openShopEvent")->response.Add([panel, tabs, bundles] {
+        if (ShopPanel* p = panel.Get()) p->Open();
+        if (ShopTabs* t = tabs.Get()) t->ShowTab(StoreTemplates::BUNDLE_TAB);
+        if (BundleShop* b = bundles.Get()) b->LoadStoreItems();
+    });
+    auto refreshWallet = [menu] {
+        if (MenuUIController* c = menu.Get()) c->UpdateUserInventory();
+    };
+    GameEventListener* onPurchase = Listen(channels, "successPurchaseEvent");
+    onPurchase->response.Add(refreshWallet);
+    onPurchase->response.Add([bundles, panel] {
+        ShopPanel* p = panel.Get();
+        if (BundleShop* b = bundles.Get(); b && p && p->Window() && p->Window()->activeSelf())
+            b->LoadStoreItems();
+    });
+    onPurchase->response.Add([list] {
+        TrackListPanel* l = list.Get();
+        if (l && l->world && l->Window() && l->Window()->activeSelf()) l->Populate(l->world);
+    });
+    Listen(channels, "gemsGrantedEvent")->response.Add(refreshWallet);
+    std::shared_ptr<Quillon::SO::IntAsset> tickets = SharedAssets::Int("freeGemTicket");
+    Listen(channels, "walletUpdatedEvent")->response.Add([gems, tickets] {
+        if (FreeGemsButtonPanel* g = gems.Get()) g->UpdateFreeGemTicketCount(tickets->value);
+    });
+    Listen(channels, "rewardedVideoShownEvent")
+        ->response.Add(freeGems, &FreeGemsButtonPanel::RequestFreeGemFromPlayFab);
+    Listen(channels, "rewardedVideoErrorEvent")
+        ->response.Add(freeGems, &FreeGemsButtonPanel::HandleRewardedVideoErrorEvent);
+    // No video to watch is a reward that cannot be had now: the player hears why, as for a broken one.
+    Listen(channels, "rewardedVideoNotReadyEvent")
+        ->response.Add(freeGems, &FreeGemsButtonPanel::HandleRewardedVideoErrorEvent);
+}
+
 }  // namespace
 
 void BuildMenu(engine::Scene&) {
     // A replay is watched only from the play that asked for it, never by a later one.
     Vellum::Music::ReplayWatch::Take();
-    // The stats popup of the leaderboard rows is the social screens' own.
-    UiKit::SceneServices()->playerStatsPopupTemplate = SocialTemplates::PlayerStatsPopupTemplate();
+    // The popups of the later layers are theirs: the stats popup of the leaderboard rows (the social
+    // screens) and the bundle offer (the store).
+    PopupSpawner* spawner = UiKit::SceneServices();
+    spawner->playerStatsPopupTemplate = SocialTemplates::PlayerStatsPopupTemplate();
+    spawner->bundlePopupTemplate = StoreTemplates::BundlePopupTemplate();
 
     engine::GameObject* canvas = UiKit::Canvas("Canvas", 0);
     // The menu's screens use the whole reference width: narrower screens (4:3) see all of it, smaller.
@@ -154,9 +223,21 @@ void BuildMenu(engine::Scene&) {
     WorldPanel* worldPanel = MenuTemplates::BuildWorldPanel(canvas, loader);
     TrackListPanel* trackListPanel = MenuTemplates::BuildTrackListPanel(canvas, loader);
     ConclusionPanel* conclusionPanel = MenuTemplates::BuildConclusionPanel(canvas);
+    StoreTemplates::Shop shop = StoreTemplates::BuildShop(canvas);
     TopBarPanel* topBar = MenuTemplates::BuildTopBar(canvas);
     std::shared_ptr<GameEvent> settingsEvent = SharedAssets::Event("openSettingsEvent");
     topBar->buttonSetting->onClick.AddListener([settingsEvent] { settingsEvent->Raise(); });
+    std::shared_ptr<GameEvent> openShopEvent = SharedAssets::Event("openShopEvent");
+    FreeGemsButtonPanel* freeGems = StoreTemplates::BuildTopBarButtons(&topBar->gameObject(), openShopEvent);
+    if (engine::Button* deal = trackListPanel->activeDealButton.Get())
+        deal->onClick.AddListener([openShopEvent] { openShopEvent->Raise(); });
+    AdScript* adScript = BuildAds();
+    freeGems->adScript = adScript;
+    freeGems->gemsGrantedEvent = SharedAssets::Event("gemsGrantedEvent");
+    engine::GameObject* rewardObject = engine::GameObject::Create("DailyRewardManager");
+    auto* dailyReward = rewardObject->AddComponent<DailyRewardManager>();
+    dailyReward->freeGemTicket = Quillon::SO::IntReference(SharedAssets::Int("freeGemTicket"));
+    dailyReward->gemsGrantedEvent = freeGems->gemsGrantedEvent;
 
     // The social screens over the menu's: the selected track's leaderboard, opened from the track list,
     // and the news, opened from the top bar. The menu knows neither: its buttons raise channels.
@@ -178,6 +259,8 @@ void BuildMenu(engine::Scene&) {
     controller->worldPanel = worldPanel;
     controller->trackListPanel = trackListPanel;
     controller->getPlayerProfileEvent = SharedAssets::Event("getPlayerProfileEvent");
+    controller->freeGemTicket = SharedAssets::Int("freeGemTicket");
+    controller->walletUpdatedEvent = SharedAssets::Event("walletUpdatedEvent");
     controller->buttonEnterGameSFX.sfxToPlay = SfxLibrary::Get("enter_game");
     controller->buttonEnterGameSFX.sfxType = SFXManager::SFXType::Game;
     controller->buttonEnterGameSFX.waitToPlay = false;
@@ -193,6 +276,7 @@ void BuildMenu(engine::Scene&) {
 
     AddVersionLabel(canvas);
     SettingsScreen::Build();
+    PracticeScreen::Build();
 
     // Store screenshots of the menu, one per language, on the space key.
     engine::GameObject* shots = engine::GameObject::Create("Screenshots");
@@ -236,6 +320,7 @@ void BuildMenu(engine::Scene&) {
     onReady->response.Add([controllerRef] {
         if (MenuUIController* c = controllerRef.Get()) c->InitializeUponFinishedLoading();
     });
+    WireStore(channels, shop, freeGems, controller, trackListPanel);
 }
 
 }  // namespace scenes

@@ -7,7 +7,6 @@
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Image.h"
 #include "ui/AcceptPopupPanel.h"
-#include "ui/BundlePopupPanel.h"
 #include "ui/DownloadPopupPanel.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/RateUsPopupPanel.h"
@@ -51,57 +50,51 @@ void PopupSpawner::OnDestroy() {
     if (registered == this) registered.Reset();
 }
 
-template <class T>
-T* PopupSpawner::Spawn(const engine::TemplateRef& tmpl, bool playOpenSound) {
+engine::GameObject* PopupSpawner::SpawnObject(const engine::TemplateRef& tmpl, bool playOpenSound) {
     assert(tmpl && "every popup template of the spawner is authored with the scene");
     if (playOpenSound)
         if (SFXPlay* sound = openSFX.Get()) sound->Play();
     engine::GameObject* obj = engine::Instantiate(*tmpl, &gameObject());
     popups.emplace_back(obj);
     DimOnlyTopmost();
-    T* popup = obj->GetComponent<T>();
-    assert(popup && "a popup template's root carries the popup class it is spawned as");
-    return popup;
+    return obj;
 }
 
 LoadingPopupPanel* PopupSpawner::SpawnLoadingPopup() {
-    return Spawn<LoadingPopupPanel>(loadingPopupTemplate, false);
+    return SpawnPopup<LoadingPopupPanel>(loadingPopupTemplate, false);
 }
 LoadingPopupPanel* PopupSpawner::SpawnMiniLoadingPopup() {
-    return Spawn<LoadingPopupPanel>(miniLoadingPopupTemplate, false);
+    return SpawnPopup<LoadingPopupPanel>(miniLoadingPopupTemplate, false);
 }
 DownloadPopupPanel* PopupSpawner::SpawnDownloadPopup() {
-    return Spawn<DownloadPopupPanel>(downloadPopupTemplate, true);
+    return SpawnPopup<DownloadPopupPanel>(downloadPopupTemplate, true);
 }
 AcceptPopupPanel* PopupSpawner::SpawnAcceptPopup() {
-    return Spawn<AcceptPopupPanel>(acceptPopupTemplate, false);
+    return SpawnPopup<AcceptPopupPanel>(acceptPopupTemplate, false);
 }
 UnlockPopupPanel* PopupSpawner::SpawnUnlockPopup() {
-    return Spawn<UnlockPopupPanel>(unlockPopupTemplate, true);
+    return SpawnPopup<UnlockPopupPanel>(unlockPopupTemplate, true);
 }
 SimplePopupPanel* PopupSpawner::SpawnSimplePopup() {
-    return Spawn<SimplePopupPanel>(simplePopupTemplate, true);
+    return SpawnPopup<SimplePopupPanel>(simplePopupTemplate, true);
 }
 TrackInfoPopupPanel* PopupSpawner::SpawnTrackInfoPopup() {
-    return Spawn<TrackInfoPopupPanel>(trackInfoPopupTemplate, true);
+    return SpawnPopup<TrackInfoPopupPanel>(trackInfoPopupTemplate, true);
 }
 RenamePopupPanel* PopupSpawner::SpawnRenamePopup() {
-    return Spawn<RenamePopupPanel>(renamePopupTemplate, true);
+    return SpawnPopup<RenamePopupPanel>(renamePopupTemplate, true);
 }
 RenamePopupPanel* PopupSpawner::SpawnNewNamePopup() {
-    return Spawn<RenamePopupPanel>(newNamePopupTemplate, true);
+    return SpawnPopup<RenamePopupPanel>(newNamePopupTemplate, true);
 }
 RateUsPopupPanel* PopupSpawner::SpawnRateUsPopup() {
-    return Spawn<RateUsPopupPanel>(rateUsPopupTemplate, true);
-}
-BundlePopupPanel* PopupSpawner::SpawnBundlePopup() {
-    return Spawn<BundlePopupPanel>(bundlePopupTemplate, true);
+    return SpawnPopup<RateUsPopupPanel>(rateUsPopupTemplate, true);
 }
 SimplePopupPanel* PopupSpawner::SpawnPlayerStatsPopup() {
-    return Spawn<SimplePopupPanel>(playerStatsPopupTemplate, true);
+    return SpawnPopup<SimplePopupPanel>(playerStatsPopupTemplate, true);
 }
 TwoChoicePopupPanel* PopupSpawner::SpawnTwoChoicePopup() {
-    return Spawn<TwoChoicePopupPanel>(twoChoicePopupTemplate, true);
+    return SpawnPopup<TwoChoicePopupPanel>(twoChoicePopupTemplate, true);
 }
 
 void PopupSpawner::Remove(engine::GameObject* popup) {

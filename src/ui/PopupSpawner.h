@@ -5,14 +5,15 @@
 //   p->contentText->text = Localization::GetText(WordIDs::TOOLTIP_NO_INTERNET);
 #pragma once
 
+#include <cassert>
 #include <vector>
 
 #include "engine/runtime/Component.h"
+#include "engine/runtime/GameObject.h"
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
 
 class AcceptPopupPanel;
-class BundlePopupPanel;
 class DownloadPopupPanel;
 class LoadingPopupPanel;
 class PopupPanel;
@@ -48,7 +49,6 @@ public:
     RenamePopupPanel* SpawnRenamePopup();
     RenamePopupPanel* SpawnNewNamePopup();
     RateUsPopupPanel* SpawnRateUsPopup();
-    BundlePopupPanel* SpawnBundlePopup();
     // Another player's result: the social layer's PlayerStatsPopupPanel, a simple popup to this layer;
     // its template is set by the scenes that show the social screens.
     SimplePopupPanel* SpawnPlayerStatsPopup();
@@ -65,10 +65,19 @@ public:
     void LateUpdate() override;
     void OnDestroy() override;
 
+    // A popup of a class that lives above this layer (the bundle offer of the store), from its authored
+    // template: `SpawnPopup<BundlePopupPanel>(spawner->bundlePopupTemplate, true)`.
+    template <class T>
+    T* SpawnPopup(const engine::TemplateRef& tmpl, bool playOpenSound) {
+        engine::GameObject* obj = SpawnObject(tmpl, playOpenSound);
+        T* popup = obj ? obj->GetComponent<T>() : nullptr;
+        assert(popup && "a popup template's root carries the popup class it is spawned as");
+        return popup;
+    }
+
 private:
+    engine::GameObject* SpawnObject(const engine::TemplateRef& tmpl, bool playOpenSound);
     // Only one popup dims the screen, the topmost (or, while the last ones close, the newest): stacked
     // backdrops would darken the screen step by step and blend the whole screen once each.
     void DimOnlyTopmost();
-    template <class T>
-    T* Spawn(const engine::TemplateRef& tmpl, bool playOpenSound);
 };

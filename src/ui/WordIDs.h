@@ -140,7 +140,9 @@
     X(TOOLTIP_SERVICE_UNREACHABLE, 124)                 \
     X(RETRY, 125)                                       \
     X(PLAY_OFFLINE, 126)                                \
-    X(TOOLTIP_PLAYING_OFFLINE, 127)
+    X(TOOLTIP_PLAYING_OFFLINE, 127)                     \
+    X(TOOLTIP_GEMS_AWARDED, 128)                        \
+    X(FREE_GEMS, 129)
 
 enum class WordIDs : int32_t {
 #define RIFFLINE_WORD_ID_MEMBER(name, number) name = (number),

@@ -4,14 +4,21 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "RifflineBuildPaths.h"
 #include "app/CommandLine.h"
 #include "core/SaveData.h"
+#include "records/TrackData.h"
 #include "support/TempFolder.h"
 
 namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 int RunRiffline(const std::string& args) {
     std::string command = std::string(RIFFLINE_BINARY_DIR) + "/riffline " + args + " >/dev/null 2>&1";
@@ -109,6 +116,41 @@ TEST(CommandLineTest, AutoplayOptionsAreReadAndCheckedTogether) {
     }
 }
 
+TEST(CommandLineTest, PracticeOptionsMakeOneSetupAndAreChecked) {
+    auto cl = CommandLine::Parse({"--track", "t", "--rate", "0.75", "--loop", "12.5:20", "--passes", "3"});
+    ASSERT_TRUE(cl) << cl.error().message;
+    ASSERT_TRUE(cl->practice);
+    EXPECT_EQ(cl->practice->rate, 0.75);
+    EXPECT_EQ(cl->practice->startSeconds, 12.5) << "a loop starts the play at its beginning";
+    EXPECT_EQ(cl->practice->loopStartSeconds, 12.5);
+    EXPECT_EQ(cl->practice->loopEndSeconds, 20.0);
+    EXPECT_EQ(cl->practice->passes, 3);
+    cl = CommandLine::Parse({"--track", "t", "--start-at", "15", "--loop", "12:20"});
+    ASSERT_TRUE(cl) << cl.error().message;
+    EXPECT_EQ(cl->practice->startSeconds, 15);
+    EXPECT_FALSE(CommandLine::Parse({"--track", "t"})->practice) << "no practice unless asked";
+
+    const std::pair<std::vector<std::string>, std::string> bad[] = {
+        {{"--track", "t", "--rate", "2"}, "between 0.5 and 1.5"},
+        {{"--track", "t", "--rate", "fast"}, "--rate needs a number"},
+        {{"--track", "t", "--start-at", "-1"}, "0 s or more"},
+        {{"--track", "t", "--loop", "20:12"}, "end after it begins"},
+        {{"--track", "t", "--loop", "12"}, "--loop needs a section A:B"},
+        {{"--track", "t", "--start-at", "30", "--loop", "12:20"}, "inside the loop"},
+        {{"--track", "t", "--passes", "2"}, "--passes goes with --loop"},
+        {{"--track", "t", "--loop", "1:2", "--passes", "0"}, "whole number of 1 or more"},
+        {{"--rate", "0.75"}, "go with --track ID or --chart FILE"},
+        {{"--headless", "--replay", "r.replay", "--rate", "0.75"}, "do not go with --replay"},
+        {{"--headless", "--autoplay", "--chart", "c", "--rate", "0.75", "--save-replay", "r"},
+         "--save-replay does not go"},
+    };
+    for (const auto& [args, message] : bad) {
+        auto refused = CommandLine::Parse(args);
+        ASSERT_FALSE(refused) << message;
+        EXPECT_NE(refused.error().message.find(message), std::string::npos) << refused.error().message;
+    }
+}
+
 TEST(CommandLineTest, AutoplayPrintsTheResultOfTheChartAsJsonOrFailsWithAMessage) {
     testsupport::TempFolder data;
     const std::string folders =
@@ -130,6 +172,21 @@ TEST(CommandLineTest, AutoplayPrintsTheResultOfTheChartAsJsonOrFailsWithAMessage
     EXPECT_EQ(RunRiffline("--headless --autoplay --chart " + broken + folders), 1);
     EXPECT_EQ(
         RunRiffline("--headless --autoplay --chart " + (data.path() / "absent.json").string() + folders), 1);
+
+    // A practice run: the notes of two passes of the section, all perfect.
+    const std::string looped = std::string(RIFFLINE_BINARY_DIR) + "/riffline --headless --autoplay --chart " +
+                               chart + " --rate 0.75 --loop 2:4 --passes 2" + folders + " >" + out +
+                               " 2>/dev/null";
+    ASSERT_EQ(WEXITSTATUS(std::system(looped.c_str())), 0);
+    std::ifstream practiced(out);
+    const auto result = nlohmann::json::parse(practiced);
+    auto parsed = Vellum::Music::Data::TrackData::CreateTrackFromText(ReadFile(chart));
+    ASSERT_TRUE(parsed);
+    int inSection = 0;
+    for (const auto& note : (*parsed)->notes) inSection += note.offsetSeconds >= 2 && note.offsetSeconds < 4;
+    ASSERT_GT(inSection, 0);
+    EXPECT_EQ(result["perfect"], 2 * inSection);
+    EXPECT_EQ(result["missed"], 0);
 }
 
 TEST(CommandLineTest, ARecordedPlayPlaysBackToTheSameJsonAndAReplayOfAnotherChartFailsWithAMessage) {

@@ -154,9 +154,11 @@ TEST_F(BackendAPIRequestTest, EveryOperationSendsItsFixedFields) {
          "GetUserReadOnlyData", R"({"Keys":["level"],"PlayFabId":"P2"})", false},
         {"ValidateGooglePlayPurchase",
          [](Done d) {
-             PlayFabClientAPI::ValidateGooglePlayPurchase("{}", "c2ln", Ok<PlayFabResult>(d), Err(d));
+             PlayFabClientAPI::ValidateGooglePlayPurchase("EUR", 99, "{}", "c2ln", Ok<PlayFabResult>(d),
+                                                          Err(d));
          },
-         "ValidateGooglePlayPurchase", R"({"ReceiptJson":"{}","Signature":"c2ln"})", false},
+         "ValidateGooglePlayPurchase",
+         R"({"CurrencyCode":"EUR","PurchasePrice":99,"ReceiptJson":"{}","Signature":"c2ln"})", false},
         {"GetContentDownloadUrl",
          [](Done d) {
              PlayFabClientAPI::GetContentDownloadUrl("packs/a.pack", "GET", false, Ok<PlayFabResult>(d),

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-
 #include <sstream>
 
 #include "backend/BackendAPI.h"
@@ -52,7 +51,8 @@ protected:
         return report.ValueOr(EmbeddedContent::Report{});
     }
     // A catalog with the storage providers, reading the published catalog (on the main thread).
-    std::unique_ptr<engine::ContentCatalog> OpenCatalog(const std::string& location = "playfab://catalog.json") {
+    std::unique_ptr<engine::ContentCatalog> OpenCatalog(
+        const std::string& location = "playfab://catalog.json") {
         auto catalog = std::make_unique<engine::ContentCatalog>(cache());
         providers.push_back(PlayFabStorageProviders::Register(*catalog));
         std::string error;
@@ -93,13 +93,15 @@ TEST_F(DownloadFromServiceTest, FreshCacheDownloadsEveryPackAndTheNextStartFinds
         std::ostringstream out;
         EXPECT_EQ(RunContentDownload(*catalog, LABELS, out), 0) << out.str();
         const std::string printed = out.str();
-        EXPECT_NE(printed.find(std::to_string(content.totalBytes) + " bytes to fetch"), std::string::npos) << printed;
+        EXPECT_NE(printed.find(std::to_string(content.totalBytes) + " bytes to fetch"), std::string::npos)
+            << printed;
         EXPECT_NE(printed.find("Downloading content: 0 %"), std::string::npos) << printed;
         EXPECT_NE(printed.find("Downloading content: 100 %"), std::string::npos) << printed;
         EXPECT_LT(printed.find("Downloading content: 0 %"), printed.find("Downloading content: 100 %"));
         EXPECT_NE(printed.find("Content download complete"), std::string::npos) << printed;
     }
-    for (const auto& pack : content.packs) EXPECT_TRUE(fs::exists(cache() / "packs" / (pack.hash + ".pack"))) << pack.name;
+    for (const auto& pack : content.packs)
+        EXPECT_TRUE(fs::exists(cache() / "packs" / (pack.hash + ".pack"))) << pack.name;
     EXPECT_TRUE(FilesEndingIn(cache(), ".partial").empty());
 
     // The next start: the same cache, a new catalog.
@@ -141,10 +143,42 @@ TEST_F(DownloadFromServiceTest, ProgressRunsFromZeroToOneAndTheAddressesComeThro
     PlayFabStorageSettings::UseCdn = true;
 }
 
+TEST_F(DownloadFromServiceTest, AnAddressAskedAheadServesOneDownloadWhileItIsFresh) {
+    Publish();
+    const auto& pack = content.packs[0];
+    const std::string location = "playfab://" + pack.location;
+    struct Case {
+        const char* what;
+        std::chrono::seconds reuse;
+        bool served;
+    } cases[] = {{"fresh", std::chrono::seconds(600), true},
+                 {"too old to trust", std::chrono::seconds(0), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignIn();
+        testsupport::TempFolder otherCache;
+        engine::ContentCatalog catalog(otherCache.path());
+        auto storage = PlayFabStorageProviders::Register(catalog);
+        providers.push_back(storage);
+        storage->shared().addressReuse = c.reuse;
+        storage->PrepareFetches({location});
+        // Signed out, the backend gives no new address: only the one asked ahead can serve the fetch.
+        PlayFabClient::ForgetSession();
+        std::string error;
+        const fs::path file = otherCache.path() / "packs" / (pack.hash + ".pack");
+        EXPECT_EQ(storage->FetchToFile(location, file, pack.hash, &error), c.served) << error;
+        EXPECT_EQ(fs::exists(file), c.served);
+        // Each address serves one download; the next asks again.
+        EXPECT_FALSE(storage->FetchToFile(location, otherCache.path() / "again.pack", pack.hash, &error));
+        EXPECT_NE(error.find("GetContentDownloadUrl"), std::string::npos) << error;
+    }
+}
+
 TEST_F(DownloadFromServiceTest, PackCorruptedOnTheServerIsRefusedByItsHashAndNothingStaysInTheCache) {
     struct Case {
         const char* what;
-        bool reuploaded;  // true: stored again (the service announces the bad file's hash); false: damaged on disk
+        bool reuploaded;  // true: stored again (the service announces the bad file's hash); false: damaged on
+                          // disk
     } cases[] = {{"damaged in the service's storage", false}, {"replaced through an upload", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,7 +195,8 @@ TEST_F(DownloadFromServiceTest, PackCorruptedOnTheServerIsRefusedByItsHashAndNot
         } else {
             auto stored = service->content->Find(*service->db, pack.location);
             ASSERT_TRUE(stored);
-            fs::permissions(stored->path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+            fs::permissions(stored->path, fs::perms::owner_read | fs::perms::owner_write,
+                            fs::perm_options::add);
             downloadtest::WriteFile(stored->path, bad);
         }
         testsupport::TempFolder otherCache;

@@ -27,9 +27,12 @@
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "gameplay/Conductor.h"
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuUIController.h"
+#include "menu/PracticePanel.h"
 #include "menu/TopBarPanel.h"
 #include "menu/TrackDetailGroup.h"
 #include "menu/TrackListItem.h"
@@ -261,6 +264,46 @@ TEST_F(MenuSceneTest,
     EXPECT_EQ(list()->selectedTrack->identifier, played->identifier);
     EXPECT_FALSE(shell->backFromGameScene);
     EXPECT_FALSE(shell->backFromGameSceneForced);
+}
+
+TEST_F(MenuSceneTest, PracticeFromTheTrackDetailPlaysAtTheChosenRateAndEndsWithThePlay) {
+    runtime->LoadSceneNow("Menu");
+    ASSERT_TRUE(WaitForFirstScreen());
+    // Only a track that can be played can be practised.
+    controller()->WorldToTracks(WorldOf("power_metal"));
+    Step(2);
+    TrackDetailGroup* detail = list()->trackDetailGroup.Get();
+    EXPECT_FALSE(detail->practiceButton->gameObject().activeSelf()) << "a locked track";
+    controller()->WorldToTracks(WorldOf("free"));
+    Step(2);
+    list()->SelectEntry(1);
+    Step(2);
+    ASSERT_TRUE(detail->practiceButton->gameObject().activeSelf());
+
+    detail->practiceButton->onClick.Invoke();
+    Step(30);
+    PracticePanel* practice = PracticePanel::Instance();
+    ASSERT_TRUE(practice && practice->Window()->activeSelf());
+    EXPECT_EQ(practice->track, list()->selectedTrack);
+    practice->rateSlider->SetValue(0.75f);
+    practice->startSlider->SetValue(10);
+    practice->StartPractice();
+    ASSERT_TRUE(Vellum::Music::Conductor::RequestedPractice());
+    EXPECT_NEAR(Vellum::Music::Conductor::RequestedPractice()->rate, 0.75, 1e-6);
+    ASSERT_TRUE(StepUntil([] {
+        auto* c = Vellum::Music::Conductor::Instance();
+        return engine::SceneManager::ActiveScene()->name() == "Game" && c && c->isStartedTrack;
+    }));
+    auto* conductor = Vellum::Music::Conductor::Instance();
+    EXPECT_TRUE(conductor->IsPractice());
+    EXPECT_EQ(conductor->Rate(), 0.75);
+    EXPECT_NEAR(conductor->Practice()->startSeconds, 10, 1e-5);
+    EXPECT_LT(conductor->TrackSeconds(), 10) << "the clock runs up to the start through the lead-in";
+
+    // Leaving the play ends the practice: the menu's next play is a plain one.
+    conductor->ForceToMenuScene();
+    ASSERT_TRUE(StepUntil([] { return engine::SceneManager::ActiveScene()->name() == "Menu"; }));
+    EXPECT_FALSE(Vellum::Music::Conductor::RequestedPractice());
 }
 
 TEST_F(MenuSceneTest, TheTrackListsButtonShowsTheSelectedTracksBoardAndTheTopBarsButtonTheNews) {

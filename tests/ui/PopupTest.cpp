@@ -6,6 +6,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Toggle.h"
+#include "scenes/templates/StoreTemplates.h"
+#include "store/BundlePopupPanel.h"
 #include "ui/AcceptPopupPanel.h"
 #include "ui/EscapeQuit.h"
 #include "ui/LoadingPopupPanel.h"
@@ -187,7 +189,7 @@ TEST(PopupTest, EveryTemplateSpawnsItsPopupClass) {
     EXPECT_NE(s.SpawnRenamePopup(), nullptr);
     EXPECT_NE(s.SpawnNewNamePopup(), nullptr);
     EXPECT_NE(s.SpawnRateUsPopup(), nullptr);
-    EXPECT_NE(s.SpawnBundlePopup(), nullptr);
+    EXPECT_NE(s.SpawnPopup<BundlePopupPanel>(scenes::StoreTemplates::BundlePopupTemplate(), true), nullptr);
     EXPECT_NE(s.SpawnTwoChoicePopup(), nullptr);
     EXPECT_EQ(s.popups.size(), 12u);
     ui.Step(3);

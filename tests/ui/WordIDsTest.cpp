@@ -25,9 +25,10 @@ TEST(WordIDsTest, MembersKeepTheirFixedNumbers) {
         {WordIDs::GAME_HEALTH_DEPLETED, 117},
         {WordIDs::TOOLTIP_SERVICE_UNREACHABLE, 124},
         {WordIDs::TOOLTIP_PLAYING_OFFLINE, 127},
+        {WordIDs::TOOLTIP_GEMS_AWARDED, 128},
     };
     for (const auto& c : cases) EXPECT_EQ(static_cast<int32_t>(c.id), c.number) << ToName(c.id);
-    EXPECT_EQ(WORD_IDS_COUNT, 128);
+    EXPECT_EQ(WORD_IDS_COUNT, 130);
 }
 
 TEST(WordIDsTest, EveryNameRoundTripsAndNamesAreDistinct) {

@@ -32,6 +32,8 @@ public:
     // Length in seconds.
     double length() const { return static_cast<double>(samples_) / frequency_; }
     bool streaming() const { return stream_ != nullptr; }
+    // Made by CreateSilent: no sample data at all.
+    bool silent() const { return data_.empty() && !stream_; }
 
     // Interleaved frames from `startFrame`; outside the clip: zeros. Safe on the audio thread.
     void ReadFrames(int64_t startFrame, float* out, int frames) const;

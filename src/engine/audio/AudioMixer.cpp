@@ -22,6 +22,7 @@ AudioMixer::AudioMixer(int outputSampleRate)
     groups_.push_back({"Music", MASTER, "SETTING_MUSIC_VOLUME", 0});
     groups_.push_back({"SFX", MASTER, "SETTING_SFX_VOLUME", 0});
     scratch_.resize(static_cast<size_t>(SCRATCH_FRAMES) * MAX_CLIP_CHANNELS);
+    rates_.fill(1.0);
 }
 
 void AudioMixer::SetOutputSampleRate(int hz) {
@@ -133,7 +134,43 @@ void AudioMixer::MixScheduled(Voice& v, float* out, int frames, int64_t first, f
     }
 }
 
+void AudioMixer::MixStretched(Voice& v, float* out, int frames, float gain) {
+    const AudioClip& clip = *v.clip;
+    const auto length = static_cast<double>(clip.samples());
+    const double step = v.stretcher->step();
+    int done = 0;
+    while (done < frames) {
+        if (!v.stretcherStarted) {
+            v.stretcher->Start(clip, v.position);
+            v.stretcherStarted = true;
+        }
+        int n = frames - done;
+        const double framesToEnd = (length - v.position) / step;
+        if (framesToEnd < n) n = std::max(0, static_cast<int>(std::ceil(framesToEnd)));
+        if (n > 0) {
+            // Silence stretched is silence: only the place moves on.
+            if (!clip.silent()) v.stretcher->Render(clip, out + 2 * done, n, gain);
+            v.position += n * step;
+            done += n;
+        }
+        if (v.position >= length - 1e-9) {
+            if (!v.loop) {
+                v.position = length;
+                v.playing = false;
+                v.finished = true;
+                return;
+            }
+            v.position = std::fmod(std::max(v.position - length, 0.0), length);
+            v.stretcherStarted = false;
+        }
+    }
+}
+
 void AudioMixer::MixVoice(Voice& v, float* out, int frames, float gain) {
+    if (v.stretcher) {
+        MixStretched(v, out, frames, gain);
+        return;
+    }
     const AudioClip& clip = *v.clip;
     const int channels = clip.channels();
     const double step = static_cast<double>(clip.frequency()) / outputSampleRate_;
@@ -190,6 +227,7 @@ int AudioMixer::AcquireVoice() {
         if (!voices_[i].used) {
             voices_[i] = Voice{};
             voices_[i].used = true;
+            rates_[i] = 1.0;
             return static_cast<int>(i);
         }
     }
@@ -198,15 +236,52 @@ int AudioMixer::AcquireVoice() {
 
 void AudioMixer::ReleaseVoice(int voice) {
     if (voice < 0) return;
+    Voice gone;  // its stretcher is freed after the lock is let go
     std::lock_guard lock(mutex_);
-    voices_[static_cast<size_t>(voice)] = Voice{};
+    std::swap(gone, voices_[static_cast<size_t>(voice)]);
+    rates_[static_cast<size_t>(voice)] = 1.0;
+}
+
+std::unique_ptr<TimeStretcher> AudioMixer::MakeStretcher(int voice, const AudioClip* clip) const {
+    const double rate = rates_[static_cast<size_t>(voice)];
+    if (rate == 1.0 || !clip) return nullptr;
+    return std::make_unique<TimeStretcher>(clip->frequency(), clip->channels(), outputSampleRate_, rate);
+}
+
+void AudioMixer::SetRate(int voice, double rate) {
+    if (voice < 0 || !(rate > 0)) return;
+    rate = std::clamp(rate, TimeStretcher::MIN_RATE, TimeStretcher::MAX_RATE);
+    if (rates_[static_cast<size_t>(voice)] == rate) return;
+    rates_[static_cast<size_t>(voice)] = rate;
+    const AudioClip* clip = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        clip = voices_[static_cast<size_t>(voice)].clip;
+    }
+    std::unique_ptr<TimeStretcher> stretcher = MakeStretcher(voice, clip);
+    std::lock_guard lock(mutex_);
+    Voice& v = voices_[static_cast<size_t>(voice)];
+    std::swap(v.stretcher, stretcher);  // the old one is freed after the lock is let go
+    v.stretcherStarted = false;
+}
+
+double AudioMixer::rate(int voice) const {
+    return voice < 0 ? 1.0 : rates_[static_cast<size_t>(voice)];
 }
 
 int64_t AudioMixer::Play(int voice, const AudioClip* clip, double startFrame, float volume, bool loop,
                          int group, int64_t atOutputFrame) {
     if (voice < 0) return -1;
+    // Made before the lock is taken: building a stretcher allocates and takes a while. One that fits is
+    // kept (only the main thread changes which stretcher a voice has, so it may look without the lock).
+    const TimeStretcher* current = voices_[static_cast<size_t>(voice)].stretcher.get();
+    const bool keep = current && clip && current->rate() == rates_[static_cast<size_t>(voice)] &&
+                      current->Fits(*clip, outputSampleRate_);
+    std::unique_ptr<TimeStretcher> stretcher = keep ? nullptr : MakeStretcher(voice, clip);
     std::lock_guard lock(mutex_);
     Voice& v = voices_[static_cast<size_t>(voice)];
+    if (!keep) std::swap(v.stretcher, stretcher);
+    v.stretcherStarted = false;
     v.clip = clip;
     v.position = std::max(0.0, startFrame);
     v.volume = volume;
@@ -262,6 +337,7 @@ void AudioMixer::SetPosition(int voice, double clipFrame) {
     Voice& v = voices_[static_cast<size_t>(voice)];
     double length = v.clip ? static_cast<double>(v.clip->samples()) : 0;
     v.position = std::clamp(clipFrame, 0.0, length);
+    v.stretcherStarted = false;  // a stretched voice starts over from its new place
 }
 
 void AudioMixer::SetVolume(int voice, float volume) {

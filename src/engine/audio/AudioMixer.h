@@ -13,12 +13,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/audio/Limiter.h"
+#include "engine/audio/TimeStretcher.h"
 
 namespace engine {
 
@@ -85,6 +87,10 @@ public:
     void SetVolume(int voice, float volume);
     void SetLoop(int voice, bool loop);
     void SetGroup(int voice, int group);
+    // Plays the voice `rate` times as fast with its pitch kept (time-stretched; 1 = as recorded). Takes
+    // effect at the next Play, or at once from the voice's place when it is playing. Main thread.
+    void SetRate(int voice, double rate);
+    double rate(int voice) const;
     VoiceState GetVoiceState(int voice) const;
 
 private:
@@ -108,8 +114,14 @@ private:
         float volume = 1;
         int group = MASTER;
         double position = 0;
+        // Time-stretched voices: the stretcher, and whether it has been started at `position`.
+        std::unique_ptr<TimeStretcher> stretcher;
+        bool stretcherStarted = false;
     };
     void MixVoice(Voice& v, float* out, int frames, float gain);
+    void MixStretched(Voice& v, float* out, int frames, float gain);
+    // A stretcher for `clip` at the voice's rate, made outside the lock (null at rate 1).
+    std::unique_ptr<TimeStretcher> MakeStretcher(int voice, const AudioClip* clip) const;
     // Mixes the parts of [first, first + frames) in which the voice sounds.
     void Renumber(int64_t shift);
     void MixScheduled(Voice& v, float* out, int frames, int64_t first, float gain);
@@ -118,6 +130,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Group> groups_;
     std::array<Voice, MAX_VOICES> voices_{};
+    std::array<double, MAX_VOICES> rates_{};  // main thread only: each voice's rate as asked
     std::array<float, MAX_GROUPS> gainScratch_{};
     std::vector<float> scratch_;  // clip frames of one block, sized at construction
     int64_t nextFrame_ = 0;

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/TimeStretcher.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 
@@ -44,6 +45,8 @@ int AudioSource::EnsureVoice() {
         voice_ = AudioSystem::Get().mixer().AcquireVoice();
         if (voice_ < 0)
             Log::Warning("No free audio voice for '" + gameObject().name() + "'; the sound is dropped");
+        else
+            AudioSystem::Get().mixer().SetRate(voice_, rate_);
     }
     return voice_;
 }
@@ -157,6 +160,12 @@ void AudioSource::SetVolume(float volume) {
 void AudioSource::SetLoop(bool loop) {
     loop_ = loop;
     if (voice_ >= 0) AudioSystem::Get().mixer().SetLoop(voice_, loop);
+}
+
+void AudioSource::SetPlaybackRate(double rate) {
+    if (!(rate > 0) || !std::isfinite(rate)) return;
+    rate_ = std::clamp(rate, TimeStretcher::MIN_RATE, TimeStretcher::MAX_RATE);
+    if (voice_ >= 0) AudioSystem::Get().mixer().SetRate(voice_, rate_);
 }
 
 void AudioSource::SetOutputGroup(std::string group) {

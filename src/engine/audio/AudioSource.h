@@ -47,6 +47,10 @@ public:
     void SetVolume(float volume);
     // Only 1 is supported for now: clips play at their own rate.
     float pitch = 1;
+    // How many times as fast the clip plays, with its pitch kept (time-stretched); 1 = as recorded.
+    // time() counts clip seconds, so it advances `rate` clip seconds per second of the audio clock.
+    double playbackRate() const { return rate_; }
+    void SetPlaybackRate(double rate);
     bool loop() const { return loop_; }
     void SetLoop(bool loop);
     // Name of the mixer group ("Music", "SFX", "Master"); unknown names play through Master.
@@ -69,6 +73,7 @@ private:
     int voice_ = -1;
     bool paused_ = false;
     double startSeconds_ = 0;  // where Play starts from
+    double rate_ = 1;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -33,8 +34,8 @@ struct ContentCatalog::Index {
 namespace {
 
 constexpr int MAX_DEPENDENCY_DEPTH = 16;
-// Packs downloaded at the same time by DownloadDependencies.
-constexpr size_t CONCURRENT_DOWNLOADS = 2;
+// Packs downloaded at the same time by DownloadDependencies, each over its own kept-alive connection.
+constexpr size_t CONCURRENT_DOWNLOADS = 4;
 
 std::string Trim(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
@@ -596,15 +597,28 @@ CatalogHandle ContentCatalog::DownloadDependencies(const std::vector<std::string
     return CatalogHandle(state);
 }
 
+namespace {
+
+// Tells each provider every location of the batch it will fetch, so it can make them ready ahead.
+void PrepareFetches(const std::vector<const ContentCatalog::Pack*>& packs) {
+    std::map<ResourceProvider*, std::vector<std::string>> byProvider;
+    for (const ContentCatalog::Pack* p : packs) byProvider[p->provider.get()].push_back(p->fetchLocation);
+    for (auto& [provider, locations] : byProvider) provider->PrepareFetches(locations);
+}
+
+}  // namespace
+
 std::string ContentCatalog::FetchPacks(const Index& index, const std::vector<std::string>& packs,
                                        CatalogHandle::State& state) {
-    // A few packs at a time: one pack's download leaves the connection idle between its requests (the
-    // signed address, the hash check), which another fills.
+    // A few packs at a time: each download hashes and writes what it receives, and meanwhile the others
+    // receive. The largest go first, so that the last lane to finish is not left alone with a large one.
     std::vector<const Pack*> missing;
     for (const std::string& name : packs) {
         const Pack& p = index.packs.at(name);
         if (p.provider->IsRemote() && !cache_.Contains(p.hash)) missing.push_back(&p);
     }
+    std::stable_sort(missing.begin(), missing.end(), [](const Pack* a, const Pack* b) { return a->size > b->size; });
+    PrepareFetches(missing);
     const size_t already = packs.size() - missing.size();
     std::atomic<size_t> next{0}, done{0};
     std::mutex errorMutex;

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 #include "engine/app/Log.h"
+#include "engine/catalog/HashingFileWriter.h"
 #include "engine/catalog/PackCache.h"
 #include "engine/catalog/Sha256.h"
 #include "engine/net/HttpUrl.h"
@@ -231,19 +231,18 @@ bool HttpPackDownloader::Run(const Request& request, std::string* keptBody,
         if (resumeAt > 0) headers.emplace("Range", "bytes=" + std::to_string(resumeAt) + "-");
 
         // Decided when the answer's head arrives: where the bytes go and what they must hash to.
-        std::ofstream out;
+        HashingFileWriter out;
         fs::path writing;
         std::string mustHash = expected;
         int64_t received = 0, total = 0;
         Outcome headOutcome = Outcome::DONE;
         std::string headError;
         bool cancelled = false, writeFailed = false;
-        // The bytes are hashed as they arrive and, for Fetch, kept in memory as well as in the partial
-        // file, so a finished download is never read back from disk.
+        // The bytes are hashed as they go to the partial file and, for Fetch, kept in memory as well,
+        // so a finished download is never read back from disk.
         std::string discarded;
         std::string& body = keptBody ? *keptBody : discarded;
         body.clear();
-        Sha256 digest;
         auto onHead = [&](const httplib::Response& res) -> bool {
             const std::string announced = LowerHash(res.get_header_value("X-Content-SHA256"));
             if (!expected.empty() && !announced.empty() && announced != expected) {
@@ -273,7 +272,7 @@ bool HttpPackDownloader::Run(const Request& request, std::string* keptBody,
                                       static_cast<int64_t>(chunk.size()), resumeAt - readBack)));
                         const auto got = kept.gcount();
                         if (got <= 0) break;
-                        digest.Update(chunk.data(), static_cast<size_t>(got));
+                        out.HashOnly(chunk.data(), static_cast<size_t>(got));
                         if (keptBody) body.append(chunk.data(), static_cast<size_t>(got));
                         readBack += got;
                     }
@@ -284,13 +283,13 @@ bool HttpPackDownloader::Run(const Request& request, std::string* keptBody,
                     headError = "the partial file could not be read back";
                     return false;
                 }
-                out.open(writing, std::ios::binary | std::ios::app);
+                out.Open(writing, true);
                 received = resumeAt;
                 total = RangeTotal(res.get_header_value("Content-Range"));
             } else if (res.status == 200) {
                 if (partial) Remove(partial->path);
                 writing = PartialPath(folder_, request.partialName, mustHash);
-                out.open(writing, std::ios::binary | std::ios::trunc);
+                out.Open(writing, false);
                 total = ContentLength(res.get_header_value("Content-Length"));
                 body.clear();
                 if (keptBody && total > 0 && total <= options_.maxBytes)
@@ -310,7 +309,7 @@ bool HttpPackDownloader::Run(const Request& request, std::string* keptBody,
                 headError = "the file is larger than " + std::to_string(options_.maxBytes) + " bytes";
                 return false;
             }
-            if (!out) {
+            if (!out.IsOpen()) {
                 headOutcome = Outcome::FAIL;
                 headError = "cannot write " + writing.string();
                 return false;
@@ -328,19 +327,17 @@ bool HttpPackDownloader::Run(const Request& request, std::string* keptBody,
                 writeFailed = true;
                 return false;
             }
-            out.write(data, static_cast<std::streamsize>(length));
-            if (!out) {
+            if (!out.Write(data, length)) {
                 writeFailed = true;
                 return false;
             }
-            digest.Update(data, length);
             if (keptBody) body.append(data, length);
             if (progress) progress(received, total);
             return true;
         };
         httplib::Result result = client->Get(target.c_str(), headers, onHead, onBody);
         const bool whole = result && (result->status == 200 || result->status == 206);
-        if (out.is_open()) out.close();
+        if (out.IsOpen() && !out.Finish()) writeFailed = !cancelled;
         // A connection that carried a whole answer stays open for the next download.
         if (whole && headOutcome == Outcome::DONE && !cancelled && !writeFailed)
             ReturnClient(origin.Origin(), std::move(client));
@@ -375,7 +372,7 @@ bool HttpPackDownloader::Run(const Request& request, std::string* keptBody,
             continue;
         }
         const bool check = !expected.empty() || options_.verifyAnnouncedHash;
-        if (check && !mustHash.empty() && digest.FinishHex() != mustHash) {
+        if (check && !mustHash.empty() && out.FinishHex() != mustHash) {
             Remove(writing);
             // A resumed download that does not match may have joined two versions: start afresh once.
             lastError = "the file does not match its hash; refused";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +30,10 @@ public:
     // that download override it to write the bytes once as they arrive. May run on several threads at once.
     virtual bool FetchToFile(const std::string& location, const std::filesystem::path& file,
                              const std::string& expectedHash, std::string* error);
+    // Called before a batch of fetches (the catalog's downloads) with every location it will fetch, so a
+    // provider can make ready ahead what each needs (a signed address) while earlier ones download.
+    // Must not block; the fetches still work when nothing was made ready.
+    virtual void PrepareFetches(const std::vector<std::string>& /*locations*/) {}
     // Called when a batch of fetches is over: a provider that keeps connections open for the next fetch
     // closes them (a server may hold a thread for each open connection).
     virtual void CloseIdleConnections() {}

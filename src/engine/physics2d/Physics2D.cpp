@@ -146,8 +146,11 @@ void Physics2D::Simulate() {
     if (stepping_) return;
     stepping_ = true;
     // Broadphase: sort and sweep along x. The order changes little from frame to frame, so an insertion
-    // sort is close to linear.
-    for (BoxCollider2D* c : sweep_) c->cached_ = c->bounds();
+    // sort is close to linear. Colliders that take no part (pooled, inactive) keep their last bounds: the
+    // sweep skips them as pairs, and the sorted order of every key, stale or not, is all the sweep's early
+    // stop relies on. Their transforms are not walked each frame.
+    for (BoxCollider2D* c : sweep_)
+        if (Participates(*c)) c->cached_ = c->bounds();
     for (size_t i = 1; i < sweep_.size(); ++i) {
         BoxCollider2D* c = sweep_[i];
         const float key = c->cached_.min().x;

@@ -48,8 +48,10 @@ private:
     bool started_ = false;
     bool enableNotified_ = false;  // OnEnable ran and OnDisable has not yet
     bool pendingAwake_ = false;    // added inside an authoring scope, Awake not yet due
+    bool registered_ = false;      // counted by the runtime
+    bool hasFrameCalls_ = true;    // has a Start, Update or LateUpdate: in the runtime's frame list
     int64_t createdFrame_ = 0;
-    int32_t runtimeIndex_ = -1;
+    int32_t runtimeIndex_ = -1;  // where in the frame list; -1 when not in it
 
 public:
     int32_t routineCount_ = 0;  // routines owned by this component; lets deactivation skip the scan

@@ -37,9 +37,10 @@ void GameObject::Destroy(Component* component) {
     if (component) Runtime::Current().RequestDestroy(component);
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> component) {
+void GameObject::AttachComponent(std::unique_ptr<Component> component, bool hasFrameCalls) {
     Component* c = component.get();
     c->gameObject_ = this;
+    c->hasFrameCalls_ = hasFrameCalls;
     components_.push_back(std::move(component));
     Runtime& rt = Runtime::Current();
     rt.RegisterComponent(c);
@@ -157,7 +158,9 @@ Vector3 Transform::lossyScale() const {
 
 // ---- Component ----
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;

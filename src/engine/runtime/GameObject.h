@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,7 @@ public:
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
-        AttachComponent(std::move(component));
+        AttachComponent(std::move(component), HasFrameCalls<T>());
         return raw;
     }
     template <class T>
@@ -86,7 +87,17 @@ private:
     friend class SceneManager;
     friend class Scene;
     GameObject(std::string name, Scene* scene);
-    void AttachComponent(std::unique_ptr<Component> component);
+    // Whether T (or a class between it and Component) has a Start, Update or LateUpdate of its own: only
+    // those components are visited by the frame's loops. A member pointer names the class that declares
+    // the member, so the answer comes from the declarations alone.
+    template <class T>
+    static constexpr bool HasFrameCalls() {
+        using Inherited = void (Component::*)();
+        return !std::is_same_v<decltype(&T::Start), Inherited> ||
+               !std::is_same_v<decltype(&T::Update), Inherited> ||
+               !std::is_same_v<decltype(&T::LateUpdate), Inherited>;
+    }
+    void AttachComponent(std::unique_ptr<Component> component, bool hasFrameCalls);
     void UpdateActiveInHierarchy(bool parentActive);
     void SetSceneRecursive(Scene* scene);
 

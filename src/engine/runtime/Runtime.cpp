@@ -67,9 +67,23 @@ bool Runtime::HasCurrent() {
 
 void Runtime::RegisterComponent(Component* c) {
     c->createdFrame_ = frameCount_;
+    c->registered_ = true;
+    ++liveComponents_;
+    // Components with nothing to do each frame (sprites, colliders, …) stay out of the frame's loops,
+    // which would otherwise touch every one of them, and its object, twice a frame.
+    if (!c->hasFrameCalls_) return;
     c->runtimeIndex_ = static_cast<int32_t>(components_.size());
     components_.push_back(c);
-    ++liveComponents_;
+}
+
+void Runtime::UnregisterComponent(Component* c) {
+    if (!c->registered_) return;
+    c->registered_ = false;
+    --liveComponents_;
+    if (c->runtimeIndex_ < 0) return;
+    components_[static_cast<size_t>(c->runtimeIndex_)] = nullptr;
+    c->runtimeIndex_ = -1;
+    ++holes_;
 }
 
 void Runtime::DeferAwake(Component* c) {
@@ -172,11 +186,7 @@ void Runtime::ProcessDestroyRequests() {
                 SafeCall(*c, &Component::OnDisable, "OnDisable");
             }
             if (c->awoken_) SafeCall(*c, &Component::OnDestroy, "OnDestroy");
-            if (c->runtimeIndex_ >= 0) {
-                components_[c->runtimeIndex_] = nullptr;
-                --liveComponents_;
-                ++holes_;
-            }
+            UnregisterComponent(c);
             auto& list = c->gameObject_->components_;
             auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
             if (it != list.end()) list.erase(it);
@@ -206,14 +216,7 @@ void Runtime::CallOnDestroyTree(GameObject* obj) {
 }
 
 void Runtime::UnregisterTree(GameObject* obj) {
-    for (auto& c : obj->components_) {
-        if (c->runtimeIndex_ >= 0) {
-            components_[c->runtimeIndex_] = nullptr;
-            c->runtimeIndex_ = -1;
-            --liveComponents_;
-            ++holes_;
-        }
-    }
+    for (auto& c : obj->components_) UnregisterComponent(c.get());
     for (auto& child : obj->children_) UnregisterTree(child.get());
 }
 

@@ -86,6 +86,7 @@ private:
     void CallOnDisableTree(GameObject* obj);
     void CallOnDestroyTree(GameObject* obj);
     void UnregisterTree(GameObject* obj);
+    void UnregisterComponent(Component* c);
     void ApplyPendingSceneLoad();
     void CompactComponents();
 

@@ -3,6 +3,8 @@
 // sides) or to fit inside (the whole reference stays visible). Canvases draw in sorting order.
 #pragma once
 
+#include <vector>
+
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Math.h"
 
@@ -16,6 +18,13 @@ enum class CanvasScaleMode {
 
 class Canvas : public Component {
 public:
+    Canvas();
+    ~Canvas() override;
+
+    // Every canvas in existence, in no particular order (main thread): the layout starts from these
+    // instead of looking for canvases among every object of the scenes each frame.
+    static const std::vector<Canvas*>& All();
+
     Vector2 referenceResolution{1920, 1080};
     CanvasScaleMode scaleMode = CanvasScaleMode::MatchHeight;
     int sortingOrder = 0;  // higher draws on top and is hit first

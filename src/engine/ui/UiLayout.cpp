@@ -5,6 +5,7 @@
 
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/runtime/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -73,12 +74,21 @@ Frame RootFrame(const Canvas& canvas, Vector2 screen, float& scale) {
     return root;
 }
 
-// The object's canvas group and mask, found in one pass over its components (this runs for every
-// interface object every frame).
-void ApplyGroupAndMask(const GameObject& obj, Frame& f, float scale, Vector2 screen) {
+// The object's canvas group and mask applied to `f`, and its enabled graphics gathered in `graphics`,
+// in one look at each component (this runs for every interface object every frame). A graphic is neither
+// a group nor a mask, so most components cost one type check. Returns the number of graphics, or -1
+// when there are more than `graphics` holds.
+template <size_t N>
+int ApplyGroupAndMask(const GameObject& obj, Frame& f, float scale, Vector2 screen, Graphic* (&graphics)[N]) {
+    int count = 0;
     for (const auto& c : obj.components()) {
         if (!c->enabled()) continue;
-        if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get())) {
+            if (count >= 0 && static_cast<size_t>(count) < N)
+                graphics[count++] = graphic;
+            else
+                count = -1;
+        } else if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
             f.alpha *= group->alpha;
             f.interactable = f.interactable && group->interactable;
             f.blocks = f.blocks && group->blocksRaycasts;
@@ -88,6 +98,19 @@ void ApplyGroupAndMask(const GameObject& obj, Frame& f, float scale, Vector2 scr
             f.clipped = true;
         }
     }
+    return count;
+}
+
+void AddElement(Graphic* g, const Frame& f, float scale, Vector2 screen, std::vector<UiElement>& out) {
+    UiElement& e = out.emplace_back();
+    e.graphic = g;
+    e.rect = ToScreen(f, scale, screen.y);
+    e.alpha = f.alpha;
+    e.pixelsPerUnit = scale * std::abs(f.xf.sy);
+    e.interactable = f.interactable;
+    e.blocksRaycasts = f.blocks;
+    e.clipped = f.clipped;
+    e.clip = f.clip;
 }
 
 void Walk(const GameObject& obj, const Frame& parent, float scale, Vector2 screen, bool isCanvasRoot,
@@ -96,30 +119,60 @@ void Walk(const GameObject& obj, const Frame& parent, float scale, Vector2 scree
     Frame f = parent;
     if (!isCanvasRoot)
         if (const auto* rt = dynamic_cast<const RectTransform*>(&obj.transform())) f = Place(*rt, parent);
-    ApplyGroupAndMask(obj, f, scale, screen);
-    for (const auto& c : obj.components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->enabled()) continue;
-        UiElement& e = out.emplace_back();
-        e.graphic = g;
-        e.rect = ToScreen(f, scale, screen.y);
-        e.alpha = f.alpha;
-        e.pixelsPerUnit = scale * std::abs(f.xf.sy);
-        e.interactable = f.interactable;
-        e.blocksRaycasts = f.blocks;
-        e.clipped = f.clipped;
-        e.clip = f.clip;
+    Graphic* graphics[8];
+    const int count = ApplyGroupAndMask(obj, f, scale, screen, graphics);
+    if (count >= 0) {
+        for (int i = 0; i < count; ++i) AddElement(graphics[i], f, scale, screen, out);
+    } else {
+        for (const auto& c : obj.components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
+                AddElement(g, f, scale, screen, out);
     }
     for (const auto& child : obj.children()) Walk(*child, f, scale, screen, false, out);
 }
 
-void FindCanvases(const GameObject& obj, std::vector<Canvas*>& out) {
-    if (!obj.activeInHierarchy()) return;
-    if (auto* canvas = obj.GetComponent<Canvas>(); canvas && canvas->enabled()) {
-        out.push_back(canvas);
-        return;  // a canvas inside a canvas is laid out as part of the outer one
+// An object's own canvas: the first canvas component of the object, when it is enabled.
+const Canvas* OwnCanvas(const GameObject& obj) {
+    const Canvas* canvas = obj.GetComponent<Canvas>();
+    return canvas && canvas->enabled() ? canvas : nullptr;
+}
+
+// The canvases laid out on their own: enabled, the first canvas of an active object of one of these
+// scenes, and under no other such canvas (a canvas inside a canvas is laid out as part of the outer one).
+bool IsOuterCanvas(const Canvas& canvas, const Scene& active, const Scene& persistent) {
+    const GameObject& obj = canvas.gameObject();
+    if (!obj.activeInHierarchy() || (obj.scene() != &active && obj.scene() != &persistent)) return false;
+    if (OwnCanvas(obj) != &canvas) return false;
+    for (const GameObject* o = obj.parent(); o; o = o->parent())
+        if (OwnCanvas(*o)) return false;
+    return true;
+}
+
+// Where an object stands in a depth-first walk of the scenes (the active scene first): its scene, then
+// its index among the roots and the children on the way down. Fills `path` root first; its length.
+int ScenePath(const GameObject& obj, const Scene& active, int (&path)[65]) {
+    const GameObject* chain[64];
+    int depth = 0;
+    for (const GameObject* o = &obj; o && depth < 64; o = o->parent()) chain[depth++] = o;
+    int n = 0;
+    path[n++] = obj.scene() == &active ? 0 : 1;
+    for (int i = depth - 1; i >= 0; --i) {
+        const GameObject* parent = chain[i]->parent();
+        const auto& siblings = parent ? parent->children() : chain[i]->scene()->rootObjects();
+        int index = 0;
+        while (index < static_cast<int>(siblings.size()) &&
+               siblings[static_cast<size_t>(index)].get() != chain[i])
+            ++index;
+        path[n++] = index;
     }
-    for (const auto& child : obj.children()) FindCanvases(*child, out);
+    return n;
+}
+
+bool ComesFirstInScenes(const Canvas& a, const Canvas& b, const Scene& active) {
+    int pathA[65], pathB[65];
+    const int lengthA = ScenePath(a.gameObject(), active, pathA);
+    const int lengthB = ScenePath(b.gameObject(), active, pathB);
+    return std::lexicographical_compare(pathA, pathA + lengthA, pathB, pathB + lengthB);
 }
 
 // The frame of `obj` (walked down from its canvas) and the canvas scale; false when under no canvas.
@@ -177,8 +230,16 @@ float UiLayout::CanvasScaleOf(const GameObject& obj, Vector2 screenPixels) {
 void UiLayout::CollectCanvases(std::vector<Canvas*>& out) {
     if (!Runtime::HasCurrent()) return;
     Runtime& rt = Runtime::Current();
-    for (const auto& root : rt.activeScene().rootObjects()) FindCanvases(*root, out);
-    for (const auto& root : rt.persistentScene().rootObjects()) FindCanvases(*root, out);
+    const Scene& active = rt.activeScene();
+    const Scene& persistent = rt.persistentScene();
+    // In scene order, as a walk of the scenes would meet them (insertion: there are only a handful).
+    const size_t first = out.size();
+    for (Canvas* canvas : Canvas::All()) {
+        if (!canvas->enabled() || !IsOuterCanvas(*canvas, active, persistent)) continue;
+        out.push_back(canvas);
+        for (size_t i = out.size() - 1; i > first && ComesFirstInScenes(*out[i], *out[i - 1], active); --i)
+            std::swap(out[i], out[i - 1]);
+    }
 }
 
 void UiLayout::SortCanvases(std::vector<Canvas*>& canvases) {

@@ -347,6 +347,8 @@ GameHud GameHud::Build(const HudLayout& hud, const GameLayout& layout, const Gam
                                 Localization::GetText(WordIDs::GAME_HEALTH_DEPLETED))
                               ->gameObject();
     out.depletedNotice->SetActive(false);
+    out.practice = Label("PracticeStatus", canvas, hud.Element("practice"), "");
+    out.practice->gameObject().SetActive(false);
 
     out.announce = BuildAnnounce(hud, canvas);
     out.victory = BuildVictory(hud, canvas);

@@ -50,6 +50,7 @@ struct GameHud {
     engine::GameObject* pausePanel = nullptr;  // the overlay, hidden at the start
     PausePanel* pauseControls = nullptr;
     engine::Text* countdown = nullptr;  // the 3-2-1 before a resumed play runs again, hidden until then
+    engine::Text* practice = nullptr;   // what a practice play is (rate, start, loop), hidden otherwise
     Vellum::Music::HitErrorBar* hitErrorBar = nullptr;  // under the playfield (hidden by its setting)
     engine::Text* replayLabel = nullptr;                // "Replay" while a replay plays; hidden otherwise
 

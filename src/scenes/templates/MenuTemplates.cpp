@@ -15,6 +15,7 @@
 #include "menu/ConclusionPanel.h"
 #include "menu/MenuTexts.h"
 #include "menu/MenuUIController.h"
+#include "menu/PracticeScreen.h"
 #include "menu/TimingHistogram.h"
 #include "menu/TopBarPanel.h"
 #include "menu/TrackDetailGroup.h"
@@ -317,6 +318,11 @@ TrackListPanel* MenuTemplates::BuildTrackListPanel(engine::GameObject* canvas, A
     });
     unlockButton->onClick.AddListener([detailRef] {
         if (TrackDetailGroup* d = detailRef.Get()) d->UnlockTrack();
+    });
+    // Practice (rate, start, loop) for the track shown, when it can be played.
+    detail->practiceButton = PracticeScreen::OpenButton(window, E("practiceButton"), [detailRef] {
+        const TrackDetailGroup* d = detailRef.Get();
+        return d ? d->selectedTrack : nullptr;
     });
     // Watching the best play's replay: where the price stands for a locked track (it shows only when
     // the track is playable and a replay is kept).

@@ -43,10 +43,16 @@ public:
     explicit CountingProvider(fs::path folder) : files_(std::move(folder)) {}
     std::optional<std::string> Fetch(const std::string& location, std::string* error) override {
         ++fetches;
+        fetchedUnprepared = fetchedUnprepared || prepared.empty();
         return files_.Fetch(location.substr(location.find("://") + 3), error);
     }
     bool IsRemote() const override { return true; }
+    void PrepareFetches(const std::vector<std::string>& locations) override {
+        prepared.insert(prepared.end(), locations.begin(), locations.end());
+    }
     int fetches = 0;
+    std::vector<std::string> prepared;  // every location announced ahead of a batch
+    bool fetchedUnprepared = false;
 
 private:
     LocalFileProvider files_;
@@ -191,6 +197,12 @@ TEST_F(ContentCatalogTest, RemotePacksAreSizedDownloadedOnceAndReusedFromTheCach
         EXPECT_TRUE(d.succeeded());
         EXPECT_EQ(d.percentComplete(), 1.0f);
         EXPECT_EQ(catalog.GetDownloadSize({"x"}), 0);
+        // The batch was announced to the provider before its first fetch.
+        EXPECT_EQ(remote->prepared, std::vector<std::string>{"test://packs/p.pack"});
+        EXPECT_FALSE(remote->fetchedUnprepared);
+        // A pack already in the cache is neither announced nor fetched again.
+        WaitFor(catalog.DownloadDependencies({"x"}));
+        EXPECT_EQ(remote->prepared.size(), 1u);
     }
     ContentCatalog again(cache.path());
     again.RegisterProvider("test", remote);

@@ -153,6 +153,25 @@ TEST_F(Physics2DTest, ReactivatedColliderEntersAgainAtTheNextStep) {
     EXPECT_EQ(log, (std::vector<std::string>{"Area+Tile", "Tile+Area"}));
 }
 
+TEST_F(Physics2DTest, AColliderMovedWhileInactiveIsFoundWhereItIsWhenItComesBack) {
+    Box("Area", {0, 0}, {2, 2}, true);
+    GameObject* tile = Box("Tile", {0, 0}, {1, 1}, true);
+    GameObject* parked = Box("Parked", {50, 0}, {1, 1}, true);
+    runtime.Step(1.0 / 60);
+    tile->SetActive(false);
+    parked->SetActive(false);
+    runtime.Step(1.0 / 60);
+    // While inactive, the tile leaves for far away and the parked one comes into the area.
+    MoveTo(tile, {100, 0});
+    MoveTo(parked, {0, 0});
+    runtime.Step(1.0 / 60);
+    log.clear();
+    tile->SetActive(true);
+    parked->SetActive(true);
+    runtime.Step(1.0 / 60);
+    EXPECT_EQ(log, (std::vector<std::string>{"Area+Parked", "Parked+Area"}));
+}
+
 TEST_F(Physics2DTest, CallbackMayDespawnTheEnteringColliderAndItsOtherContactsFollow) {
     // The recycler (older) deactivates every tile that reaches it, as the game's recycler returns
     // missed tiles to the pool. The tile also enters the hit area in the same step.

@@ -52,6 +52,38 @@ TEST_F(RuntimeTest, HooksRunInLifecycleOrderAndStartWaitsForTheNextFrame) {
     EXPECT_EQ(log, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.Update"}));
 }
 
+// Frame hooks declared below the class added, above it, or not at all.
+class StartsOnly : public Component {
+public:
+    void Start() override { Note("Start"); }
+    void LateUpdate() override {}
+    void Note(const std::string& hook) { journal->push_back(gameObject().name() + "." + hook); }
+};
+class InheritsItsHooks : public Recorder {};
+class NothingEachFrame : public Component {
+public:
+    void Awake() override { journal->push_back(gameObject().name() + ".Awake"); }
+    void OnDestroy() override { journal->push_back(gameObject().name() + ".OnDestroy"); }
+};
+
+TEST_F(RuntimeTest, FrameHooksRunWhereverTheyAreDeclaredAndComponentsWithoutThemStillCount) {
+    GameObject::Create("start")->AddComponent<StartsOnly>();
+    GameObject::Create("inherited")->AddComponent<InheritsItsHooks>();
+    GameObject* idle = GameObject::Create("idle");
+    idle->AddComponent<NothingEachFrame>();
+    EXPECT_EQ(runtime.componentCount(), 3u);
+    log.clear();
+    runtime.Step(0.016);
+    runtime.Step(0.016);
+    EXPECT_EQ(log, (std::vector<std::string>{"start.Start", "inherited.Start", "inherited.Update",
+                                             "inherited.Update"}));
+    log.clear();
+    GameObject::Destroy(idle);
+    runtime.Step(0.016);
+    EXPECT_EQ(log, (std::vector<std::string>{"inherited.Update", "idle.OnDestroy"}));
+    EXPECT_EQ(runtime.componentCount(), 2u);
+}
+
 class SpawnsDuringUpdate : public Component {
 public:
     void Update() override {
@@ -150,8 +182,8 @@ TEST_F(RuntimeTest, SceneLoadReplacesSceneAtEndOfFrameAndKeepsPersistentObjects)
     EXPECT_EQ(runtime.activeScene().name(), "TestA");
     runtime.Step(0.016);
     EXPECT_EQ(runtime.activeScene().name(), "TestB");
-    std::vector<std::string> expected{"inA.Update",  "keeper.Update", "inA.OnDisable",
-                                      "inA.OnDestroy", "inB.Awake",   "inB.OnEnable"};
+    std::vector<std::string> expected{"inA.Update",    "keeper.Update", "inA.OnDisable",
+                                      "inA.OnDestroy", "inB.Awake",     "inB.OnEnable"};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(runtime.persistentScene().FindRootObject("keeper"), keeper);
 }
