@@ -2,7 +2,8 @@
 // scene plays a clip of clicks (one every 0.25 s from sample 0) through SDL's disk audio driver, which
 // writes every mixed frame to a file; the play is paused six times. Each click found in the file is
 // compared with the track time the conductor's clock gives its output frame. Prints one JSON line for
-// the start and one per resume (largest offset in ms among that stretch's clicks).
+// the start and one per resume (largest offset in ms among that stretch's clicks). A resume counts down
+// as in the game before the music goes on.
 // Runs without a display (SDL's dummy video driver) or under Xvfb.
 #include <cmath>
 #include <cstdio>
@@ -67,26 +68,28 @@ int main() {
         }
         int pauses = 0;
         double resumeAt = -1;
-        bool recordNext = false;
+        bool resuming = false;
         for (;;) {
             play.Frame();
             auto* c = DesktopPlay::conductor();
             if (!c || !c->isStartedTrack) continue;
             if (zeros.empty()) zeros.push_back(c->startDsp);
-            if (recordNext) {
+            if (resuming) {
+                // The resume counts down first; the clock's zero is known once the play runs again.
+                if (c->isPaused) continue;
                 zeros.push_back(c->DspTimeOfTrackSeconds(0));
-                recordNext = false;
+                resuming = false;
             }
             const double now = engine::SdlClock::Now();
             if (c->isPaused && now >= resumeAt) {
-                c->Pause();  // resumes
-                recordNext = true;
+                c->Pause();  // resumes, after the countdown
+                resuming = true;
             } else if (!c->isPaused && pauses < PAUSES &&
                        c->TrackSeconds() >= FIRST_PAUSE_TRACK_SECONDS + pauses * PAUSE_EVERY_TRACK_SECONDS) {
                 c->Pause();
                 ++pauses;
                 resumeAt = now + PAUSE_SECONDS;
-            } else if (pauses == PAUSES && !c->isPaused && !recordNext &&
+            } else if (pauses == PAUSES && !c->isPaused &&
                        c->TrackSeconds() > FIRST_PAUSE_TRACK_SECONDS + PAUSES * PAUSE_EVERY_TRACK_SECONDS) {
                 break;
             }

@@ -16,7 +16,22 @@ engine::Ref<GameManager> instance;
 
 GameManager* GameManager::Instance() { return instance.Get(); }
 
-int GameManager::FrameRateForSetting(int32_t choice) { return choice == 0 ? 30 : 60; }
+int GameManager::FrameRateForSetting(int32_t choice) {
+    switch (choice) {
+        case 0:
+            return 30;
+        case 2:
+            return engine::Application::DISPLAY_REFRESH;
+        case 3:
+            return 144;
+        case 4:
+            return 240;
+        case 5:
+            return engine::Application::UNLIMITED;
+        default:
+            return 60;
+    }
+}
 
 void GameManager::Awake() {
     engine::SaveStore& save = SaveData::Store();

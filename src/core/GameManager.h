@@ -43,7 +43,9 @@ public:
     // Deletes the whole save (and credentials), then loads "Intro".
     void Logout();
 
-    // The target frame rate for a stored SETTING_FRAME_RATE choice: 0 gives 30, anything else 60.
+    // The target frame rate for a stored SETTING_FRAME_RATE choice: 0 gives 30, 1 gives 60; the desktop
+    // adds 2 = the display's refresh (Application::DISPLAY_REFRESH), 3 = 144, 4 = 240 and 5 = unlimited
+    // (Application::UNLIMITED). Anything else gives 60.
     static int FrameRateForSetting(int32_t choice);
 };
 

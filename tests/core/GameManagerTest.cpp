@@ -51,7 +51,10 @@ TEST_F(GameManagerTest, FirstStartWritesTheDefaultsAndASecondStartWritesNothing)
 }
 
 TEST_F(GameManagerTest, FrameRateFollowsTheStoredChoice) {
-    const std::pair<std::optional<int>, int> cases[] = {{std::nullopt, 60}, {0, 30}, {1, 60}, {2, 60}, {-3, 60}};
+    using engine::Application;
+    const std::pair<std::optional<int>, int> cases[] = {
+        {std::nullopt, 60},          {0, 30}, {1, 60}, {2, Application::DISPLAY_REFRESH}, {3, 144}, {4, 240},
+        {5, Application::UNLIMITED}, {6, 60}, {-3, 60}};
     for (auto [stored, fps] : cases) {
         save().DeleteFile();
         if (stored) {

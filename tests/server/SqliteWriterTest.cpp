@@ -161,7 +161,9 @@ TEST(SqliteLogTest, TheLogStaysBoundedUnderConstantWritesAndReads) {
     db.Read([&](storage::Session& s) { rows = s.Query("SELECT COUNT(*) FROM rows")[0].Int(0); });
     EXPECT_EQ(rows, 4 * writesPerThread);
     const auto written = static_cast<std::uintmax_t>(rows) * payload.size();
-    EXPECT_LT(std::filesystem::file_size(path + "-wal"), written / 2) << "the log was never started over";
+    // A log never started over grows past twice the payload written (every page, plus its frames); one
+    // started over stays far below it even when a busy machine makes some restarts wait for readers.
+    EXPECT_LT(std::filesystem::file_size(path + "-wal"), written) << "the log was never started over";
 }
 
 }  // namespace

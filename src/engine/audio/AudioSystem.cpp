@@ -16,13 +16,13 @@ AudioSystem& AudioSystem::Get() {
     return Runtime::Current().Service<AudioSystem>();
 }
 
-bool AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
+bool AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device, bool fallbackFollows) {
     if (device_) device_->Close();
     device_.reset();
     if (!device) return false;
     mixer_.SetOutputSampleRate(device->sampleRate());
     if (!device->Open(mixer_)) {
-        Log::Error("The audio device '" + device->Name() + "' couldn't be opened");
+        if (!fallbackFollows) Log::Error("The audio device '" + device->Name() + "' couldn't be opened");
         return false;
     }
     device_ = std::move(device);

@@ -20,8 +20,9 @@ public:
     // The service of the current runtime (created on first use).
     static AudioSystem& Get();
 
-    // Closes the current device and opens `device` on the mixer; false (and no device) when it fails.
-    bool SetDevice(std::unique_ptr<AudioDevice> device);
+    // Closes the current device and opens `device` on the mixer; false (and no device) when it fails,
+    // logged as an error unless the caller has another device to try (`fallbackFollows`).
+    bool SetDevice(std::unique_ptr<AudioDevice> device, bool fallbackFollows = false);
     AudioDevice& device();
     AudioMixer& mixer() { return mixer_; }
 

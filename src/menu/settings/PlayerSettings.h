@@ -18,6 +18,6 @@ public:
     static void ApplyVolume(PersistIdentifier setting, float volume);
     // Switches the interface to the language of a language dropdown index (English for unknown ones).
     static void ApplyLanguageIndex(int32_t index);
-    // The engine's target frame rate for a frame-rate choice (0: 30, else 60).
+    // The engine's target frame rate for a frame-rate choice (GameManager::FrameRateForSetting).
     static void ApplyFrameRateChoice(int32_t choice);
 };

@@ -16,6 +16,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "kit/ControlKit.h"
+#include "kit/UiKit.h"
 #include "menu/MenuTexts.h"
 #include "menu/settings/AudioSliderOption.h"
 #include "menu/settings/ButtonRemapScreenController.h"
@@ -29,8 +31,6 @@
 #include "menu/settings/PlayerActionSet.h"
 #include "menu/settings/SettingPanel.h"
 #include "menu/settings/VFXChoiceOption.h"
-#include "kit/ControlKit.h"
-#include "kit/UiKit.h"
 #include "ui/EscapeQuit.h"
 #include "ui/SfxLibrary.h"
 
@@ -46,7 +46,7 @@ const engine::Color HANDLE{1.0f, 0.84f, 0.72f, 1};
 
 // Eleven rows between the player id and the buttons.
 constexpr float ROW_TOP = 310, ROW_STEP = 62;
-constexpr float LABEL_X = -430, CONTROL_X = 170, VALUE_X = 560;
+constexpr float LABEL_X = -430, CONTROL_X = 170, VALUE_X = 560, CONTROL_WIDTH = 520;
 
 HudElement Style(engine::Vector2 pos, engine::Vector2 size, float fontSize, engine::Color color,
                  const char* font = "DejaVuSans-Bold") {
@@ -136,17 +136,20 @@ FloatSliderOption* ValueSliderRow(engine::GameObject* window, SettingPanel* pane
     return option;
 }
 
-// A row of choice buttons, labelled by `word` or, without one, by `label`.
+// A row of choice buttons, labelled by `word` or, without one, by `label`, starting where the other rows'
+// controls start and `rowWidth` wide (the room of the values column too, for a row with many choices).
 template <class Option>
 Option* ChoiceRow(engine::GameObject* window, SettingPanel* panel, int row, PersistIdentifier id, Word word,
-                  const std::vector<std::pair<Word, std::string>>& choices, const std::string& label = {}) {
+                  const std::vector<std::pair<Word, std::string>>& choices, const std::string& label = {},
+                  float rowWidth = CONTROL_WIDTH) {
     RowLabel(window, row, word, label);
-    auto* holder = UiKit::Object(ToKey(id).data(), window, {CONTROL_X, RowY(row)}, {520, 60});
+    const float centre = CONTROL_X - CONTROL_WIDTH / 2 + rowWidth / 2;
+    auto* holder = UiKit::Object(ToKey(id).data(), window, {centre, RowY(row)}, {rowWidth, 60});
     auto* option = holder->AddComponent<Option>();
     option->persistIdentifier = id;
-    const float width = 520.0f / static_cast<float>(choices.size());
+    const float width = rowWidth / static_cast<float>(choices.size());
     for (size_t i = 0; i < choices.size(); ++i) {
-        const float x = -260 + width * (static_cast<float>(i) + 0.5f);
+        const float x = -rowWidth / 2 + width * (static_cast<float>(i) + 0.5f);
         engine::Button* b =
             Btn("Choice", holder, ButtonStyle({width - 12, 56}), {x, 0}, choices[i].first, choices[i].second);
         b->gameObject().SetName(std::string(ToKey(id)) + "_" + std::to_string(i));
@@ -247,8 +250,15 @@ SettingPanel* SettingsScreen::Build() {
                    true, 0, "ms", 0, true);
     ValueSliderRow(window, panel, 5, P::SETTING_VISUAL_OFFSET, WordIDs::SETTING_VISUAL_OFFSET, {}, -200, 200,
                    true, 0, "ms", 0, true);
+    // In the order of the stored choice: 30 and 60, then the desktop's display refresh, 144, 240, unlimited.
     ChoiceRow<FPSChoiceOption>(window, panel, 6, P::SETTING_FRAME_RATE, WordIDs::SETTING_FRAME_RATE,
-                               {{std::nullopt, "30"}, {std::nullopt, "60"}});
+                               {{std::nullopt, "30"},
+                                {std::nullopt, "60"},
+                                {std::nullopt, "VSync"},
+                                {std::nullopt, "144"},
+                                {std::nullopt, "240"},
+                                {std::nullopt, "∞"}},
+                               {}, 780);
     ChoiceRow<VFXChoiceOption>(window, panel, 7, P::SETTING_VFX, WordIDs::SETTING_VFX,
                                {{WordIDs::SETTING_VFX_MINIMAL, ""}, {WordIDs::SETTING_VFX_FULL, ""}});
     ChoiceRow<ChoiceOption>(

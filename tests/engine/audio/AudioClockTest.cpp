@@ -129,7 +129,7 @@ TEST(AudioClockSmoothingTest, FollowsTheLineThroughWanderingCallbacksWithoutJump
         SCOPED_TRACE(smoothing);
         AudioClock clock;
         clock.Configure(WanderingDevice::RATE, WanderingDevice::BUFFER);
-        clock.SetSmoothing(smoothing);
+        clock.SetMode(smoothing ? AudioClock::Mode::SMOOTHED : AudioClock::Mode::EXACT);
         double nextCallback = 0, last = 0, biggestStep = 0;
         std::vector<double> errors;
         int64_t k = 0;
@@ -165,7 +165,7 @@ TEST(AudioClockSmoothingTest, FollowsTheLineThroughWanderingCallbacksWithoutJump
 TEST(AudioClockSmoothingTest, StartsAgainFromTheCallbacksWhenFarFromThemAndNeverGoesBack) {
     AudioClock clock;
     clock.Configure(48000, 480);  // 10 ms buffers
-    clock.SetSmoothing(true);
+    clock.SetMode(AudioClock::Mode::SMOOTHED);
     double t = 0;
     for (int i = 0; i < 100; ++i, t += 0.01) clock.OnCallback(t, 480);
     EXPECT_NEAR(clock.Read(t - 0.005), t - 0.005, 1e-6);
@@ -182,6 +182,101 @@ TEST(AudioClockSmoothingTest, StartsAgainFromTheCallbacksWhenFarFromThemAndNever
         last = v;
     }
     EXPECT_NEAR(clock.Read(t), static_cast<double>(clock.framesHanded()) / 48000, 1e-3);
+}
+
+// A sound server that reports the frame it plays: every 10 ms a report within microseconds of the truth,
+// one in thirty held up on its way (stamped 1–7 ms after the position was read, so it lies behind), one
+// in forty lost; the server asks for a buffer whenever its queue of 20 ms runs low, and it plays 80 ppm
+// fast against the platform clock. A stall holds the frame played for a while from `stallAt` on.
+struct ReportingServer {
+    static constexpr int RATE = 48000, BUFFER = 512;
+    static constexpr double DRIFT = 1.00008, REPORT_EVERY = 0.01, QUEUE = 0.02;
+    uint32_t rng = 11;
+    double stallAt = 1e9, stallSeconds = 0;
+    double Uniform() {
+        rng = rng * 1664525u + 1013904223u;
+        return static_cast<double>(rng >> 8) / static_cast<double>(1u << 24);
+    }
+    // Seconds of the stream played at platform time t.
+    double PlayedAt(double t) const {
+        if (t < stallAt) return t * DRIFT;
+        if (t < stallAt + stallSeconds) return stallAt * DRIFT;
+        return (t - stallSeconds) * DRIFT;
+    }
+    // Feeds the clock up to platform time `now`: the buffers asked for and the reports made.
+    void RunTo(AudioClock& clock, double now, double& nextReport, bool& stalled) {
+        while (nextReport <= now) {
+            const double t = nextReport;
+            while (static_cast<double>(clock.framesHanded()) / RATE < PlayedAt(t) + QUEUE)
+                clock.OnCallback(t, BUFFER);
+            const double u = Uniform();
+            const bool inStall = t >= stallAt && t < stallAt + stallSeconds;
+            if (u >= 0.025) {
+                const double heldUp = u < 0.06 ? 0.001 + 0.006 * Uniform() : 0.00002 * Uniform();
+                // The first report after a stall says the stream started again (an underrun's end).
+                const bool continuous = !(stalled && !inStall);
+                clock.OnReport(t + heldUp, PlayedAt(t) * RATE, continuous);
+                stalled = inStall;
+            }
+            nextReport += REPORT_EVERY;
+        }
+    }
+};
+
+TEST(AudioClockReportedTest, FollowsTheServersReportsThroughHeldUpAndLostOnesWithoutJumpsOrSteppingBack) {
+    ReportingServer server;
+    AudioClock clock;
+    clock.Configure(ReportingServer::RATE, ReportingServer::BUFFER);
+    clock.SetMode(AudioClock::Mode::REPORTED);
+    double nextReport = 0, last = 0, worst = 0, biggestStep = 0;
+    bool stalled = false;
+    const double read = 1.0 / 1000;  // read every millisecond for 30 s
+    for (int i = 1; i <= 30000; ++i) {
+        const double now = i * read;
+        server.RunTo(clock, now, nextReport, stalled);
+        const double dsp = clock.Read(now);
+        ASSERT_GE(dsp, last);
+        ASSERT_LE(dsp, static_cast<double>(clock.framesHanded()) / ReportingServer::RATE + 1e-12);
+        if (now > 2) {
+            worst = std::max(worst, std::abs(dsp - server.PlayedAt(now)));
+            biggestStep = std::max(biggestStep, dsp - last);
+        }
+        last = dsp;
+    }
+    // No constant is taken out: the clock names the frame being played.
+    EXPECT_LT(worst, 0.00005);
+    EXPECT_LT(biggestStep, 1.1 * read) << "no jumps";
+}
+
+TEST(AudioClockReportedTest, AfterAStallItIsBackOnThePlayedFrameWithinASecondAndNeverWentBack) {
+    struct Case {
+        const char* what;
+        double stallSeconds;
+    };
+    // An underrun the server ends (its next report starts the line again), and a stall long enough that
+    // the reports are beyond the reset distance.
+    for (const Case& c : {Case{"underrun of 40 ms", 0.04}, Case{"stall of 200 ms", 0.2}}) {
+        SCOPED_TRACE(c.what);
+        ReportingServer server;
+        server.stallAt = 5;
+        server.stallSeconds = c.stallSeconds;
+        AudioClock clock;
+        clock.Configure(ReportingServer::RATE, ReportingServer::BUFFER);
+        clock.SetMode(AudioClock::Mode::REPORTED);
+        double nextReport = 0, last = 0;
+        bool stalled = false;
+        for (int i = 1; i <= 8000; ++i) {
+            const double now = i * 0.001;
+            server.RunTo(clock, now, nextReport, stalled);
+            const double dsp = clock.Read(now);
+            ASSERT_GE(dsp, last) << now;
+            ASSERT_LE(dsp, static_cast<double>(clock.framesHanded()) / ReportingServer::RATE + 1e-12);
+            if (now > server.stallAt + c.stallSeconds + 1) {
+                ASSERT_NEAR(dsp, server.PlayedAt(now), 0.00005) << now;
+            }
+            last = dsp;
+        }
+    }
 }
 
 TEST(AudioSettingsTest, RuntimeDeviceFollowsTheFrameClock) {

@@ -71,10 +71,16 @@ TEST_F(SettingsScreenTest, EachChangeIsAppliedAndStoredAtOnceWithoutClosingTheSc
     EXPECT_EQ(offset->parameterText->text, "+23ms");
     EXPECT_FLOAT_EQ(save.LoadFloat("SETTING_AUDIO_OFFSET", 0), 23.0f);
 
+    // The frame rates of the desktop, each button storing its own index.
     auto* fps = Option<ChoiceOption>(*panel, PersistIdentifier::SETTING_FRAME_RATE);
-    fps->buttonList[0]->onClick.Invoke();
-    EXPECT_EQ(engine::Application::targetFrameRate(), 30);
-    EXPECT_EQ(save.LoadInt("SETTING_FRAME_RATE", -1), 0);
+    const int rates[] = {30,  60,  engine::Application::DISPLAY_REFRESH,
+                         144, 240, engine::Application::UNLIMITED};
+    ASSERT_EQ(fps->buttonList.size(), std::size(rates));
+    for (int choice : {3, 5, 2, 4, 1, 0}) {
+        fps->buttonList[static_cast<size_t>(choice)]->onClick.Invoke();
+        EXPECT_EQ(engine::Application::targetFrameRate(), rates[choice]) << choice;
+        EXPECT_EQ(save.LoadInt("SETTING_FRAME_RATE", -1), choice);
+    }
 
     // Reduced flashing is off until the player asks for it.
     auto* flashing = Option<ChoiceOption>(*panel, PersistIdentifier::SETTING_REDUCE_FLASHING);

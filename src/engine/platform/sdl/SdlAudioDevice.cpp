@@ -76,7 +76,8 @@ bool SdlAudioDevice::Open(AudioMixer& mixer) {
     clock().Reset();
     // A sound server's callbacks wander around their due times: the clock follows a fitted line. The
     // dummy and disk drivers sleep in bursts that no line fits; their clock follows the frames as handed.
-    clock().SetSmoothing(driver_ != "dummy" && driver_ != "disk");
+    clock().SetMode(driver_ != "dummy" && driver_ != "disk" ? AudioClock::Mode::SMOOTHED
+                                                            : AudioClock::Mode::EXACT);
     framesConsumed_.store(0);
     callbacks_.store(0);
     mixer.SetOutputSampleRate(have.freq);

@@ -4,7 +4,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 
 #include "engine/app/Application.h"
@@ -12,6 +14,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/Clipboard.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/sdl/PulseAudioDevice.h"
 #include "engine/platform/sdl/SdlClock.h"
 #include "engine/platform/sdl/SdlKeyMap.h"
 #include "engine/render/Camera.h"
@@ -141,18 +144,60 @@ bool SdlPlatform::Initialise() {
         },
         [](const std::string& s) { SDL_SetClipboardText(s.c_str()); });
     TextMetrics::SetMeasurer([this](std::string_view text, const std::string& font, float pixels) {
-        return renderer_ ? renderer_->MeasureText(text, font, pixels) : TextMetrics::EstimatedWidth(text, pixels);
+        return renderer_ ? renderer_->MeasureText(text, font, pixels)
+                         : TextMetrics::EstimatedWidth(text, pixels);
     });
     // The screen capture and the address handler of the application services go through this window.
     Application::SetScreenCaptureHandler(
         [this](const std::filesystem::path& file) { return SaveScreenshot(file.string()); });
     Application::SetOpenURLHandler([](const std::string& url) { SDL_OpenURL(url.c_str()); });
 
-    if (options_.openAudio && Runtime::HasCurrent()) {
-        if (!AudioSystem::Get().SetDevice(std::make_unique<SdlAudioDevice>(options_.audio)))
-            Log::Warning("Continuing without sound: the audio clock follows the frame clock");
-    }
+    if (options_.openAudio && Runtime::HasCurrent()) OpenAudio();
     return true;
+}
+
+namespace {
+
+// Whether to try the sound server first: unless told otherwise, wherever SDL would not be made to use
+// another driver (the dummy and disk drivers of tests and measurements).
+bool WantsSoundServer(AudioBackend backend) {
+    if (backend == AudioBackend::AUTOMATIC) {
+        if (const char* forced = std::getenv("RIFFLINE_AUDIO_BACKEND"); forced && *forced) {
+            if (std::string_view(forced) == "sdl") return false;
+            if (std::string_view(forced) == "pulseaudio") return true;
+            Log::Warning(std::string("RIFFLINE_AUDIO_BACKEND=") + forced + " is neither sdl nor pulseaudio");
+        }
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        const std::string_view named = driver ? driver : "";
+        return named.empty() || named == "pulseaudio" || named == "pipewire";
+    }
+    return backend == AudioBackend::PULSE_AUDIO;
+}
+
+}  // namespace
+
+void SdlPlatform::OpenAudio() {
+    AudioSystem& audio = AudioSystem::Get();
+    if (WantsSoundServer(options_.audioBackend)) {
+        PulseAudioSettings settings;
+        settings.sampleRate = options_.audio.sampleRate;
+        settings.bufferFrames = options_.audio.bufferFrames;
+        auto device = std::make_unique<PulseAudioDevice>(settings);
+        AudioDevice* raw = device.get();
+        if (audio.SetDevice(std::move(device), true)) {
+            audioOpened_ = raw;
+            Log::Info("Audio backend: " + raw->Name() + ", the clock follows the frame the server plays");
+            return;
+        }
+    }
+    auto device = std::make_unique<SdlAudioDevice>(options_.audio);
+    AudioDevice* raw = device.get();
+    if (!audio.SetDevice(std::move(device))) {
+        Log::Warning("Continuing without sound: the audio clock follows the frame clock");
+        return;
+    }
+    audioOpened_ = raw;
+    Log::Info("Audio backend: " + raw->Name() + ", the clock follows the device's callbacks");
 }
 
 void SdlPlatform::Shutdown() {
@@ -165,9 +210,10 @@ void SdlPlatform::Shutdown() {
     }
     if (Runtime::HasCurrent()) {
         if (AudioSystem* audio = Runtime::Current().FindService<AudioSystem>();
-            audio && dynamic_cast<SdlAudioDevice*>(&audio->device()))
+            audio && audioOpened_ && &audio->device() == audioOpened_)
             audio->SetDevice(nullptr);
     }
+    audioOpened_ = nullptr;
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     sdlRenderer_ = nullptr;
@@ -308,9 +354,12 @@ void SdlPlatform::FollowTextInput() {
         float x, y, w, h;
         input.TextInputArea(x, y, w, h);
         // Window coordinates for the input method's candidate window.
-        const float sx = outputWidth_ > 0 ? static_cast<float>(windowWidth_) / static_cast<float>(outputWidth_) : 1;
-        const float sy = outputHeight_ > 0 ? static_cast<float>(windowHeight_) / static_cast<float>(outputHeight_) : 1;
-        SDL_Rect r{static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx), static_cast<int>(h * sy)};
+        const float sx =
+            outputWidth_ > 0 ? static_cast<float>(windowWidth_) / static_cast<float>(outputWidth_) : 1;
+        const float sy =
+            outputHeight_ > 0 ? static_cast<float>(windowHeight_) / static_cast<float>(outputHeight_) : 1;
+        SDL_Rect r{static_cast<int>(x * sx), static_cast<int>(y * sy), static_cast<int>(w * sx),
+                   static_cast<int>(h * sy)};
         SDL_SetTextInputRect(&r);
     }
     if (wanted == textInputOn_) return;

@@ -1,6 +1,7 @@
 // The desktop platform: an SDL2 window and renderer (GPU, or SDL's software renderer when forced or
-// when no GPU renderer starts), the SDL audio device handed to the runtime's audio system, and keyboard,
-// mouse and touch events queued into the input system stamped on this platform's clock.
+// when no GPU renderer starts), the audio output handed to the runtime's audio system (the PulseAudio
+// server itself where one runs, SDL's audio device otherwise), and keyboard, mouse and touch events
+// queued into the input system stamped on this platform's clock.
 //
 //   engine::SdlPlatform platform({.widthPixels = 1920, .heightPixels = 1080});
 //   if (!platform.Initialise()) return 1;   // after the runtime exists: the audio device goes to it
@@ -29,6 +30,11 @@
 
 namespace engine {
 
+// Which audio output the platform opens. AUTOMATIC: the PulseAudio server (or PipeWire's) when one
+// answers and SDL_AUDIODRIVER names no other driver, else SDL's device; RIFFLINE_AUDIO_BACKEND=sdl or
+// =pulseaudio in the environment decides instead.
+enum class AudioBackend { AUTOMATIC, PULSE_AUDIO, SDL };
+
 struct SdlPlatformOptions {
     std::string title = "Riffline";
     int widthPixels = 1280;
@@ -40,9 +46,12 @@ struct SdlPlatformOptions {
     // processor: slower than the software path and ~100 MB larger). SDL_RENDER_DRIVER still decides.
     bool softwareWithoutGpu = true;
     bool resizable = true;
-    bool openAudio = true;  // open the SDL audio device and hand it to the runtime's audio system
+    bool openAudio = true;  // open the audio output and hand it to the runtime's audio system
+    AudioBackend audioBackend = AudioBackend::AUTOMATIC;
     // Presses carry the window system's own event time where it gives one (X11); off: SDL's poll time.
     bool sourceTimestamps = true;
+    // Rate and buffer size for either output; the latency and fallback settings are SDL's alone (the
+    // sound server measures its latency itself).
     SdlAudioSettings audio;
 };
 
@@ -94,6 +103,7 @@ private:
     Vector2 WindowToScreen(float x, float y) const;
     int FingerSlot(SDL_FingerID finger, bool create);
     void Pace();
+    void OpenAudio();
     // Turns the renderer's vsync on for the display-refresh rate and off for any other.
     void ApplyVsync(bool on);
     int DisplayRefreshRate() const;
@@ -118,6 +128,7 @@ private:
     SdlGameControllers controllers_;
     bool textInputOn_ = false;
     X11EventTime x11Time_;
+    AudioDevice* audioOpened_ = nullptr;  // the output this platform handed to the audio system
 };
 
 }  // namespace engine
