@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiShapes.h"
 
 namespace engine {
 
@@ -20,32 +21,6 @@ namespace {
 constexpr int BAR_COUNT = 24;
 constexpr float BAR_WIDTH = 56, BAR_GAP = 16, BAR_FLOOR = -200;
 constexpr double PI = 3.14159265358979323846;
-
-GameObject* Rect(const char* name, GameObject* parent, Vector2 pos, Vector2 size) {
-    GameObject* obj = GameObject::Create(name, parent);
-    auto& rect = obj->ReplaceTransform<RectTransform>();
-    rect.anchoredPosition = pos;
-    rect.sizeDelta = size;
-    return obj;
-}
-
-Image* Fill(const char* name, GameObject* parent, Vector2 pos, Vector2 size, Color color,
-            bool blocks = false) {
-    auto* image = Rect(name, parent, pos, size)->AddComponent<Image>();
-    image->color = color;
-    image->raycastTarget = blocks;
-    return image;
-}
-
-Text* Label(const char* name, GameObject* parent, Vector2 pos, Vector2 size, float fontSize, Color color,
-            std::string text) {
-    auto* label = Rect(name, parent, pos, size)->AddComponent<Text>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->color = color;
-    label->raycastTarget = false;
-    return label;
-}
 
 // A hue wheel position as a bright colour (the bars sweep through reds and oranges into violet).
 Color Glow(double phase) {
@@ -88,29 +63,32 @@ RewardedVideoPlayer* RewardedVideoPlayer::Show(double seconds, std::function<voi
     auto* canvas = root->AddComponent<Canvas>();
     canvas->sortingOrder = SORTING_ORDER;
     canvas->scaleMode = CanvasScaleMode::Fit;
-    Fill("Screen", root, {0, 0}, {1920, 1080}, {0.04f, 0.02f, 0.05f, 1}, true);
+    UiShapes::Fill("Screen", root, {0, 0}, {1920, 1080}, {0.04f, 0.02f, 0.05f, 1}, true);
     auto* player = root->AddComponent<RewardedVideoPlayer>();
     const float left = -(BAR_COUNT * (BAR_WIDTH + BAR_GAP) - BAR_GAP) / 2 + BAR_WIDTH / 2;
     for (int i = 0; i < BAR_COUNT; ++i) {
-        Image* bar = Fill("Bar", root, {left + static_cast<float>(i) * (BAR_WIDTH + BAR_GAP), BAR_FLOOR},
-                          {BAR_WIDTH, 40}, Glow(i * 0.3));
+        Image* bar =
+            UiShapes::Fill("Bar", root, {left + static_cast<float>(i) * (BAR_WIDTH + BAR_GAP), BAR_FLOOR},
+                           {BAR_WIDTH, 40}, Glow(i * 0.3));
         dynamic_cast<RectTransform&>(bar->gameObject().transform()).pivot = {0.5f, 0};
         player->bars_.emplace_back(&bar->gameObject());
         player->barImages_.emplace_back(bar);
     }
-    Label("Title", root, {0, 330}, {1600, 140}, 120, Color::White(), "RIFFLINE");
-    Label("Tagline", root, {0, 220}, {1600, 70}, 48, {1, 0.75f, 0.3f, 1}, "Louder riffs. Free gems.");
-    Fill("ProgressBack", root, {0, -470}, {1920, 12}, {0.2f, 0.2f, 0.2f, 1});
-    Image* line = Fill("Progress", root, {0, -470}, {1920, 12}, {1, 0.45f, 0.1f, 1});
+    UiShapes::Label("Title", root, {0, 330}, {1600, 140}, 120, Color::White(), "RIFFLINE");
+    UiShapes::Label("Tagline", root, {0, 220}, {1600, 70}, 48, {1, 0.75f, 0.3f, 1},
+                    "Louder riffs. Free gems.");
+    UiShapes::Fill("ProgressBack", root, {0, -470}, {1920, 12}, {0.2f, 0.2f, 0.2f, 1});
+    Image* line = UiShapes::Fill("Progress", root, {0, -470}, {1920, 12}, {1, 0.45f, 0.1f, 1});
     line->type = ImageType::Filled;
     line->fillAmount = 0;
     player->progress = line;
     player->countdownText =
-        Label("Countdown", root, {-760, 470}, {360, 80}, 40, {0.85f, 0.85f, 0.85f, 1}, "");
-    Image* closeFace = Fill("CloseButton", root, {880, 470}, {100, 100}, {0.15f, 0.15f, 0.15f, 0.9f}, true);
+        UiShapes::Label("Countdown", root, {-760, 470}, {360, 80}, 40, {0.85f, 0.85f, 0.85f, 1}, "");
+    Image* closeFace =
+        UiShapes::Fill("CloseButton", root, {880, 470}, {100, 100}, {0.15f, 0.15f, 0.15f, 0.9f}, true);
     auto* close = closeFace->gameObject().AddComponent<Button>();
     close->targetGraphic = closeFace;
-    Label("Label", &closeFace->gameObject(), {0, 0}, {100, 100}, 64, Color::White(), "\u00d7");
+    UiShapes::Label("Label", &closeFace->gameObject(), {0, 0}, {100, 100}, 64, Color::White(), "\u00d7");
     player->closeButton = close;
     Ref<RewardedVideoPlayer> self(player);
     close->onClick.AddListener([self] {
