@@ -8,11 +8,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    auto replay = Vellum::Music::Replay::Parse(bytes, &error);
+    auto replay = Vellum::Music::Replay::Parse(bytes);
     if (!replay) {
         // A refusal always says why.
-        if (error.empty()) __builtin_trap();
+        if (replay.error().message.empty()) __builtin_trap();
         return 0;
     }
     // What was read writes back and reads again as the same replay.

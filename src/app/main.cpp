@@ -112,10 +112,12 @@ int RunAutoplay(const CommandLine& cl) {
         return 1;
     }
     if (!cl.saveReplayFile.empty()) {
-        std::string error;
-        if (!result.replay ||
-            !Vellum::Music::ReplayLibrary::Write(cl.saveReplayFile, *result.replay, &error)) {
-            std::cerr << "riffline: " << (error.empty() ? "the play left no replay" : error) << "\n";
+        if (!result.replay) {
+            std::cerr << "riffline: the play left no replay\n";
+            return 1;
+        }
+        if (auto written = Vellum::Music::ReplayLibrary::Write(cl.saveReplayFile, *result.replay); !written) {
+            std::cerr << "riffline: " << written.error().message << "\n";
             return 1;
         }
     }
@@ -126,10 +128,9 @@ int RunAutoplay(const CommandLine& cl) {
 // Plays a replay back on its chart (--chart, --track, or the catalog track it was recorded on) and
 // prints the result as autoplay does.
 int RunReplay(const CommandLine& cl) {
-    std::string error;
-    auto replay = Vellum::Music::ReplayLibrary::Load(cl.replayFile, &error);
+    auto replay = Vellum::Music::ReplayLibrary::Load(cl.replayFile);
     if (!replay) {
-        std::cerr << "riffline: " << error << "\n";
+        std::cerr << "riffline: " << replay.error().message << "\n";
         return 1;
     }
     Autoplay::Options options;

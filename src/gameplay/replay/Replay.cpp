@@ -49,9 +49,8 @@ private:
     std::string_view bytes_;
 };
 
-std::optional<Replay> Fail(std::string* error, const std::string& reason) {
-    if (error) *error = reason;
-    return std::nullopt;
+engine::Error Fail(const std::string& reason) {
+    return engine::Error{engine::ErrorCode::Unreadable, reason};
 }
 
 bool IsKnownKind(uint8_t kind) {
@@ -102,33 +101,33 @@ std::string Replay::Serialize() const {
     return out;
 }
 
-std::optional<Replay> Replay::Parse(std::string_view bytes, std::string* error) {
+engine::Result<Replay> Replay::Parse(std::string_view bytes) {
     Cursor in(bytes);
     std::string_view magic;
     if (!in.Take(sizeof MAGIC, magic) || std::memcmp(magic.data(), MAGIC, sizeof MAGIC) != 0)
-        return Fail(error, "not a replay file");
+        return Fail("not a replay file");
     uint16_t version = 0, flags = 0;
-    if (!in.Get(version) || !in.Get(flags)) return Fail(error, "the replay is cut short");
+    if (!in.Get(version) || !in.Get(flags)) return Fail("the replay is cut short");
     if (version > VERSION)
-        return Fail(error, "the replay is of a newer version (" + std::to_string(version) +
-                               ") than this game reads (" + std::to_string(VERSION) + ")");
-    if (version == 0) return Fail(error, "the replay's version is 0");
-    if (flags & ~KNOWN_FLAGS) return Fail(error, "the replay uses features this game does not know");
+        return Fail("the replay is of a newer version (" + std::to_string(version) +
+                    ") than this game reads (" + std::to_string(VERSION) + ")");
+    if (version == 0) return Fail("the replay's version is 0");
+    if (flags & ~KNOWN_FLAGS) return Fail("the replay uses features this game does not know");
 
     Replay r;
     std::string_view hash, identifier;
     uint16_t idBytes = 0;
-    if (!in.Take(r.chartHash.size(), hash) || !in.Get(idBytes)) return Fail(error, "the replay is cut short");
+    if (!in.Take(r.chartHash.size(), hash) || !in.Get(idBytes)) return Fail("the replay is cut short");
     std::memcpy(r.chartHash.data(), hash.data(), r.chartHash.size());
-    if (idBytes > MAX_IDENTIFIER_BYTES) return Fail(error, "the replay's track identifier is too long");
-    if (!in.Take(idBytes, identifier)) return Fail(error, "the replay is cut short");
+    if (idBytes > MAX_IDENTIFIER_BYTES) return Fail("the replay's track identifier is too long");
+    if (!in.Take(idBytes, identifier)) return Fail("the replay is cut short");
     r.trackIdentifier = std::string(identifier);
     int32_t counts[7];
     if (!in.Get(r.difficulty) || !in.Get(r.noteSpeedSeconds) || !in.Get(r.audioOffsetSeconds) ||
         !in.Get(r.visualOffsetSeconds) || !in.Get(r.recordedAtUnixSeconds))
-        return Fail(error, "the replay is cut short");
+        return Fail("the replay is cut short");
     for (int32_t& c : counts)
-        if (!in.Get(c)) return Fail(error, "the replay is cut short");
+        if (!in.Get(c)) return Fail("the replay is cut short");
     r.score = counts[0];
     r.grade = counts[1];
     r.maxStreak = counts[2];
@@ -137,19 +136,19 @@ std::optional<Replay> Replay::Parse(std::string_view bytes, std::string* error) 
     r.fair = counts[5];
     r.missed = counts[6];
     if (!std::isfinite(r.noteSpeedSeconds) || !(r.noteSpeedSeconds > 0))
-        return Fail(error, "the replay's note speed is not a positive number of seconds");
+        return Fail("the replay's note speed is not a positive number of seconds");
     if (!std::isfinite(r.audioOffsetSeconds) || !std::isfinite(r.visualOffsetSeconds) ||
         std::abs(r.audioOffsetSeconds) > MAX_OFFSET_SECONDS ||
         std::abs(r.visualOffsetSeconds) > MAX_OFFSET_SECONDS)
-        return Fail(error, "the replay's timing offsets are out of range");
+        return Fail("the replay's timing offsets are out of range");
 
     uint32_t count = 0;
-    if (!in.Get(count)) return Fail(error, "the replay is cut short");
-    if (count > MAX_EVENTS) return Fail(error, "the replay holds more events than any play can");
+    if (!in.Get(count)) return Fail("the replay is cut short");
+    if (count > MAX_EVENTS) return Fail("the replay holds more events than any play can");
     if (in.left() != static_cast<size_t>(count) * EVENT_BYTES)
-        return Fail(error, in.left() < static_cast<size_t>(count) * EVENT_BYTES
-                               ? "the replay is cut short"
-                               : "the replay has bytes past its end");
+        return Fail(in.left() < static_cast<size_t>(count) * EVENT_BYTES
+                        ? "the replay is cut short"
+                        : "the replay has bytes past its end");
     r.events.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         ReplayEvent e;
@@ -158,9 +157,9 @@ std::optional<Replay> Replay::Parse(std::string_view bytes, std::string* error) 
         in.Get(code);
         const uint8_t kind = code >> 4;
         e.lane = code & 15;
-        if (!std::isfinite(e.trackSeconds)) return Fail(error, "a replay event's time is not a number");
-        if (!IsKnownKind(kind)) return Fail(error, "a replay event is of an unknown kind");
-        if (e.lane >= LANE_COUNT) return Fail(error, "a replay event names a lane outside 0 to 4");
+        if (!std::isfinite(e.trackSeconds)) return Fail("a replay event's time is not a number");
+        if (!IsKnownKind(kind)) return Fail("a replay event is of an unknown kind");
+        if (e.lane >= LANE_COUNT) return Fail("a replay event names a lane outside 0 to 4");
         e.kind = static_cast<ReplayEventKind>(kind);
         r.events.push_back(e);
     }

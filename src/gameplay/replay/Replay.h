@@ -2,7 +2,7 @@
 // speed, timing offsets, tile size), the result it reached and every input in order. Its binary form
 // is compact, little-endian and versioned (docs/replays.md):
 //   std::string bytes = replay.Serialize();
-//   std::optional<Replay> back = Replay::Parse(bytes, &error);   // nothing, with a reason, when unreadable
+//   engine::Result<Replay> back = Replay::Parse(bytes);   // an error with the reason when unreadable
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/runtime/Result.h"
 #include "gameplay/replay/ReplayEvent.h"
 
 namespace Vellum::Music {
@@ -44,7 +45,7 @@ public:
     std::string Serialize() const;
     // Reads a replay; refuses a newer version, a damaged or truncated file and values the judgement
     // cannot use (a lane outside 0 to 4, times or offsets that are not finite, a note speed ≤ 0).
-    static std::optional<Replay> Parse(std::string_view bytes, std::string* error = nullptr);
+    static engine::Result<Replay> Parse(std::string_view bytes);
 
     bool operator==(const Replay&) const = default;
 };

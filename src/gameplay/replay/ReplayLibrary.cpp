@@ -50,28 +50,28 @@ std::filesystem::path ReplayLibrary::FolderOf(const std::string& trackIdentifier
     return root_ / ("track-" + engine::Sha256::HexOf(trackIdentifier).substr(0, 32));
 }
 
-std::optional<Replay> ReplayLibrary::Load(const std::filesystem::path& file, std::string* error) {
+engine::Result<Replay> ReplayLibrary::Load(const std::filesystem::path& file) {
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) {
-        if (error) *error = "cannot read the replay " + file.filename().string() + ": " + ec.message();
-        return std::nullopt;
+        return engine::Error{engine::ErrorCode::Unreadable,
+                             "cannot read the replay " + file.filename().string() + ": " + ec.message()};
     }
     if (size > MAX_FILE_BYTES) {
-        if (error) *error = "the replay " + file.filename().string() + " is too large to be one";
-        return std::nullopt;
+        return engine::Error{engine::ErrorCode::Unreadable,
+                             "the replay " + file.filename().string() + " is too large to be one"};
     }
     std::ifstream in(file, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     if (!in) {
-        if (error) *error = "cannot read the replay " + file.filename().string();
-        return std::nullopt;
+        return engine::Error{engine::ErrorCode::Unreadable,
+                             "cannot read the replay " + file.filename().string()};
     }
-    return Replay::Parse(bytes.str(), error);
+    return Replay::Parse(bytes.str());
 }
 
-bool ReplayLibrary::Write(const std::filesystem::path& file, const Replay& replay, std::string* error) {
+engine::Result<void> ReplayLibrary::Write(const std::filesystem::path& file, const Replay& replay) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     const std::filesystem::path temporary = file.string() + ".part";
@@ -81,37 +81,40 @@ bool ReplayLibrary::Write(const std::filesystem::path& file, const Replay& repla
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
-            if (error) *error = "cannot write the replay " + file.filename().string();
             std::filesystem::remove(temporary, ec);
-            return false;
+            return engine::Error{engine::ErrorCode::Failed,
+                                 "cannot write the replay " + file.filename().string()};
         }
     }
     std::filesystem::rename(temporary, file, ec);
     if (ec) {
-        if (error) *error = "cannot keep the replay " + file.filename().string() + ": " + ec.message();
+        const std::string why = ec.message();
         std::filesystem::remove(temporary, ec);
-        return false;
+        return engine::Error{engine::ErrorCode::Failed,
+                             "cannot keep the replay " + file.filename().string() + ": " + why};
     }
-    return true;
+    return {};
 }
 
-bool ReplayLibrary::Keep(const Replay& replay, std::string* error) {
+engine::Result<void> ReplayLibrary::Keep(const Replay& replay) {
     const std::filesystem::path folder = FolderOf(replay.trackIdentifier);
-    if (!Write(folder / RecentName(), replay, error)) return false;
+    if (auto written = Write(folder / RecentName(), replay); !written) return written;
     std::vector<std::filesystem::path> recent = Recent(replay.trackIdentifier);
     std::error_code ec;
     for (size_t i = RECENT_KEPT; i < recent.size(); ++i) std::filesystem::remove(recent[i], ec);
     const std::optional<Replay> best = Best(replay.trackIdentifier);
     // A best of an earlier version of the chart gives way to any play of this one.
-    if (best && best->chartHash == replay.chartHash && best->score >= replay.score) return true;
-    return Write(folder / (std::string(BEST_NAME) + EXTENSION), replay, error);
+    if (best && best->chartHash == replay.chartHash && best->score >= replay.score) return {};
+    return Write(folder / (std::string(BEST_NAME) + EXTENSION), replay);
 }
 
 std::optional<Replay> ReplayLibrary::Best(const std::string& trackIdentifier) const {
     const std::filesystem::path file = FolderOf(trackIdentifier) / (std::string(BEST_NAME) + EXTENSION);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    return Load(file);
+    auto loaded = Load(file);
+    if (!loaded) return std::nullopt;
+    return std::move(*loaded);
 }
 
 std::vector<std::filesystem::path> ReplayLibrary::Recent(const std::string& trackIdentifier) const {

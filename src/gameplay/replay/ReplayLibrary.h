@@ -26,7 +26,7 @@ public:
 
     // Keeps a finished play among the track's recent plays (the oldest beyond RECENT_KEPT go) and as
     // its best when it scores more than the best kept. False, with a reason, when it cannot be written.
-    bool Keep(const Replay& replay, std::string* error = nullptr);
+    engine::Result<void> Keep(const Replay& replay);
     std::optional<Replay> Best(const std::string& trackIdentifier) const;
     // The track's recent plays, newest first.
     std::vector<std::filesystem::path> Recent(const std::string& trackIdentifier) const;
@@ -35,8 +35,8 @@ public:
     // plain word (letters, digits, '_', '-') is kept under its hash, so it can never name another path.
     std::filesystem::path FolderOf(const std::string& trackIdentifier) const;
 
-    static std::optional<Replay> Load(const std::filesystem::path& file, std::string* error = nullptr);
-    static bool Write(const std::filesystem::path& file, const Replay& replay, std::string* error = nullptr);
+    static engine::Result<Replay> Load(const std::filesystem::path& file);
+    static engine::Result<void> Write(const std::filesystem::path& file, const Replay& replay);
 
 private:
     std::filesystem::path root_;

@@ -8,9 +8,9 @@
 #include "engine/runtime/Object.h"
 #include "gameplay/Conductor.h"
 #include "gameplay/ScoreManager.h"
-#include "records/Track.h"
 #include "gameplay/replay/LastPlay.h"
 #include "gameplay/replay/ReplayLibrary.h"
+#include "records/Track.h"
 
 namespace Vellum::Music {
 
@@ -79,9 +79,9 @@ void ReplayRecorder::HandleResultSettled() {
     LastPlay::Set(finished_, c ? c->HitTimings() : std::vector<HitTiming>{});
     // Without a data folder (a scene run on its own) there is nowhere of the player's to keep it.
     if (!keepInLibrary || replay->trackIdentifier.empty() || engine::Application::dataPath().empty()) return;
-    std::string error;
-    if (!ReplayLibrary::InDataFolder().Keep(*replay, &error))
-        engine::Log::Warning("The replay of " + replay->trackIdentifier + " is not kept: " + error);
+    if (auto kept = ReplayLibrary::InDataFolder().Keep(*replay); !kept)
+        engine::Log::Warning("The replay of " + replay->trackIdentifier +
+                             " is not kept: " + kept.error().message);
 }
 
 }  // namespace Vellum::Music

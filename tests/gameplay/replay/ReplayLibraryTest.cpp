@@ -66,9 +66,9 @@ TEST_F(ReplayLibraryTest, AnUnreadableFileIsReportedNotPlayed) {
     std::filesystem::create_directories(library.FolderOf("riff"));
     { std::ofstream(library.FolderOf("riff") / "best.rfr") << "not a replay"; }
     EXPECT_FALSE(library.Best("riff"));
-    std::string error;
-    EXPECT_FALSE(ReplayLibrary::Load(root_ / "missing.rfr", &error));
-    EXPECT_NE(error.find("cannot read"), std::string::npos);
+    auto missing = ReplayLibrary::Load(root_ / "missing.rfr");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().message.find("cannot read"), std::string::npos);
 }
 
 }  // namespace

@@ -44,9 +44,8 @@ std::string Patched(std::string bytes, size_t offset, T value) {
 TEST(ReplayTest, AReplayReadsBackExactlyAsWrittenDownToTheLastBitOfEveryTime) {
     const Replay r = Sample();
     const std::string bytes = r.Serialize();
-    std::string error;
-    auto back = Replay::Parse(bytes, &error);
-    ASSERT_TRUE(back) << error;
+    auto back = Replay::Parse(bytes);
+    ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(*back, r);
     EXPECT_TRUE(back->IsOfChart("{\"notes\":[]}"));
     EXPECT_FALSE(back->IsOfChart("{\"notes\":[] }"));
@@ -57,9 +56,9 @@ TEST(ReplayTest, AReplayReadsBackExactlyAsWrittenDownToTheLastBitOfEveryTime) {
 TEST(ReplayTest, EveryCutShortFileIsRefusedAndNoneCrashesTheReader) {
     const std::string bytes = Sample().Serialize();
     for (size_t n = 0; n < bytes.size(); ++n) {
-        std::string error;
-        EXPECT_FALSE(Replay::Parse(std::string_view(bytes).substr(0, n), &error)) << n;
-        EXPECT_FALSE(error.empty());
+        auto cut = Replay::Parse(std::string_view(bytes).substr(0, n));
+        ASSERT_FALSE(cut) << n;
+        EXPECT_FALSE(cut.error().message.empty());
     }
 }
 
@@ -88,9 +87,9 @@ TEST(ReplayTest, ForeignOrDamagedContentIsRefusedWithItsReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string error;
-        EXPECT_FALSE(Replay::Parse(c.bytes, &error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        auto refused = Replay::Parse(c.bytes);
+        ASSERT_FALSE(refused) << c.reason;
+        EXPECT_NE(refused.error().message.find(c.reason), std::string::npos) << refused.error().message;
     }
 }
 
