@@ -69,33 +69,46 @@ GameSession::Options SessionOptions(const CommandLine& cl, bool useBackend) {
     return o;
 }
 
+// Plays the chart file of the command line (its name gives the identifier); false, said, when unreadable.
+bool UseChartFile(const CommandLine& cl, Autoplay::Options& options) {
+    std::ifstream in(cl.chartFile, std::ios::binary);
+    if (!in) {
+        std::cerr << "riffline: cannot read the chart " << cl.chartFile << "\n";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    options.chartText = text.str();
+    options.identifier = std::filesystem::path(cl.chartFile).stem().string();
+    options.audioSeconds = cl.audioSeconds;
+    return true;
+}
+
+// Starts the session and plays the catalog's track `trackId`; false, said, when either fails.
+bool UseCatalogTrack(GameSession& session, const GameSession::Options& sessionOptions,
+                     const std::string& trackId, Autoplay::Options& options) {
+    if (auto started = session.Start(sessionOptions); !started) {
+        std::cerr << "riffline: " << started.error().message << "\n";
+        return false;
+    }
+    auto track = session.FindTrack(trackId);
+    if (!track) {
+        std::cerr << "riffline: " << track.error().message << "\n";
+        return false;
+    }
+    options.track = *track;
+    return true;
+}
+
 // Plays a chart file or a catalog track with the perfect bot and prints the result as one JSON object.
 int RunAutoplay(const CommandLine& cl) {
     Autoplay::Options options;
     GameSession session;
     if (!cl.trackId.empty()) {
-        if (auto started = session.Start(SessionOptions(cl, !cl.offline)); !started) {
-            std::cerr << "riffline: " << started.error().message << "\n";
-            return 1;
-        }
-        auto track = session.FindTrack(cl.trackId);
-        if (!track) {
-            std::cerr << "riffline: " << track.error().message << "\n";
-            return 1;
-        }
-        options.track = *track;
+        if (!UseCatalogTrack(session, SessionOptions(cl, !cl.offline), cl.trackId, options)) return 1;
         if (session.signedIn()) options.backendWaitSeconds = 15;
     } else {
-        std::ifstream in(cl.chartFile, std::ios::binary);
-        if (!in) {
-            std::cerr << "riffline: cannot read the chart " << cl.chartFile << "\n";
-            return 1;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        options.chartText = text.str();
-        options.identifier = std::filesystem::path(cl.chartFile).stem().string();
-        options.audioSeconds = cl.audioSeconds;
+        if (!UseChartFile(cl, options)) return 1;
         options.difficulty = static_cast<int>(cl.difficulty);
     }
     options.pressOffsetSeconds = cl.pressOffsetMs / 1000.0;
@@ -140,27 +153,9 @@ int RunReplay(const CommandLine& cl) {
     if (cl.chartFile.empty()) {
         const std::string trackId = cl.trackId.empty() ? replay->trackIdentifier : cl.trackId;
         // The result of a replay is never submitted: the catalog is read without signing in.
-        if (auto started = session.Start(SessionOptions(cl, false)); !started) {
-            std::cerr << "riffline: " << started.error().message << "\n";
-            return 1;
-        }
-        auto track = session.FindTrack(trackId);
-        if (!track) {
-            std::cerr << "riffline: " << track.error().message << "\n";
-            return 1;
-        }
-        options.track = *track;
+        if (!UseCatalogTrack(session, SessionOptions(cl, false), trackId, options)) return 1;
     } else {
-        std::ifstream in(cl.chartFile, std::ios::binary);
-        if (!in) {
-            std::cerr << "riffline: cannot read the chart " << cl.chartFile << "\n";
-            return 1;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        options.chartText = text.str();
-        options.identifier = std::filesystem::path(cl.chartFile).stem().string();
-        options.audioSeconds = cl.audioSeconds;
+        if (!UseChartFile(cl, options)) return 1;
     }
     Autoplay::Result result = Autoplay::Run(options);
     if (!result.error.empty()) {
