@@ -157,13 +157,18 @@ TEST_F(SdlRendererTest, OnlyWhatALaterOpaqueRectangleWhollyCoversIsSkipped) {
         {0.9f, 0.1f, 0.1f, 0.5f});  // wholly under the window: skipped
     Add(list, DrawKind::Glow, {60, 60, 40, 30}, {1, 1, 1, 1}, DrawBlend::Additive);  // skipped too
     Add(list, DrawKind::Rect, {20, 20, 200, 60}, {0.1f, 0.9f, 0.1f, 0.5f});          // reaches past it: drawn
-    DrawCommand& text = Add(list, DrawKind::Text, {50, 50, 80, 30}, {1, 1, 1, 1});
+    DrawCommand& text = Add(list, DrawKind::Text, {50, 50, 80, 30}, {1, 1, 1, 1});   // its glyphs too
     text.text = &label;
     text.fontPixels = 20;
+    DrawCommand& wide = Add(list, DrawKind::Text, {60, 60, 20, 20}, {1, 1, 1, 1});  // glyphs reach past
+    static const std::string wideLabel = "A label far wider than the window it sits in";
+    wide.text = &wideLabel;
+    wide.fontPixels = 20;
     Add(list, DrawKind::Rect, {30.5f, 30.5f, 130, 110}, {0.2f, 0.2f, 0.25f, 1});  // the opaque window
     Add(list, DrawKind::Rect, {31, 31, 128, 108}, {0.3f, 0.3f, 0.3f, 0.9f});      // its face, over it
     const auto drawn = Frame(list);
-    EXPECT_EQ(renderer().occlusion().hiddenCount(), 2u);
+    EXPECT_EQ(renderer().occlusion().hiddenCount(), 3u);
+    EXPECT_FALSE(renderer().occlusion().hidden(4)) << "the wide label shows on both sides of the window";
     EXPECT_EQ(drawn, DrawnBySdl(list));
 
     // Clipped to half of it, the window covers only that half: what lies under the other half shows.
@@ -203,6 +208,19 @@ TEST_F(SdlRendererTest, APaintedSurfaceIsDrawnFromItsRecipeAndHidesWhatItWhollyC
     const auto faded = Frame(list);
     EXPECT_EQ(renderer().occlusion().hiddenCount(), 0u);
     EXPECT_LE(LargestDifference(faded, DrawnBySdl(list)), 2);
+
+    // Stacked on the same whole pixels (popups over popups), the upper plate hides the lower one and all
+    // under it; half a pixel off, the lower one may show at an edge and is drawn.
+    for (const float offset : {0.0f, 0.5f}) {
+        DrawList stacked;
+        stacked.clearColor = {0, 0, 0, 1};
+        Add(stacked, DrawKind::Rect, {40, 40, 100, 80}, {0.9f, 0.1f, 0.1f, 0.5f});
+        Add(stacked, DrawKind::Texture, {30 + offset, 30, 130, 110}, {1, 1, 1, 1}).texture = &plate;
+        Add(stacked, DrawKind::Texture, {30, 30, 130, 110}, {1, 1, 1, 1}).texture = &plate;
+        const auto drawnStacked = Frame(stacked);
+        EXPECT_EQ(renderer().occlusion().hiddenCount(), offset == 0 ? 2u : 1u) << "offset " << offset;
+        EXPECT_EQ(drawnStacked, DrawnBySdl(stacked)) << "offset " << offset;
+    }
 }
 
 }  // namespace

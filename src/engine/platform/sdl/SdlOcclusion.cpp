@@ -6,11 +6,21 @@
 namespace engine {
 namespace {
 
-// The pixels a command may touch, grown by one on each side for the renderer's rounding, on screen.
+// The pixels a command may touch, on screen: the whole pixels its rectangle reaches into, grown by one on
+// each side where an edge falls between pixels (the renderer's rounding). A rectangle on whole pixels
+// touches exactly those, so a plate stacked on an equal one hides it.
+int ReachStart(float v) {
+    const float f = std::floor(v);
+    return static_cast<int>(f) - (f == v ? 0 : 1);
+}
+int ReachEnd(float v) {
+    const float c = std::ceil(v);
+    return static_cast<int>(c) + (c == v ? 0 : 1);
+}
 bool Reach(const DrawRect& r, const SDL_Rect& screen, SDL_Rect& out) {
-    const int x0 = static_cast<int>(std::floor(r.x)) - 1, y0 = static_cast<int>(std::floor(r.y)) - 1;
-    const int x1 = static_cast<int>(std::ceil(r.x + r.w)) + 1,
-              y1 = static_cast<int>(std::ceil(r.y + r.h)) + 1;
+    const int x0 = ReachStart(r.x), y0 = ReachStart(r.y);
+    const int x1 = ReachEnd(r.x + r.w), y1 = ReachEnd(r.y + r.h);
+    // Even an empty rectangle is drawn at least a pixel wide.
     const SDL_Rect whole{x0, y0, std::max(x1 - x0, 1), std::max(y1 - y0, 1)};
     return SDL_IntersectRect(&whole, &screen, &out) == SDL_TRUE;
 }
@@ -41,7 +51,7 @@ bool IsOpaqueRect(const DrawCommand& c) {
 }  // namespace
 
 void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int heightPixels,
-                        const OpaquePicture& opaquePicture) {
+                        const OpaquePicture& opaquePicture, const TextBounds& textBounds) {
     const auto& commands = list.commands();
     hidden_.assign(commands.size(), 0);
     visibleIn_.resize(commands.size());
@@ -84,16 +94,16 @@ void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int 
     for (size_t i = commands.size(); i-- > from;) {
         const DrawCommand& c = commands[i];
         if (c.kind == DrawKind::ClipPush || c.kind == DrawKind::ClipPop) continue;
+        const bool text = c.kind == DrawKind::Text;
+        if (text && (!textBounds || occluderCount_ == 0)) continue;
         SDL_Rect reach;
-        if (!Reach(c.rect, visibleIn_[i], reach)) continue;
-        if (c.kind != DrawKind::Text) {
-            bool covered = false;
-            for (size_t k = 0; k < occluderCount_ && !covered; ++k) covered = Contains(occluders_[k], reach);
-            if (covered) {
-                hidden_[i] = 1;
-                ++hiddenCount_;
-                continue;
-            }
+        if (!Reach(text ? textBounds(c) : c.rect, visibleIn_[i], reach)) continue;
+        bool covered = false;
+        for (size_t k = 0; k < occluderCount_ && !covered; ++k) covered = Contains(occluders_[k], reach);
+        if (covered) {
+            hidden_[i] = 1;
+            ++hiddenCount_;
+            continue;
         }
         const bool opaqueTexture = c.kind == DrawKind::Texture && c.blend == DrawBlend::Alpha &&
                                    c.color.a >= 1.0f && c.source.x == 0 && c.source.y == 0 &&

@@ -1,11 +1,13 @@
 // Which commands of a frame are hidden entirely behind a later opaque rectangle, so that drawing them
 // can be skipped: stacked popups hide the windows beneath the top one, a full-screen panel hides
 // everything before it. Only plain rectangles at full opacity, and pictures the renderer knows to be
-// opaque drawn whole at full opacity (`opaquePicture`), hide anything, and only what lies
-// wholly inside one of them (with a pixel to spare for rounding); texts are always drawn (a text may
-// reach past its box). Clips count: a rectangle covers only what shows of it inside its clip, and a
-// command is hidden when what can show of it inside its own clip is covered. A list with commands of
-// kinds it does not know hides nothing.
+// opaque drawn whole at full opacity (`opaquePicture`), hide anything, and only what lies wholly inside
+// one of them (with a pixel to spare where an edge falls between pixels, for rounding: a plate on whole
+// pixels hides an equal plate under it, as stacked popups' plates are). A text is hidden when the pixels
+// its glyphs land on (`textBounds`, from the renderer) are covered; without that answer texts are always
+// drawn, since a text may reach past its box. Clips count: a rectangle covers only what shows of it
+// inside its clip, and a command is hidden when what can show of it inside its own clip is covered. A
+// list with commands of kinds it does not know hides nothing.
 #pragma once
 
 #include <SDL.h>
@@ -35,10 +37,12 @@ public:
     // Whether a texture command's picture has no transparent pixel (the renderer answers; none: no picture
     // hides anything).
     using OpaquePicture = std::function<bool(const DrawCommand&)>;
+    // Where a text command's glyphs land on the screen, in pixels.
+    using TextBounds = std::function<DrawRect(const DrawCommand&)>;
 
     // Marks the commands from `from` on that are hidden, for a screen of the given size.
     void Mark(const DrawList& list, size_t from, int widthPixels, int heightPixels,
-              const OpaquePicture& opaquePicture = {});
+              const OpaquePicture& opaquePicture = {}, const TextBounds& textBounds = {});
     bool hidden(size_t index) const { return index < hidden_.size() && hidden_[index] != 0; }
     size_t hiddenCount() const { return hiddenCount_; }
 

@@ -59,7 +59,7 @@ SDL_Texture* SdlRenderer::MakeGlowTexture() {
 }
 
 SDL_Texture* SdlRenderer::PaintedTexture(const std::string& recipe) {
-    const SurfaceImage image = SurfacePainter::Paint(recipe);
+    SurfaceImage image = SurfacePainter::Paint(recipe);
     if (image.pixels.empty()) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                        image.width, image.height);
@@ -67,8 +67,25 @@ SDL_Texture* SdlRenderer::PaintedTexture(const std::string& recipe) {
     SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
     // Painted surfaces are drawn large: filtered, they keep their rivets and grain when scaled.
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    if (image.opaque) opaque_.insert(t);
+    if (image.opaque) {
+        opaque_.insert(t);
+        paintedPixels_.emplace(t, std::move(image));
+    }
     return t;
+}
+
+const SurfaceImage* SdlRenderer::DirectPicture(const DrawCommand& cmd) {
+    if (cmd.kind != DrawKind::Texture || !cmd.texture || cmd.blend != DrawBlend::Alpha) return nullptr;
+    const Color& c = cmd.color;
+    if (Byte(c.r) != 255 || Byte(c.g) != 255 || Byte(c.b) != 255 || Byte(c.a) != 255) return nullptr;
+    if (cmd.source.x != 0 || cmd.source.y != 0 || cmd.source.w != 1 || cmd.source.h != 1) return nullptr;
+    const auto it = paintedPixels_.find(Texture(*cmd.texture));
+    if (it == paintedPixels_.end()) return nullptr;
+    // SDL truncates the destination's values; a copy is unscaled when the truncated size is the picture's.
+    const SurfaceImage& image = it->second;
+    if (static_cast<int>(cmd.rect.w) != image.width || static_cast<int>(cmd.rect.h) != image.height)
+        return nullptr;
+    return &image;
 }
 
 SDL_Texture* SdlRenderer::Texture(const std::string& name) {
@@ -137,11 +154,14 @@ void SdlRenderer::Draw(const DrawList& list) {
     }
     // A painted surface without transparent pixels hides what lies wholly under it, as an opaque
     // rectangle does (stacked popups' plates).
-    occlusion_.Mark(list, start, width, height, [this](const DrawCommand& cmd) {
-        // Loaded (or painted) here if this is its first frame: it is about to be drawn anyway.
-        SDL_Texture* t = cmd.texture ? Texture(*cmd.texture) : nullptr;
-        return t && opaque_.count(t) > 0;
-    });
+    occlusion_.Mark(
+        list, start, width, height,
+        [this](const DrawCommand& cmd) {
+            // Loaded (or painted) here if this is its first frame: it is about to be drawn anyway.
+            SDL_Texture* t = cmd.texture ? Texture(*cmd.texture) : nullptr;
+            return t && opaque_.count(t) > 0;
+        },
+        [this](const DrawCommand& cmd) { return TextBounds(cmd); });
     DrawRange(list, start, list.size(), directBlending_, true);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -177,7 +197,8 @@ void SdlRenderer::DrawRange(const DrawList& list, size_t from, size_t to, bool d
         if (skipHidden && occlusion_.hidden(i)) continue;
         const DrawCommand& cmd = commands[i];
         const bool blended = cmd.kind == DrawKind::Rect || (cmd.kind == DrawKind::Glow && glow_);
-        if (!surface || !blended) {
+        const SurfaceImage* picture = surface && !blended ? DirectPicture(cmd) : nullptr;
+        if (!surface || !(blended || picture)) {
             DrawWithSdl(cmd);
             // The blender follows the clip too: the screen within the innermost pushed rectangle.
             if (surface && (cmd.kind == DrawKind::ClipPush || cmd.kind == DrawKind::ClipPop)) {
@@ -192,7 +213,11 @@ void SdlRenderer::DrawRange(const DrawList& list, size_t from, size_t to, bool d
             sdlPending_ = false;
         }
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        if (cmd.kind == DrawKind::Rect)
+        if (picture)
+            SdlSoftwareBlender::CopyOpaque(surface, clip, static_cast<int>(cmd.rect.x),
+                                           static_cast<int>(cmd.rect.y), picture->pixels.data(),
+                                           picture->width, picture->height);
+        else if (cmd.kind == DrawKind::Rect)
             blender_.FillRect(surface, clip, cmd.rect, cmd.color, cmd.blend);
         else if (cmd.blend == DrawBlend::Additive)
             blender_.AddGlow(surface, clip, cmd.rect, cmd.color);

@@ -5,8 +5,9 @@
 // once and drawn as a plain rectangle of its colour.
 // The leading commands that hold still from frame to frame are kept in a static layer and copied opaque;
 // with SDL's software renderer, rectangles and glows are blended straight into the window's pixels
-// (SdlSoftwareBlender), which costs a fraction of SDL's own software blending. Commands hidden behind a
-// later opaque rectangle are skipped (SdlOcclusion).
+// (SdlSoftwareBlender), which costs a fraction of SDL's own software blending, and opaque painted
+// pictures drawn at their own size are copied straight from the painted pixels. Commands hidden behind a
+// later opaque rectangle or picture are skipped (SdlOcclusion).
 #pragma once
 
 #include <SDL.h>
@@ -23,6 +24,7 @@
 #include "engine/platform/sdl/SdlStaticLayer.h"
 #include "engine/platform/sdl/SdlTextCache.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/SurfacePainter.h"
 
 namespace engine {
 
@@ -68,6 +70,9 @@ private:
     SDL_Texture* MakeGlowTexture();
     // A picture painted from its recipe name (SurfacePainter), or null.
     SDL_Texture* PaintedTexture(const std::string& recipe);
+    // The kept pixels of an opaque painted picture that `cmd` copies unscaled and untinted (then the
+    // blender copies them into the window itself, as SDL would), else null.
+    const SurfaceImage* DirectPicture(const DrawCommand& cmd);
 
     SDL_Renderer* renderer_;
     bool software_ = false;
@@ -80,7 +85,8 @@ private:
     SdlSoftwareBlender blender_;
     SDL_Texture* glow_ = nullptr;
     std::unordered_map<std::string, SDL_Texture*> textures_;
-    std::unordered_set<SDL_Texture*> opaque_;  // pictures without any transparent pixel
+    std::unordered_set<SDL_Texture*> opaque_;                       // pictures without any transparent pixel
+    std::unordered_map<SDL_Texture*, SurfaceImage> paintedPixels_;  // of the opaque painted pictures
     PathResolver resolver_;
     std::vector<SDL_Rect> clips_;
 };

@@ -276,4 +276,29 @@ void SdlSoftwareBlender::AddGlow(SDL_Surface* surface, const SDL_Rect& clip, con
     }
 }
 
+void SdlSoftwareBlender::CopyOpaque(SDL_Surface* surface, const SDL_Rect& clip, int x, int y,
+                                    const uint32_t* argb, int width, int height) {
+    const SDL_Rect whole{x, y, width, height};
+    SDL_Rect area;
+    if (width <= 0 || height <= 0 || !SDL_IntersectRect(&whole, &clip, &area)) return;
+    const Channels ch = ChannelsOf(surface->format);
+    const Uint32 alpha = ch.hasAlpha ? 0xFFu << (8 * ch.a) : 0u;
+    const bool sameOrder = ch.r == 2 && ch.g == 1 && ch.b == 0;
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        const uint32_t* from =
+            argb + static_cast<size_t>(row - y) * static_cast<size_t>(width) + (area.x - x);
+        auto* to = reinterpret_cast<Uint32*>(Row(surface, row)) + area.x;
+        if (sameOrder) {
+            // The usual window formats (XRGB, ARGB): the picture's own bytes, the fourth one replaced.
+            for (int i = 0; i < area.w; ++i) to[i] = (from[i] & 0x00FFFFFFu) | alpha;
+            continue;
+        }
+        for (int i = 0; i < area.w; ++i) {
+            const uint32_t p = from[i];
+            to[i] = ((p >> 16) & 0xFFu) << (8 * ch.r) | ((p >> 8) & 0xFFu) << (8 * ch.g) |
+                    (p & 0xFFu) << (8 * ch.b) | alpha;
+        }
+    }
+}
+
 }  // namespace engine

@@ -34,6 +34,11 @@ public:
                   DrawBlend blend);
     // The glow picture stretched over `rect`, tinted by `color`, added to the pixels inside `clip`.
     void AddGlow(SDL_Surface* surface, const SDL_Rect& clip, const DrawRect& rect, Color color);
+    // An opaque picture (rows of 0xAARRGGBB, `width` a row) copied unscaled with its top-left corner at
+    // (x, y), inside `clip`: what SDL writes for an opaque copy, the colour bytes moved to the surface's
+    // order and an unused fourth byte left zero.
+    static void CopyOpaque(SDL_Surface* surface, const SDL_Rect& clip, int x, int y, const uint32_t* argb,
+                           int width, int height);
     // Pixel sizes whose glow coverage is kept (cleared when it grows past its capacity).
     size_t cachedGlowSizes() const { return glows_.size(); }
 
