@@ -85,6 +85,25 @@ TEST_F(SdlRendererTest, BlendingIntoThePixelsDrawsWhatSdlDraws) {
              Add(l, DrawKind::Glow, {280, -30, 80, 80}, {1, 1, 1, 1}, DrawBlend::Additive);
          },
          12},
+        {"texts white, tinted, faded, clipped and past the edges, in two fonts",
+         [](DrawList& l) {
+             static const std::string latin = "Quit the game?", japanese = "パーフェクト Perfect";
+             auto text = [&l](const std::string& s, DrawRect r, Color c, float pixels) {
+                 DrawCommand& t = Add(l, DrawKind::Text, r, c);
+                 t.text = &s;
+                 t.fontPixels = pixels;
+             };
+             Add(l, DrawKind::Rect, {0, 0, WIDTH, HEIGHT}, {0.3f, 0.6f, 0.2f, 0.7f});
+             text(latin, {10, 10, 300, 40}, {1, 1, 1, 1}, 30);
+             text(latin, {10, 50, 300, 40}, {1, 0.84f, 0.72f, 1}, 30);
+             text(latin, {10, 90, 300, 40}, {1, 1, 1, 0.5f}, 30);
+             text(japanese, {-60, 130, 300, 40}, {0.2f, 0.4f, 1, 0.8f}, 28);
+             text(latin, {200, 170, 300, 40}, {1, 1, 1, 1}, 36);
+             Add(l, DrawKind::ClipPush, {40.5f, 0, 60, HEIGHT}, {});
+             text(latin, {10, 10, 300, 40}, {0.9f, 0.1f, 0.1f, 1}, 40);
+             Add(l, DrawKind::ClipPop, {}, {});
+         },
+         0},
         {"inside nested clips",
          [](DrawList& l) {
              Add(l, DrawKind::ClipPush, {20.5f, 10, 200, 150}, {});

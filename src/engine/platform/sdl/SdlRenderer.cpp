@@ -192,13 +192,16 @@ SDL_Surface* SdlRenderer::DirectSurface(SDL_Rect& clip) const {
 void SdlRenderer::DrawRange(const DrawList& list, size_t from, size_t to, bool direct, bool skipHidden) {
     SDL_Rect clip{};
     SDL_Surface* surface = direct ? DirectSurface(clip) : nullptr;
+    const bool textsDirect = surface && SdlSoftwareBlender::CanBlendTextsInto(surface);
     const auto& commands = list.commands();
     for (size_t i = from; i < to; ++i) {
         if (skipHidden && occlusion_.hidden(i)) continue;
         const DrawCommand& cmd = commands[i];
         const bool blended = cmd.kind == DrawKind::Rect || (cmd.kind == DrawKind::Glow && glow_);
         const SurfaceImage* picture = surface && !blended ? DirectPicture(cmd) : nullptr;
-        if (!surface || !(blended || picture)) {
+        SdlTextCache::Rendered text;
+        if (textsDirect && cmd.kind == DrawKind::Text) text = RenderedText(cmd);
+        if (!surface || !(blended || picture || text.white)) {
             DrawWithSdl(cmd);
             // The blender follows the clip too: the screen within the innermost pushed rectangle.
             if (surface && (cmd.kind == DrawKind::ClipPush || cmd.kind == DrawKind::ClipPop)) {
@@ -213,7 +216,11 @@ void SdlRenderer::DrawRange(const DrawList& list, size_t from, size_t to, bool d
             sdlPending_ = false;
         }
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        if (picture)
+        if (text.white) {
+            const DrawRect at = PlaceText(cmd, text);
+            SdlSoftwareBlender::BlendWhite(surface, clip, static_cast<int>(at.x), static_cast<int>(at.y),
+                                           text.white, cmd.color);
+        } else if (picture)
             SdlSoftwareBlender::CopyOpaque(surface, clip, static_cast<int>(cmd.rect.x),
                                            static_cast<int>(cmd.rect.y), picture->pixels.data(),
                                            picture->width, picture->height);
@@ -301,18 +308,26 @@ void SdlRenderer::DrawWithSdl(const DrawCommand& cmd) {
     SDL_RenderCopyF(renderer_, texture, &src, &dst);
 }
 
-void SdlRenderer::DrawText(const DrawCommand& cmd) {
-    if (!cmd.text || cmd.text->empty()) return;
+SdlTextCache::Rendered SdlRenderer::RenderedText(const DrawCommand& cmd) {
+    if (!cmd.text || cmd.text->empty()) return {};
     static const std::string defaultFont;
     const int pixels = std::max(1, static_cast<int>(std::lround(cmd.fontPixels)));
-    const SdlTextCache::Rendered r = texts_.Get(*cmd.text, cmd.font ? *cmd.font : defaultFont, pixels);
-    if (!r.texture) return;
+    return texts_.Get(*cmd.text, cmd.font ? *cmd.font : defaultFont, pixels);
+}
+
+DrawRect SdlRenderer::PlaceText(const DrawCommand& cmd, const SdlTextCache::Rendered& r) {
     float x = cmd.rect.x;
     if (cmd.alignment == TextAlignment::Center) x += (cmd.rect.w - static_cast<float>(r.width)) / 2;
     if (cmd.alignment == TextAlignment::Right) x += cmd.rect.w - static_cast<float>(r.width);
     const float y = cmd.rect.y + (cmd.rect.h - static_cast<float>(r.height)) / 2;
-    const SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(r.width),
-                        static_cast<float>(r.height)};
+    return {std::round(x), std::round(y), static_cast<float>(r.width), static_cast<float>(r.height)};
+}
+
+void SdlRenderer::DrawText(const DrawCommand& cmd) {
+    const SdlTextCache::Rendered r = RenderedText(cmd);
+    if (!r.texture) return;
+    const DrawRect at = PlaceText(cmd, r);
+    const SDL_FRect dst{at.x, at.y, at.w, at.h};
     SDL_SetTextureColorMod(r.texture, Byte(cmd.color.r), Byte(cmd.color.g), Byte(cmd.color.b));
     SDL_SetTextureAlphaMod(r.texture, Byte(cmd.color.a));
     SDL_RenderCopyF(renderer_, r.texture, nullptr, &dst);
@@ -320,14 +335,7 @@ void SdlRenderer::DrawText(const DrawCommand& cmd) {
 
 DrawRect SdlRenderer::TextBounds(const DrawCommand& cmd) {
     if (!cmd.text || cmd.text->empty()) return {cmd.rect.x, cmd.rect.y, 0, 0};
-    static const std::string defaultFont;
-    const int pixels = std::max(1, static_cast<int>(std::lround(cmd.fontPixels)));
-    const SdlTextCache::Rendered r = texts_.Get(*cmd.text, cmd.font ? *cmd.font : defaultFont, pixels);
-    float x = cmd.rect.x;
-    if (cmd.alignment == TextAlignment::Center) x += (cmd.rect.w - static_cast<float>(r.width)) / 2;
-    if (cmd.alignment == TextAlignment::Right) x += cmd.rect.w - static_cast<float>(r.width);
-    const float y = cmd.rect.y + (cmd.rect.h - static_cast<float>(r.height)) / 2;
-    return {std::round(x), std::round(y), static_cast<float>(r.width), static_cast<float>(r.height)};
+    return PlaceText(cmd, RenderedText(cmd));
 }
 
 float SdlRenderer::MeasureText(std::string_view text, const std::string& font, float pixels) {

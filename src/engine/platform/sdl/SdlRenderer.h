@@ -5,8 +5,9 @@
 // once and drawn as a plain rectangle of its colour.
 // The leading commands that hold still from frame to frame are kept in a static layer and copied opaque;
 // with SDL's software renderer, rectangles and glows are blended straight into the window's pixels
-// (SdlSoftwareBlender), which costs a fraction of SDL's own software blending, and opaque painted
-// pictures drawn at their own size are copied straight from the painted pixels. Commands hidden behind a
+// (SdlSoftwareBlender), which costs a fraction of SDL's own software blending; so are texts (their
+// white glyphs' alpha, tinted), and opaque painted pictures drawn at their own size are copied straight
+// from the painted pixels. Commands hidden behind a
 // later opaque rectangle or picture are skipped (SdlOcclusion).
 #pragma once
 
@@ -64,6 +65,9 @@ private:
     void DrawWithSdl(const DrawCommand& cmd);
     void Clear(const Color& c);
     void DrawText(const DrawCommand& cmd);
+    // A text command's rendered text (cached), and where it lands: its alignment inside its rectangle.
+    SdlTextCache::Rendered RenderedText(const DrawCommand& cmd);
+    static DrawRect PlaceText(const DrawCommand& cmd, const SdlTextCache::Rendered& r);
     void PushClip(const DrawRect& r);
     void PopClip();
     void ApplyClip();

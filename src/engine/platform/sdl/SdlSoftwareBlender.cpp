@@ -201,6 +201,75 @@ const SdlSoftwareBlender::Coverage& SdlSoftwareBlender::GlowCoverage(int width, 
     return glows_.emplace(key, std::move(c)).first->second;
 }
 
+bool SdlSoftwareBlender::IsWhite(SDL_Surface* picture) {
+    if (!picture || !picture->format || picture->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        picture->w <= 0 || picture->h <= 0 || SDL_MUSTLOCK(picture))
+        return false;
+    for (int y = 0; y < picture->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(Row(picture, y));
+        for (int x = 0; x < picture->w; ++x)
+            if ((row[x] >> 24) != 0 && (row[x] & 0x00FFFFFFu) != 0x00FFFFFFu) return false;
+    }
+    return true;
+}
+
+bool SdlSoftwareBlender::CanBlendTextsInto(const SDL_Surface* surface) {
+    if (!CanDrawInto(surface)) return false;
+    const Channels ch = ChannelsOf(surface->format);
+    return ch.r == 2 && ch.g == 1 && ch.b == 0 && !ch.hasAlpha;
+}
+
+void SdlSoftwareBlender::BlendWhite(SDL_Surface* surface, const SDL_Rect& clip, int x, int y,
+                                    const SDL_Surface* picture, Color color) {
+    const SDL_Rect whole{x, y, picture->w, picture->h};
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&whole, &clip, &area)) return;
+    const unsigned modR = ToByte(color.r), modG = ToByte(color.g), modB = ToByte(color.b),
+                   modA = ToByte(color.a);
+    // Per alpha value of the picture: what its pixel puts in, and what is kept of the pixel under it.
+    // Tinted or faded, SDL tints and fades the source (a division each), weights the colour by the alpha
+    // that leaves and adds (255 − alpha) × below / 255. Untinted and opaque it takes its plain per-pixel
+    // blend instead, (255 × alpha) >> 8 plus (below × (255 − alpha)) >> 8, where a transparent pixel
+    // leaves the one below and an opaque one replaces it (all four bytes).
+    const bool plain = modR == 255 && modG == 255 && modB == 255 && modA == 255;
+    Uint8 addR[256], addG[256], addB[256];
+    Uint16 keep[256];
+    for (unsigned v = 0; v < 256; ++v) {
+        if (plain) {
+            const unsigned add = (255 * v) >> 8;
+            addR[v] = addG[v] = addB[v] = static_cast<Uint8>(add);
+            keep[v] = static_cast<Uint16>(255 - v);
+            continue;
+        }
+        const unsigned alpha = Mul255(v, modA);
+        addR[v] = static_cast<Uint8>(Mul255(modR, alpha));
+        addG[v] = static_cast<Uint8>(Mul255(modG, alpha));
+        addB[v] = static_cast<Uint8>(Mul255(modB, alpha));
+        keep[v] = static_cast<Uint16>(255 - alpha);
+    }
+    for (int row = area.y; row < area.y + area.h; ++row) {
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(picture->pixels) +
+                                                           (row - y) * picture->pitch) -
+                           x;
+        auto* pixels = reinterpret_cast<Uint32*>(Row(surface, row));
+        for (int px = area.x; px < area.x + area.w; ++px) {
+            const Uint32 v = from[px] >> 24;
+            if (v == 0) continue;
+            Uint32& p = pixels[px];
+            if (plain && v == 255) {
+                p = 0xFFFFFFFFu;
+                continue;
+            }
+            const unsigned k = keep[v];
+            const unsigned r = (p >> 16) & 0xFFu, g = (p >> 8) & 0xFFu, b = p & 0xFFu;
+            const unsigned outR = plain ? addR[v] + ((r * k) >> 8) : addR[v] + Mul255(k, r);
+            const unsigned outG = plain ? addG[v] + ((g * k) >> 8) : addG[v] + Mul255(k, g);
+            const unsigned outB = plain ? addB[v] + ((b * k) >> 8) : addB[v] + Mul255(k, b);
+            p = (p & 0xFF000000u) | outR << 16 | outG << 8 | outB;
+        }
+    }
+}
+
 void SdlSoftwareBlender::AddGlow(SDL_Surface* surface, const SDL_Rect& clip, const DrawRect& rect,
                                  Color color) {
     const SDL_Rect whole = Truncate(rect, false);

@@ -48,15 +48,27 @@ public:
         bool hasAlpha;
     };
 
+    // True when `picture` is 32-bit ARGB and white wherever it is not wholly transparent (a text rendered
+    // in white): then only its alpha matters.
+    static bool IsWhite(SDL_Surface* picture);
+    // True when texts can be blended into this surface the way SDL blends them: colour bytes in the order
+    // of an ARGB picture and no alpha channel (the usual window format).
+    static bool CanBlendTextsInto(const SDL_Surface* surface);
+    // A white picture (IsWhite) tinted by `color` (its alpha the opacity) and blended unscaled with its
+    // top-left corner at (x, y), inside `clip`, with SDL's arithmetic for a tinted copy (or, untinted and
+    // opaque, for a plain one). The surface must pass CanBlendTextsInto.
+    static void BlendWhite(SDL_Surface* surface, const SDL_Rect& clip, int x, int y,
+                           const SDL_Surface* picture, Color color);
+
 private:
-    static void FillRow(Uint32* row, int count, Uint32 pixel);
-    static void BlendRows(SDL_Surface* surface, const SDL_Rect& area, const Channels& ch, unsigned r,
-                          unsigned g, unsigned b, unsigned a);
     struct Coverage {
         int width = 0, height = 0;
         std::vector<Uint8> alpha;                // width × height
         std::vector<std::pair<int, int>> spans;  // per row: first and one-past-last non-zero column
     };
+    static void FillRow(Uint32* row, int count, Uint32 pixel);
+    static void BlendRows(SDL_Surface* surface, const SDL_Rect& area, const Channels& ch, unsigned r,
+                          unsigned g, unsigned b, unsigned a);
     const Coverage& GlowCoverage(int width, int height);
 
     std::vector<Uint8> glowPicture_;  // GLOW_PICTURE_SIZE² alpha values

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/app/Log.h"
+#include "engine/platform/sdl/SdlSoftwareBlender.h"
 
 namespace engine {
 namespace {
@@ -52,11 +53,20 @@ bool IsSpace(uint32_t cp) {
 SdlTextCache::SdlTextCache(SDL_Renderer* renderer, size_t capacity)
     : renderer_(renderer), capacity_(capacity) {
     entries_.reserve(capacity * 2);
+    SDL_RendererInfo info{};
+    keepPixels_ =
+        renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlTextCache::~SdlTextCache() {
-    for (auto& [key, e] : entries_)
-        if (e.rendered.texture) SDL_DestroyTexture(e.rendered.texture);
+    for (auto& [key, e] : entries_) Release(e);
+}
+
+void SdlTextCache::Release(Entry& e) {
+    if (e.rendered.texture) SDL_DestroyTexture(e.rendered.texture);
+    if (e.white) SDL_FreeSurface(e.white);
+    e.rendered = {};
+    e.white = nullptr;
 }
 
 SDL_Surface* SdlTextCache::RenderSurface(std::string_view text, const std::string& font, int pixels) {
@@ -137,19 +147,26 @@ SdlTextCache::Rendered SdlTextCache::Get(std::string_view text, const std::strin
     if (it == entries_.end() && entries_.size() >= capacity_) EvictOld();
 
     Rendered r;
+    SDL_Surface* white = nullptr;
     if (SDL_Surface* s = RenderSurface(text, font, pixels)) {
         r.texture = SDL_CreateTextureFromSurface(renderer_, s);
         r.width = s->w;
         r.height = s->h;
-        SDL_FreeSurface(s);
+        // Kept rather than freed: blending by hand needs no copy of its own.
+        if (keepPixels_ && r.texture && SdlSoftwareBlender::IsWhite(s))
+            white = s;
+        else
+            SDL_FreeSurface(s);
         if (r.texture) SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
     }
+    r.white = white;
     // A hash collision simply replaces the older entry.
     Entry& e = entries_[key];
-    if (e.rendered.texture) SDL_DestroyTexture(e.rendered.texture);
+    Release(e);
     e.text.assign(text);
     e.font = font;
     e.pixels = pixels;
+    e.white = white;
     e.rendered = r;
     e.lastUsed = frame_;
     return r;
@@ -165,7 +182,7 @@ void SdlTextCache::EvictOld() {
     const size_t drop = std::min(byAge.size(), std::max<size_t>(1, capacity_ / 4));
     for (size_t i = 0; i < drop; ++i) {
         auto it = entries_.find(byAge[i].second);
-        if (it->second.rendered.texture) SDL_DestroyTexture(it->second.rendered.texture);
+        Release(it->second);
         entries_.erase(it);
     }
 }

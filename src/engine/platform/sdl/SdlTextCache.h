@@ -2,7 +2,8 @@
 // rendered once in white per (text, font, pixel size) and tinted when drawn, so a colour or fade tween
 // reuses it; the default capacity holds the labels of a 500-row list with room to spare, so scrolling
 // one renders nothing again. Characters the chosen font lacks are drawn with the next font of its chain
-// (Japanese in VL PGothic). Textures unused for a while are evicted once the cache holds more than its capacity.
+// (Japanese in VL PGothic). Textures unused for a while are evicted once the cache holds more than its
+// capacity.
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +22,10 @@ public:
     struct Rendered {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;  // pixels
+        // With SDL's software renderer, the rendered pixels (white, SdlSoftwareBlender::IsWhite), kept for
+        // blending the text into the window's own pixels; null otherwise. Valid until the cache renders
+        // another text.
+        const SDL_Surface* white = nullptr;
     };
 
     explicit SdlTextCache(SDL_Renderer* renderer, size_t capacity = 1024);
@@ -44,10 +49,13 @@ private:
         std::string font;
         int pixels = 0;
         Rendered rendered;
+        SDL_Surface* white = nullptr;  // owned: the surface the texture was made from
         uint64_t lastUsed = 0;
     };
     void EvictOld();
+    static void Release(Entry& e);
     SDL_Renderer* renderer_;
+    bool keepPixels_ = false;  // SDL's software renderer: texts are blended by hand
     size_t capacity_;
     SdlFontSet fonts_;
     std::unordered_map<uint64_t, Entry> entries_;
