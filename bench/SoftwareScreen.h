@@ -13,7 +13,28 @@
 #include "engine/platform/sdl/SdlRenderer.h"
 #include "engine/runtime/Runtime.h"
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 namespace riffline::bench {
+
+// Under callgrind, the instructions of the measured frames alone, which do not depend on what else the
+// machine runs: from construction to destruction (around a benchmark's timed loop) each run of the
+// benchmark is counted apart, in a part of its own ("measured frames"), e.g.
+//   valgrind --tool=callgrind bench/bench_ui_frame --benchmark_filter=UiFrameDrawn
+//   callgrind_annotate callgrind.out.PID.N   (N: the last part; divide by that run's iterations)
+// Outside valgrind (or built without its headers, Debian's valgrind package) this does nothing.
+class MeasuredFrames {
+public:
+    MeasuredFrames() { CALLGRIND_ZERO_STATS; }
+    ~MeasuredFrames() { CALLGRIND_DUMP_STATS_AT("measured frames"); }
+    MeasuredFrames(const MeasuredFrames&) = delete;
+    MeasuredFrames& operator=(const MeasuredFrames&) = delete;
+};
 
 inline engine::SdlPlatformOptions SoftwareFullHd() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);

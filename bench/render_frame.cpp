@@ -4,16 +4,21 @@
 //   bursts, the HUD); only the drawing is timed, not the frame's update;
 // - BM_RenderBusyFrame: a synthetic busy play (5 lanes and a tap line, 60 glowing tiles, live bursts, a
 //   canvas with 12 texts and 4 bars), with and without a score that changes every frame.
-// Each reports "allocs_per_frame" (zero once warmed while no text changes) and "draw_commands".
+// Each reports "allocs_per_frame" (zero once warmed while no text changes) and "draw_commands". The
+// Game frame runs five times over: the figure to hold against its budget is the median of the five
+// (BM_RenderGameFrame_median); "frame_median_ms" is the median single frame of a run. Under callgrind the
+// Game frame's measured frames are counted apart, one part per run (SoftwareScreen.h).
 // RIFFLINE_BENCH_SDL_ONLY=1 draws every command with SDL's own software paths (no static layer, no
 // direct blending), the way frames were drawn before; RIFFLINE_BENCH_SCREENSHOT=file.png saves the
 // synthetic frame, RIFFLINE_BENCH_GAME_SCREENSHOT=file.png the Game frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "GamePlay.h"
@@ -157,14 +162,25 @@ void BM_RenderGameFrame(benchmark::State& state) {
     };
     for (int i = 0; i < 60; ++i) drawn();
     if (const char* shot = std::getenv("RIFFLINE_BENCH_GAME_SCREENSHOT")) platform.SaveScreenshot(shot);
+    std::vector<double> seconds;
+    seconds.reserve(static_cast<size_t>(state.max_iterations));
     riffline::bench::AllocationWindow window;
     int64_t frames = 0;
-    for (auto _ : state) {
-        state.SetIterationTime(drawn());
-        ++frames;
+    {
+        riffline::bench::MeasuredFrames counted;
+        for (auto _ : state) {
+            seconds.push_back(drawn());
+            state.SetIterationTime(seconds.back());
+            ++frames;
+        }
     }
     // The frames' updates allocate nothing either (the gameplay benchmark shows it), so the count holds.
     Report(state, platform, window, frames);
+    if (!seconds.empty()) {
+        auto middle = seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2);
+        std::nth_element(seconds.begin(), middle, seconds.end());
+        state.counters["frame_median_ms"] = *middle * 1000;
+    }
 }
 
 void RenderBusyFrame(benchmark::State& state, bool scoreChanges) {
@@ -201,7 +217,12 @@ void BM_RenderBusyFrameScoreChanging(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpaqueFullScreenCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RenderGameFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(600);
+BENCHMARK(BM_RenderGameFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderBusyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderBusyFrameScoreChanging)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

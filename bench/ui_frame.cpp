@@ -2,11 +2,11 @@
 // stacked over them through the real spawner and templates. BM_UiFrameUpdate measures the frame's
 // updates, layout and hit test alone (headless); BM_UiFrameDrawn adds drawing with SDL's software
 // renderer at 1920x1080 (dummy video driver), beside BM_OpaqueFullScreenCopy, one opaque full-screen copy
-// measured in the same run. BM_UiScrollList is a list of 500 rows (a button and a label each) in a clipped
-// scroll view, idle (argument 0) or scrolled by the wheel every frame from end to end (argument 1),
-// headless and drawn. All report "allocs_per_frame" once warmed up; the drawn list reports its draw
-// commands (only the rows in view are drawn). RIFFLINE_BENCH_SDL_ONLY=1 draws with SDL's own software
-// paths only.
+// measured in the same run; under callgrind its measured frames are counted apart (SoftwareScreen.h).
+// BM_UiScrollList is a list of 500 rows (a button and a label each) in a clipped scroll view, idle
+// (argument 0) or scrolled by the wheel every frame from end to end (argument 1), headless and drawn. All
+// report "allocs_per_frame" once warmed up; the drawn list reports its draw commands (only the rows in view
+// are drawn). RIFFLINE_BENCH_SDL_ONLY=1 draws with SDL's own software paths only.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,9 +28,9 @@
 #include "engine/runtime/Scene.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiLayout.h"
-#include "scenes/Scenes.h"
 #include "kit/ControlKit.h"
 #include "kit/UiKit.h"
+#include "scenes/Scenes.h"
 #include "ui/Localization.h"
 #include "ui/PopupSpawner.h"
 #include "ui/SimplePopupPanel.h"
@@ -120,9 +120,12 @@ void BM_UiFrameDrawn(benchmark::State& state) {
         if (const char* shot = std::getenv("RIFFLINE_BENCH_SCREENSHOT")) platform.SaveScreenshot(shot);
         riffline::bench::AllocationWindow window;
         int64_t frames = 0;
-        for (auto _ : state) {
-            oneFrame();
-            ++frames;
+        {
+            riffline::bench::MeasuredFrames counted;
+            for (auto _ : state) {
+                oneFrame();
+                ++frames;
+            }
         }
         state.counters["allocs_per_frame"] =
             static_cast<double>(window.Count()) / static_cast<double>(frames ? frames : 1);

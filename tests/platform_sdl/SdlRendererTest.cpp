@@ -203,6 +203,26 @@ TEST_F(SdlRendererTest, OnlyWhatALaterOpaqueRectangleWhollyCoversIsSkipped) {
     const auto drawnClipped = Frame(clipped);
     EXPECT_EQ(renderer().occlusion().hiddenCount(), 1u);
     EXPECT_EQ(drawnClipped, DrawnBySdl(clipped));
+
+    // Partly under the next opaque rectangle (a tile over its glow, a plate over the dimming under it):
+    // the covered part is left out, the rest drawn as SDL draws it. A stretched glow samples a little
+    // apart from SDL's (see above); with a plain rectangle in its place the frame is exact.
+    for (const DrawKind first : {DrawKind::Glow, DrawKind::Rect}) {
+        DrawList partly;
+        partly.clearColor = {0.1f, 0.1f, 0.2f, 1};
+        Add(partly, first, {40.5f, 40, 160, 80}, {0.9f, 0.5f, 0.2f, 0.7f},
+            first == DrawKind::Glow ? DrawBlend::Additive : DrawBlend::Alpha);
+        Add(partly, DrawKind::Rect, {60, 60, 120, 40}, {0.8f, 0.2f, 0.2f, 1});        // the tile
+        Add(partly, DrawKind::Rect, {0, 0, WIDTH, HEIGHT}, {0, 0, 0, 0.6f});          // the dimming
+        Add(partly, DrawKind::Rect, {100.5f, 50, 150, 100}, {0.3f, 0.3f, 0.35f, 1});  // the plate
+        const auto drawnPartly = Frame(partly);
+        EXPECT_EQ(renderer().occlusion().hiddenCount(), 0u);
+        ASSERT_NE(renderer().occlusion().covered(0), nullptr);
+        EXPECT_EQ(renderer().occlusion().covered(0)->w, 120);
+        ASSERT_NE(renderer().occlusion().covered(2), nullptr);
+        EXPECT_EQ(renderer().occlusion().covered(2)->x, 101) << "only the whole pixels the plate covers";
+        EXPECT_LE(LargestDifference(drawnPartly, DrawnBySdl(partly)), first == DrawKind::Glow ? 12 : 0);
+    }
 }
 
 TEST_F(SdlRendererTest, APaintedSurfaceIsDrawnFromItsRecipeAndHidesWhatItWhollyCoversWhenOpaque) {

@@ -54,6 +54,7 @@ void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int 
                         const OpaquePicture& opaquePicture, const TextBounds& textBounds) {
     const auto& commands = list.commands();
     hidden_.assign(commands.size(), 0);
+    covered_.assign(commands.size(), SDL_Rect{0, 0, 0, 0});
     visibleIn_.resize(commands.size());
     hiddenCount_ = 0;
     occluderCount_ = 0;
@@ -91,6 +92,7 @@ void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int 
         visibleIn_[i] = current;
     }
     // Walking back from the last command, every occluder seen so far is drawn after the current one.
+    SDL_Rect nearest{0, 0, 0, 0};  // what the opaque command nearest after the current one covers
     for (size_t i = commands.size(); i-- > from;) {
         const DrawCommand& c = commands[i];
         if (c.kind == DrawKind::ClipPush || c.kind == DrawKind::ClipPop) continue;
@@ -105,11 +107,16 @@ void SdlOcclusion::Mark(const DrawList& list, size_t from, int widthPixels, int 
             ++hiddenCount_;
             continue;
         }
+        SDL_Rect part;
+        if ((c.kind == DrawKind::Rect || c.kind == DrawKind::Glow) && nearest.w > 0 &&
+            SDL_IntersectRect(&nearest, &reach, &part) && int64_t{part.w} * part.h >= MIN_COVERED_PIXELS)
+            covered_[i] = part;
         const bool opaqueTexture = c.kind == DrawKind::Texture && c.blend == DrawBlend::Alpha &&
                                    c.color.a >= 1.0f && c.source.x == 0 && c.source.y == 0 &&
                                    c.source.w == 1 && c.source.h == 1 && opaquePicture && opaquePicture(c);
         if (!IsOpaqueRect(c) && !opaqueTexture) continue;
         const SDL_Rect covers = Covered(c.rect, visibleIn_[i]);
+        nearest = covers;
         const int64_t area = int64_t{covers.w} * covers.h;
         if (area < MIN_OCCLUDER_PIXELS) continue;
         if (occluderCount_ < MAX_OCCLUDERS) {

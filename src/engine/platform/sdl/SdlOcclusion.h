@@ -27,9 +27,12 @@ public:
     // Rectangles smaller than this many pixels are not worth testing against.
     static constexpr int MIN_OCCLUDER_PIXELS = 64 * 64;
     static constexpr size_t MAX_OCCLUDERS = 8;
+    // A covered part smaller than this is drawn anyway (splitting the drawing costs more).
+    static constexpr int MIN_COVERED_PIXELS = 32 * 32;
 
     SdlOcclusion() {
         hidden_.reserve(1024);
+        covered_.reserve(1024);
         visibleIn_.reserve(1024);
         clipStack_.reserve(16);
     }
@@ -44,10 +47,17 @@ public:
     void Mark(const DrawList& list, size_t from, int widthPixels, int heightPixels,
               const OpaquePicture& opaquePicture = {}, const TextBounds& textBounds = {});
     bool hidden(size_t index) const { return index < hidden_.size() && hidden_[index] != 0; }
+    // For a rectangle or glow that shows, the pixels of it the next opaque command drawn over it covers
+    // (a tile over its own glow, a popup's plate over the dimming under it): drawing them can be skipped.
+    // Null when there are none.
+    const SDL_Rect* covered(size_t index) const {
+        return index < covered_.size() && covered_[index].w > 0 ? &covered_[index] : nullptr;
+    }
     size_t hiddenCount() const { return hiddenCount_; }
 
 private:
     std::vector<uint8_t> hidden_;
+    std::vector<SDL_Rect> covered_;
     std::vector<SDL_Rect> visibleIn_;  // per command: the screen within its clips
     std::vector<SDL_Rect> clipStack_;
     std::array<SDL_Rect, MAX_OCCLUDERS> occluders_{};

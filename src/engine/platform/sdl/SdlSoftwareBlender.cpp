@@ -51,6 +51,23 @@ Uint8* Row(SDL_Surface* surface, int y) {
     return static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
 }
 
+// Calls `draw` with the pieces of `area` outside `skip` (the whole area without one): above and below
+// it, then to its left and right.
+template <typename Draw>
+void ForEachPiece(const SDL_Rect& area, const SDL_Rect* skip, Draw draw) {
+    SDL_Rect hole;
+    if (!skip || !SDL_IntersectRect(&area, skip, &hole)) {
+        draw(area);
+        return;
+    }
+    const int bottom = area.y + area.h, holeBottom = hole.y + hole.h;
+    const int right = area.x + area.w, holeRight = hole.x + hole.w;
+    if (hole.y > area.y) draw(SDL_Rect{area.x, area.y, area.w, hole.y - area.y});
+    if (holeBottom < bottom) draw(SDL_Rect{area.x, holeBottom, area.w, bottom - holeBottom});
+    if (hole.x > area.x) draw(SDL_Rect{area.x, hole.y, hole.x - area.x, hole.h});
+    if (holeRight < right) draw(SDL_Rect{holeRight, hole.y, right - holeRight, hole.h});
+}
+
 }  // namespace
 
 SdlSoftwareBlender::SdlSoftwareBlender() {
@@ -81,7 +98,7 @@ bool SdlSoftwareBlender::CanDrawInto(const SDL_Surface* surface) {
 }
 
 void SdlSoftwareBlender::FillRect(SDL_Surface* surface, const SDL_Rect& clip, const DrawRect& rect,
-                                  Color color, DrawBlend blend) {
+                                  Color color, DrawBlend blend, const SDL_Rect* skip) {
     const SDL_Rect whole = Truncate(rect, true);
     SDL_Rect area;
     if (!SDL_IntersectRect(&whole, &clip, &area)) return;
@@ -93,12 +110,14 @@ void SdlSoftwareBlender::FillRect(SDL_Surface* surface, const SDL_Rect& clip, co
     if (blend == DrawBlend::Alpha && a == 255) {
         const Uint32 pixel =
             r << (8 * ch.r) | g << (8 * ch.g) | b << (8 * ch.b) | (ch.hasAlpha ? 0xFFu << (8 * ch.a) : 0u);
-        for (int y = area.y; y < area.y + area.h; ++y)
-            FillRow(reinterpret_cast<Uint32*>(Row(surface, y)) + area.x, area.w, pixel);
+        ForEachPiece(area, skip, [&](const SDL_Rect& piece) {
+            for (int y = piece.y; y < piece.y + piece.h; ++y)
+                FillRow(reinterpret_cast<Uint32*>(Row(surface, y)) + piece.x, piece.w, pixel);
+        });
         return;
     }
     if (blend == DrawBlend::Alpha) {
-        BlendRows(surface, area, ch, r, g, b, a);
+        ForEachPiece(area, skip, [&](const SDL_Rect& piece) { BlendRows(surface, piece, ch, r, g, b, a); });
         return;
     }
     // Additive: every channel's new value depends only on its old one, a table per channel.
@@ -106,14 +125,16 @@ void SdlSoftwareBlender::FillRect(SDL_Surface* surface, const SDL_Rect& clip, co
     const unsigned add[3] = {r, g, b};
     for (int c = 0; c < 3; ++c)
         for (unsigned v = 0; v < 256; ++v) lut[c][v] = static_cast<Uint8>(std::min(v + add[c], 255u));
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        Uint8* p = Row(surface, y) + 4 * area.x;
-        for (Uint8* end = p + 4 * area.w; p < end; p += 4) {
-            p[ch.r] = lut[0][p[ch.r]];
-            p[ch.g] = lut[1][p[ch.g]];
-            p[ch.b] = lut[2][p[ch.b]];
+    ForEachPiece(area, skip, [&](const SDL_Rect& piece) {
+        for (int y = piece.y; y < piece.y + piece.h; ++y) {
+            Uint8* p = Row(surface, y) + 4 * piece.x;
+            for (Uint8* end = p + 4 * piece.w; p < end; p += 4) {
+                p[ch.r] = lut[0][p[ch.r]];
+                p[ch.g] = lut[1][p[ch.g]];
+                p[ch.b] = lut[2][p[ch.b]];
+            }
         }
-    }
+    });
 }
 
 void SdlSoftwareBlender::FillRow(Uint32* row, int count, Uint32 pixel) {
@@ -271,7 +292,7 @@ void SdlSoftwareBlender::BlendWhite(SDL_Surface* surface, const SDL_Rect& clip, 
 }
 
 void SdlSoftwareBlender::AddGlow(SDL_Surface* surface, const SDL_Rect& clip, const DrawRect& rect,
-                                 Color color) {
+                                 Color color, const SDL_Rect* skip) {
     const SDL_Rect whole = Truncate(rect, false);
     if (whole.w <= 0 || whole.h <= 0) return;
     SDL_Rect area;
@@ -308,41 +329,44 @@ void SdlSoftwareBlender::AddGlow(SDL_Surface* surface, const SDL_Rect& clip, con
                              _mm_set1_epi16(static_cast<short>(byByte[1])),
                              _mm_set1_epi16(static_cast<short>(byByte[2]))};
 #endif
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        const int cy = y - whole.y;
-        const auto [spanFirst, spanLast] = c.spans[static_cast<size_t>(cy)];
-        const int x0 = std::max(area.x, whole.x + spanFirst),
-                  x1 = std::min(area.x + area.w, whole.x + spanLast);
-        if (x0 >= x1) continue;
-        const Uint8* coverage =
-            c.alpha.data() + static_cast<size_t>(cy) * static_cast<size_t>(c.width) - whole.x;
-        Uint8* row = Row(surface, y);
-        int x = x0;
+    ForEachPiece(area, skip, [&](const SDL_Rect& piece) {
+        for (int y = piece.y; y < piece.y + piece.h; ++y) {
+            const int cy = y - whole.y;
+            const auto [spanFirst, spanLast] = c.spans[static_cast<size_t>(cy)];
+            const int x0 = std::max(piece.x, whole.x + spanFirst),
+                      x1 = std::min(piece.x + piece.w, whole.x + spanLast);
+            if (x0 >= x1) continue;
+            const Uint8* coverage =
+                c.alpha.data() + static_cast<size_t>(cy) * static_cast<size_t>(c.width) - whole.x;
+            Uint8* row = Row(surface, y);
+            int x = x0;
 #if defined(__SSE2__)
-        if (simd)
-            for (; x + 8 <= x1; x += 8) {
-                // Eight pixels: the tint times the coverage's alpha (SDL's two divisions, exact), placed in
-                // the channels' bytes and added with saturation; the fourth byte gets nothing.
-                const __m128i v =
-                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + x)), zero);
-                const __m128i alpha = Div255(_mm_mullo_epi16(v, opacity));
-                const __m128i low = _mm_or_si128(Div255(_mm_mullo_epi16(alpha, tint[0])),
-                                                 _mm_slli_epi16(Div255(_mm_mullo_epi16(alpha, tint[1])), 8));
-                const __m128i high = Div255(_mm_mullo_epi16(alpha, tint[2]));
-                auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
-                _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_unpacklo_epi16(low, high)));
-                _mm_storeu_si128(at + 1,
-                                 _mm_adds_epu8(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(low, high)));
-            }
+            if (simd)
+                for (; x + 8 <= x1; x += 8) {
+                    // Eight pixels: the tint times the coverage's alpha (SDL's two divisions, exact), placed
+                    // in the channels' bytes and added with saturation; the fourth byte gets nothing.
+                    const __m128i v = _mm_unpacklo_epi8(
+                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + x)), zero);
+                    const __m128i alpha = Div255(_mm_mullo_epi16(v, opacity));
+                    const __m128i low =
+                        _mm_or_si128(Div255(_mm_mullo_epi16(alpha, tint[0])),
+                                     _mm_slli_epi16(Div255(_mm_mullo_epi16(alpha, tint[1])), 8));
+                    const __m128i high = Div255(_mm_mullo_epi16(alpha, tint[2]));
+                    auto* at = reinterpret_cast<__m128i*>(row + 4 * x);
+                    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_unpacklo_epi16(low, high)));
+                    _mm_storeu_si128(at + 1,
+                                     _mm_adds_epu8(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(low, high)));
+                }
 #endif
-        for (; x < x1; ++x) {
-            const Uint8 v = coverage[x];
-            Uint8* p = row + 4 * x;
-            p[ch.r] = static_cast<Uint8>(std::min(p[ch.r] + addR[v], 255));
-            p[ch.g] = static_cast<Uint8>(std::min(p[ch.g] + addG[v], 255));
-            p[ch.b] = static_cast<Uint8>(std::min(p[ch.b] + addB[v], 255));
+            for (; x < x1; ++x) {
+                const Uint8 v = coverage[x];
+                Uint8* p = row + 4 * x;
+                p[ch.r] = static_cast<Uint8>(std::min(p[ch.r] + addR[v], 255));
+                p[ch.g] = static_cast<Uint8>(std::min(p[ch.g] + addG[v], 255));
+                p[ch.b] = static_cast<Uint8>(std::min(p[ch.b] + addB[v], 255));
+            }
         }
-    }
+    });
 }
 
 void SdlSoftwareBlender::CopyOpaque(SDL_Surface* surface, const SDL_Rect& clip, int x, int y,

@@ -29,11 +29,14 @@ public:
     // The glow picture's alpha at (x, y) of GLOW_PICTURE_SIZE², full at the centre, none at the edge.
     static Uint8 GlowAlpha(int x, int y);
 
-    // A rectangle of `color` (straight alpha) blended over the pixels inside `clip`.
+    // A rectangle of `color` (straight alpha) blended over the pixels inside `clip`. Pixels inside `skip`
+    // (ones a later opaque command covers) are left as they are.
     void FillRect(SDL_Surface* surface, const SDL_Rect& clip, const DrawRect& rect, Color color,
-                  DrawBlend blend);
-    // The glow picture stretched over `rect`, tinted by `color`, added to the pixels inside `clip`.
-    void AddGlow(SDL_Surface* surface, const SDL_Rect& clip, const DrawRect& rect, Color color);
+                  DrawBlend blend, const SDL_Rect* skip = nullptr);
+    // The glow picture stretched over `rect`, tinted by `color`, added to the pixels inside `clip` but
+    // outside `skip`.
+    void AddGlow(SDL_Surface* surface, const SDL_Rect& clip, const DrawRect& rect, Color color,
+                 const SDL_Rect* skip = nullptr);
     // An opaque picture (rows of 0xAARRGGBB, `width` a row) copied unscaled with its top-left corner at
     // (x, y), inside `clip`: what SDL writes for an opaque copy, the colour bytes moved to the surface's
     // order and an unused fourth byte left zero.
