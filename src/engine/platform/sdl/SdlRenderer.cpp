@@ -123,17 +123,15 @@ void SdlRenderer::Draw(const DrawList& list) {
     size_t start = 0;
     if (staticLayerEnabled_) {
         const size_t bake = layer_.Plan(list, width, height);
-        // Drawing into the window itself, the layer is copied in by hand each frame: keep its pixels in
-        // the window's format (asked before the bake points the renderer at the layer).
-        SDL_Rect clip{};
-        SDL_Surface* screen = bake > 0 && directBlending_ ? DirectSurface(clip) : nullptr;
-        const Uint32 keepPixels = screen ? screen->format->format : Uint32{SDL_PIXELFORMAT_UNKNOWN};
         if (bake > 0 && layer_.BeginBake(list, width, height)) {
             // Baked with SDL's own drawing: the layer is a texture, out of the blender's reach.
             // Everything of the run is baked, even what is hidden now: what hides it may go while the run
             // stays.
             DrawRange(list, 0, bake, false, false);
-            layer_.EndBake(list, bake, keepPixels);
+            // Drawing into the window itself, the layer is copied in by hand each frame: keep its pixels.
+            SDL_Rect clip{};
+            SDL_Surface* screen = directBlending_ ? DirectSurface(clip) : nullptr;
+            layer_.EndBake(list, bake, screen ? screen->format->format : Uint32{SDL_PIXELFORMAT_UNKNOWN});
         }
         start = layer_.Matching(list, width, height);
     }
