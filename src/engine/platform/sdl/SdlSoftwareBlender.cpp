@@ -45,6 +45,51 @@ SdlSoftwareBlender::Channels ChannelsOf(const SDL_PixelFormat* f) {
 inline __m128i Div255(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
 }
+
+// Four pixels of a white picture (ARGB) blended into four XRGB pixels, as the scalar loop of BlendWhite
+// does: tinted or faded with SDL's divisions, else SDL's plain blend; the fourth byte is left as it was.
+inline void BlendWhiteFour(const Uint32* from, Uint32* to, unsigned modR, unsigned modG, unsigned modB,
+                           unsigned modA) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i alpha32 = _mm_srli_epi32(source, 24);
+    const __m128i transparent = _mm_cmpeq_epi32(alpha32, zero);
+    if (_mm_movemask_epi8(transparent) == 0xFFFF) return;
+    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+    // Each pixel's alpha in the four 16-bit lanes of its channels.
+    const __m128i pair = _mm_or_si128(alpha32, _mm_slli_epi32(alpha32, 16));
+    const __m128i alphaLow = _mm_unpacklo_epi32(pair, pair), alphaHigh = _mm_unpackhi_epi32(pair, pair);
+    const __m128i belowLow = _mm_unpacklo_epi8(below, zero), belowHigh = _mm_unpackhi_epi8(below, zero);
+    const __m128i all = _mm_set1_epi16(255);
+    const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+    __m128i out;
+    if (modR == 255 && modG == 255 && modB == 255 && modA == 255) {
+        // (255 × alpha) >> 8 plus (below × (255 − alpha)) >> 8; transparent keeps, opaque replaces.
+        auto blend = [&](__m128i a, __m128i d) {
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(a, all), 8),
+                                 _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(all, a)), 8));
+        };
+        const __m128i mixed = _mm_packus_epi16(blend(alphaLow, belowLow), blend(alphaHigh, belowHigh));
+        const __m128i opaque = _mm_cmpeq_epi32(alpha32, _mm_set1_epi32(255));
+        out = _mm_or_si128(_mm_and_si128(mixed, colourBytes), _mm_andnot_si128(colourBytes, below));
+        out = _mm_or_si128(_mm_andnot_si128(opaque, out), opaque);
+        out = _mm_or_si128(_mm_and_si128(transparent, below), _mm_andnot_si128(transparent, out));
+    } else {
+        // The tint in the lanes of blue, green, red (little-endian XRGB), none in the fourth.
+        const __m128i tint =
+            _mm_setr_epi16(static_cast<short>(modB), static_cast<short>(modG), static_cast<short>(modR), 0,
+                           static_cast<short>(modB), static_cast<short>(modG), static_cast<short>(modR), 0);
+        const __m128i opacity = _mm_set1_epi16(static_cast<short>(modA));
+        auto blend = [&](__m128i a, __m128i d) {
+            const __m128i faded = Div255(_mm_mullo_epi16(a, opacity));
+            return _mm_add_epi16(Div255(_mm_mullo_epi16(faded, tint)),
+                                 Div255(_mm_mullo_epi16(_mm_sub_epi16(all, faded), d)));
+        };
+        const __m128i mixed = _mm_packus_epi16(blend(alphaLow, belowLow), blend(alphaHigh, belowHigh));
+        out = _mm_or_si128(_mm_and_si128(mixed, colourBytes), _mm_andnot_si128(colourBytes, below));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), out);
+}
 #endif
 
 Uint8* Row(SDL_Surface* surface, int y) {
@@ -273,7 +318,12 @@ void SdlSoftwareBlender::BlendWhite(SDL_Surface* surface, const SDL_Rect& clip, 
                                                            (row - y) * picture->pitch) -
                            x;
         auto* pixels = reinterpret_cast<Uint32*>(Row(surface, row));
-        for (int px = area.x; px < area.x + area.w; ++px) {
+        int px = area.x;
+#if defined(__SSE2__)
+        for (; px + 4 <= area.x + area.w; px += 4)
+            BlendWhiteFour(from + px, pixels + px, modR, modG, modB, modA);
+#endif
+        for (; px < area.x + area.w; ++px) {
             const Uint32 v = from[px] >> 24;
             if (v == 0) continue;
             Uint32& p = pixels[px];
