@@ -52,12 +52,17 @@ json PurchaseItem(RequestContext& ctx) {
     order.storeId = fields::OptionalString(ctx.body, "StoreId");
     fields::OptionalString(ctx.body, "CatalogVersion");
     if (fields::OptionalString(ctx.body, "CharacterId")) fields::Invalid("CharacterId", "This title has no characters.");
-    json items;
+    // The catalog is read before the write, so the one writer spends its time only on what changes. An
+    // edit of the catalog in between is as if the purchase had come a moment earlier.
+    economy::PricedOrder priced;
+    ctx.services.db->Read([&](storage::Session& s) { priced = economy::PriceOrder(s, order); });
+    std::vector<economy::ItemInstance> bought;
     ctx.services.db->Write([&](storage::Session& s) {
         storage::LockPlayerRow(s, ctx.playerId);
-        items = json::array();
-        for (const auto& instance : economy::Purchase(s, ctx.playerId, order, NowMs())) items.push_back(economy::ToJson(instance));
+        bought = economy::Buy(s, ctx.playerId, priced, NowMs());
     });
+    json items = json::array();
+    for (const auto& instance : bought) items.push_back(economy::ToJson(instance));
     return {{"Items", items}};
 }
 

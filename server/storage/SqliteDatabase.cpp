@@ -250,6 +250,24 @@ SqliteDatabase::~SqliteDatabase() {
     if (logFile >= 0) ::close(logFile);
 }
 
+void SqliteDatabase::ReleaseAll(const std::vector<WriteJob*>& jobs) {
+    const std::size_t count = jobs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t branch = 0; branch < 2; ++branch) {
+            const std::size_t next = 2 * i + 1 + branch;
+            jobs[i]->wakeNext[branch] = next < count ? jobs[next] : nullptr;
+        }
+    }
+    if (count > 0) jobs[0]->answered.release();
+}
+
+void SqliteDatabase::WakeFollowers(const WriteJob& job) {
+    // A follower may be gone as soon as it is released: nothing of it is touched afterwards.
+    for (WriteJob* follower : job.wakeNext) {
+        if (follower) follower->answered.release();
+    }
+}
+
 void SqliteDatabase::SyncLoop() {
     pthread_setname_np(pthread_self(), "sqlite-sync");
     std::unique_lock lock(queueMutex);
@@ -298,13 +316,14 @@ void SqliteDatabase::AnswerSynced(std::deque<CommittedBatch>& batches, const std
         for (auto it = durableWaits.begin(); it != end; ++it) done.push_back(std::move(it->second));
         durableWaits.erase(durableWaits.begin(), end);
     }
+    std::vector<WriteJob*> answered;
     for (auto& batch : batches) {
-        // A released job may be gone at once: nothing of it is touched afterwards.
         for (WriteJob* job : batch.waiting) {
             if (failure) job->failure = failure;
-            job->answered.release();
+            answered.push_back(job);
         }
     }
+    ReleaseAll(answered);
     for (auto& callback : done) callback(failure);
 }
 
@@ -403,6 +422,7 @@ void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
     queued.notify_one();
     // Each caller waits on its own job, so answering a batch wakes its callers and nobody else.
     job.answered.acquire();
+    WakeFollowers(job);
     // Even a refused write read the state of the commits before it: its answer waits for their sync too.
     if (deferral && job.commit != 0) deferral->Need(job.commit);
     if (job.failure) std::rethrow_exception(job.failure);
@@ -421,10 +441,8 @@ void SqliteDatabase::WriterLoop() {
             jobs.pop_front();
         }
         if (const std::exception_ptr failure = syncFailure) {
-            for (WriteJob* job : batch) {
-                job->failure = failure;
-                job->answered.release();
-            }
+            for (WriteJob* job : batch) job->failure = failure;
+            ReleaseAll({batch.begin(), batch.end()});
             continue;
         }
         if (restartWanted) {
@@ -436,10 +454,8 @@ void SqliteDatabase::WriterLoop() {
         }
         lock.unlock();
         const bool kept = RunBatch(batch);
-        if (!kept) {
-            // Nothing reached the log: the callers learn it at once.
-            for (WriteJob* job : batch) job->answered.release();
-        }
+        // Nothing reached the log: the callers learn it at once.
+        if (!kept) ReleaseAll({batch.begin(), batch.end()});
         lock.lock();
         if (kept) Committed(batch);
     }
@@ -448,14 +464,12 @@ void SqliteDatabase::WriterLoop() {
 void SqliteDatabase::Committed(std::deque<WriteJob*>& batch) {
     CommittedBatch entry;
     entry.commit = ++lastCommitted;
+    std::vector<WriteJob*> deferred;
     for (WriteJob* job : batch) {
         job->commit = entry.commit;
-        if (job->deferred) {
-            job->answered.release();
-        } else {
-            entry.waiting.push_back(job);
-        }
+        (job->deferred ? deferred : entry.waiting).push_back(job);
     }
+    ReleaseAll(deferred);
     committed.push_back(std::move(entry));
     committedSinceCheckpoint = true;
     syncWanted.notify_one();

@@ -58,7 +58,16 @@ private:
         std::exception_ptr failure;
         // Released once: when the job's batch is on disk (deferred: committed), or has failed.
         std::binary_semaphore answered{0};
+        // Jobs this job's caller wakes once it is woken itself (see ReleaseAll).
+        WriteJob* wakeNext[2] = {nullptr, nullptr};
     };
+
+    // Answers every job of `jobs`. Waking a thread is costly (a system call, and on a virtual machine an
+    // interrupt to another processor), so the answering thread wakes only the first caller; each caller
+    // woken wakes two more before it goes on. The writer's time per batch no longer grows with its size,
+    // and the last caller is woken after a handful of steps. No job is touched after the first release.
+    static void ReleaseAll(const std::vector<WriteJob*>& jobs);
+    static void WakeFollowers(const WriteJob& job);
 
     // A committed batch waiting for the sync of the log.
     struct CommittedBatch {
