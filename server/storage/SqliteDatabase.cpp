@@ -216,10 +216,22 @@ std::string DescribeFailure(const std::exception_ptr& failure) {
     }
 }
 
+// SQLite counts every allocation under one process-wide lock unless told not to; with the writer and the
+// readers allocating at once that lock is contended on every statement. Effective only before SQLite's
+// first use in the process (afterwards the call is refused and nothing changes).
+void TurnOffMemoryStatistics() {
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 SqliteDatabase::SqliteDatabase(std::string path, int poolSize, std::int64_t restartFrames)
     : path(std::move(path)), restartFrames(restartFrames) {
+    TurnOffMemoryStatistics();
     pool = std::make_unique<ConnectionPool<SqliteConnection>>(
         poolSize, [p = this->path] { return std::make_unique<SqliteConnection>(p); });
     // Open the writer's connection now so that a bad path is reported at start-up.
@@ -236,6 +248,10 @@ SqliteDatabase::~SqliteDatabase() {
     {
         std::lock_guard lock(queueMutex);
         stopping = true;
+    }
+    {
+        std::lock_guard lock(jobsMutex);
+        writerStopping = true;
     }
     queued.notify_all();
     stopped.notify_all();
@@ -416,7 +432,7 @@ void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
     DeferredSync* deferral = DeferredSync::Current(*this);
     WriteJob job(work, deferral != nullptr);
     {
-        std::lock_guard lock(queueMutex);
+        std::lock_guard lock(jobsMutex);
         jobs.push_back(&job);
     }
     queued.notify_one();
@@ -431,18 +447,13 @@ void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
 void SqliteDatabase::WriterLoop() {
     pthread_setname_np(pthread_self(), "sqlite-writer");
     onWriterThread = true;
-    std::unique_lock lock(queueMutex);
     for (;;) {
-        queued.wait(lock, [&] { return stopping || !jobs.empty(); });
-        if (jobs.empty()) return;  // stopping, and nothing left to write
-        std::deque<WriteJob*> batch;
-        while (!jobs.empty() && batch.size() < MAX_BATCH) {
-            batch.push_back(jobs.front());
-            jobs.pop_front();
-        }
+        std::vector<WriteJob*> batch = NextBatch();
+        if (batch.empty()) return;  // stopping, and nothing left to write
+        std::unique_lock lock(queueMutex);
         if (const std::exception_ptr failure = syncFailure) {
             for (WriteJob* job : batch) job->failure = failure;
-            ReleaseAll({batch.begin(), batch.end()});
+            ReleaseAll(batch);
             continue;
         }
         if (restartWanted) {
@@ -455,13 +466,23 @@ void SqliteDatabase::WriterLoop() {
         lock.unlock();
         const bool kept = RunBatch(batch);
         // Nothing reached the log: the callers learn it at once.
-        if (!kept) ReleaseAll({batch.begin(), batch.end()});
+        if (!kept) ReleaseAll(batch);
         lock.lock();
         if (kept) Committed(batch);
     }
 }
 
-void SqliteDatabase::Committed(std::deque<WriteJob*>& batch) {
+std::vector<SqliteDatabase::WriteJob*> SqliteDatabase::NextBatch() {
+    std::vector<WriteJob*> batch;
+    std::unique_lock lock(jobsMutex);
+    queued.wait(lock, [&] { return writerStopping || !jobs.empty(); });
+    const std::size_t count = std::min(jobs.size(), MAX_BATCH);
+    batch.assign(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(count));
+    jobs.erase(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(count));
+    return batch;
+}
+
+void SqliteDatabase::Committed(const std::vector<WriteJob*>& batch) {
     CommittedBatch entry;
     entry.commit = ++lastCommitted;
     std::vector<WriteJob*> deferred;
@@ -475,7 +496,7 @@ void SqliteDatabase::Committed(std::deque<WriteJob*>& batch) {
     syncWanted.notify_one();
 }
 
-bool SqliteDatabase::RunBatch(std::deque<WriteJob*>& batch) {
+bool SqliteDatabase::RunBatch(const std::vector<WriteJob*>& batch) {
     auto failAll = [&](std::exception_ptr failure) {
         for (WriteJob* job : batch) job->failure = failure;
     };

@@ -76,9 +76,11 @@ private:
     };
 
     void WriterLoop();
+    // Takes the jobs waiting (at most a batch), waiting for one; empty once stopping with none left.
+    std::vector<WriteJob*> NextBatch();
     // Hands a batch's jobs their commit number (queueMutex held): deferred ones are answered now, the
     // rest after the sync.
-    void Committed(std::deque<WriteJob*>& batch);
+    void Committed(const std::vector<WriteJob*>& batch);
     // Syncs the log file for every batch committed since the last sync, then answers their callers.
     void SyncLoop();
     void AnswerSynced(std::deque<CommittedBatch>& batches, const std::exception_ptr& failure);
@@ -90,7 +92,7 @@ private:
     // One passive checkpoint; returns the frames in the log (0 when it failed).
     std::int64_t CheckpointRound();
     // Runs the jobs in one transaction; false when nothing of it was committed.
-    bool RunBatch(std::deque<WriteJob*>& batch);
+    bool RunBatch(const std::vector<WriteJob*>& batch);
     // Runs one job inside a savepoint of the open transaction; its own failure stays with it.
     void RunInSavepoint(WriteJob& job);
 
@@ -98,9 +100,14 @@ private:
     const std::int64_t restartFrames;
     std::unique_ptr<ConnectionPool<SqliteConnection>> pool;
     std::unique_ptr<SqliteConnection> writer;
-    std::mutex queueMutex;
+    // Callers queue their jobs under a lock of their own, so that queueing never waits for the writer
+    // or a syncer busy with the commit state below.
+    std::mutex jobsMutex;
     std::condition_variable queued;  // the writer waits for jobs here
     std::deque<WriteJob*> jobs;
+    bool writerStopping = false;
+    // The commit state: what is committed, what is durable, who waits for which sync.
+    std::mutex queueMutex;
     bool stopping = false;
     bool committedSinceCheckpoint = false;
     bool restartWanted = false;       // the log is long: the writer restarts it before its next batch
