@@ -52,13 +52,16 @@ json PurchaseItem(RequestContext& ctx) {
     order.storeId = fields::OptionalString(ctx.body, "StoreId");
     fields::OptionalString(ctx.body, "CatalogVersion");
     if (fields::OptionalString(ctx.body, "CharacterId")) fields::Invalid("CharacterId", "This title has no characters.");
-    // The catalog is read before the write, so the one writer spends its time only on what changes. An
-    // edit of the catalog in between is as if the purchase had come a moment earlier.
+    // With one writer for everyone the catalog is read before the write (an edit of the catalog in between
+    // is as if the purchase had come a moment earlier); otherwise inside it, one transaction fewer.
+    storage::Database& db = *ctx.services.db;
+    const bool readFirst = db.HasOneWriter();
     economy::PricedOrder priced;
-    ctx.services.db->Read([&](storage::Session& s) { priced = economy::PriceOrder(s, order); });
+    if (readFirst) db.Read([&](storage::Session& s) { priced = economy::PriceOrder(s, order); });
     std::vector<economy::ItemInstance> bought;
-    ctx.services.db->Write([&](storage::Session& s) {
+    db.Write([&](storage::Session& s) {
         storage::LockPlayerRow(s, ctx.playerId);
+        if (!readFirst) priced = economy::PriceOrder(s, order);
         bought = economy::Buy(s, ctx.playerId, priced, NowMs());
     });
     json items = json::array();

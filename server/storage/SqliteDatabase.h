@@ -45,6 +45,7 @@ public:
     Dialect GetDialect() const override { return Dialect::SQLITE; }
     void Read(const std::function<void(Session&)>& work) override;
     void Write(const std::function<void(Session&)>& work) override;
+    bool HasOneWriter() const override { return true; }
     void WhenDurable(std::uint64_t commit, DurableCallback done) override;
 
 private:
