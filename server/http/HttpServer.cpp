@@ -1,5 +1,6 @@
 #include "server/http/HttpServer.h"
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -7,7 +8,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -97,7 +97,7 @@ public:
     // One I/O context per I/O thread, each with its own poller: a connection lives on one of them for its
     // whole life, so its handlers never hop between threads or queue behind a lock shared by all.
     std::vector<std::unique_ptr<net::io_context>> ioContexts;
-    net::io_context& io;  // the first: the acceptor's, run by the thread that calls Run
+    net::io_context& io;          // the first: the acceptor's, run by the thread that calls Run
     std::size_t nextContext = 0;  // where the next connection goes (the acceptor's strand only)
     // Keeps every context running while no connection is open on it, until Stop.
     std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning;
@@ -475,7 +475,8 @@ bool HttpServer::Impl::Run() {
     for (auto& context : ioContexts) keepRunning.push_back(net::make_work_guard(*context));
     running = true;
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < ioContexts.size(); ++i) threads.emplace_back([this, i] { ioContexts[i]->run(); });
+    for (std::size_t i = 1; i < ioContexts.size(); ++i)
+        threads.emplace_back([this, i] { ioContexts[i]->run(); });
     io.run();
     for (auto& thread : threads) thread.join();
     pool.Stop();

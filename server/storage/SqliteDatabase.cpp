@@ -238,7 +238,8 @@ SqliteDatabase::SqliteDatabase(std::string path, int poolSize, std::int64_t rest
     writer = std::make_unique<SqliteConnection>(this->path);
     // The writer's commits land in the log unsynced; the syncer makes them durable before any answer.
     // The writer keeps every page it touches in a cache of its own (64 MB) rather than reading them back.
-    writer->ExecuteScript("PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;");
+    writer->ExecuteScript(
+        "PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;");
     checkpointer = std::make_unique<SqliteConnection>(this->path);
     writerThread = std::thread([this] { WriterLoop(); });
     for (int i = 0; i < SYNC_THREADS; ++i) syncThreads.emplace_back([this] { SyncLoop(); });

@@ -65,7 +65,8 @@ TEST_F(SqliteWriterTest, ConcurrentWritesEachStandOrFallAlone) {
                 }
                 if (deferred && deferred->Pending()) {
                     std::promise<std::exception_ptr> durable;
-                    db->WhenDurable(deferred->Needed(), [&](std::exception_ptr failure) { durable.set_value(failure); });
+                    db->WhenDurable(deferred->Needed(),
+                                    [&](std::exception_ptr failure) { durable.set_value(failure); });
                     EXPECT_EQ(durable.get_future().get(), nullptr);
                 }
             }
