@@ -216,22 +216,14 @@ std::string DescribeFailure(const std::exception_ptr& failure) {
     }
 }
 
-// SQLite counts every allocation under one process-wide lock unless told not to; with the writer and the
-// readers allocating at once that lock is contended on every statement. Effective only before SQLite's
-// first use in the process (afterwards the call is refused and nothing changes).
-void TurnOffMemoryStatistics() {
-    static const bool done = [] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        return true;
-    }();
-    (void)done;
-}
-
 }  // namespace
+
+void SqliteDatabase::PrepareProcess() {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
 
 SqliteDatabase::SqliteDatabase(std::string path, int poolSize, std::int64_t restartFrames)
     : path(std::move(path)), restartFrames(restartFrames) {
-    TurnOffMemoryStatistics();
     pool = std::make_unique<ConnectionPool<SqliteConnection>>(
         poolSize, [p = this->path] { return std::make_unique<SqliteConnection>(p); });
     // Open the writer's connection now so that a bad path is reported at start-up.

@@ -39,6 +39,12 @@ class SqliteDatabase : public Database {
 public:
     // The log is started over once it holds `restartFrames` frames (4 KB each).
     static constexpr std::int64_t DEFAULT_RESTART_FRAMES = 65536;  // 256 MB
+    // Turns off SQLite's process-wide allocation statistics, which count every allocation of every
+    // connection under one lock: the writer and the readers would fight over it on every statement. Call
+    // it first thing in a program that serves (SQLite allows it only before its first use, and while no
+    // other thread uses SQLite); elsewhere SQLite keeps its statistics and nothing else changes.
+    static void PrepareProcess();
+
     SqliteDatabase(std::string path, int poolSize, std::int64_t restartFrames = DEFAULT_RESTART_FRAMES);
     ~SqliteDatabase() override;
 
