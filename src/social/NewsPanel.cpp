@@ -85,6 +85,10 @@ void NewsPanel::SetDetail(size_t index) {
     if (engine::Text* t = dateText.Get()) t->text = item.ShortDate(Localization::CurrentLocale());
 }
 
+void NewsPanel::Close() {
+    CloseNewsPopup();
+}
+
 void NewsPanel::CloseNewsPopup() {
     engine::Ref<engine::GameObject> w = window;
     AnimationOut([w] {

@@ -1,6 +1,7 @@
 // The title news: a list of items (title and date) and a detail area with the selected item's title,
 // body and date, dates in the player's short date form. The news are asked for once, the first time
 // the panel opens in the scene; later openings show the same list, also after a failed request.
+// Escape closes it (after any popup over it).
 #pragma once
 
 #include <vector>
@@ -30,6 +31,8 @@ public:
 
     void ShowNewsPopup();
     void CloseNewsPopup();
+    // Escape's way out: CloseNewsPopup.
+    void Close() override;
     // Returns every row to its unselected look.
     void UnselectAllTrackListItems();
     void PopulateList();
