@@ -21,6 +21,7 @@ std::string LeaderboardPanel::StatisticName(const Track& track) {
 
 void LeaderboardPanel::ShowLeaderboard() {
     // The panel does not go through Open: no open sound.
+    opener_.Remember();
     if (engine::GameObject* w = Window()) w->SetActive(true);
     AnimationIn();
     const uint64_t showing = ++showing_;
@@ -157,8 +158,11 @@ void LeaderboardPanel::CloseLeaderboard() {
     ClearList();
     lastSelectedRow_ = 0;
     ++showing_;  // answers still on their way belong to a board that is gone
-    engine::Ref<engine::GameObject> w = window;
-    AnimationOut([w] {
-        if (engine::GameObject* obj = w.Get()) obj->SetActive(false);
+    engine::Ref<LeaderboardPanel> self(this);
+    AnimationOut([self] {
+        LeaderboardPanel* panel = self.Get();
+        if (!panel) return;
+        if (engine::GameObject* obj = panel->Window()) obj->SetActive(false);
+        panel->opener_.Restore();
     });
 }

@@ -6,7 +6,8 @@
 // The keys reach the list through the interface's selection: the first row takes it when the rows
 // arrive, Up and Down move it from row to row (the list scrolls to keep it in view), Enter opens the
 // selected row's result, and the row the selection was on takes it back when a popup over the board
-// closes. Escape closes the board (after any popup over it).
+// closes. Escape closes the board (after any popup over it), and the selection goes back to the control
+// that opened it.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
+#include "social/OpenerSelection.h"
 #include "social/PlayerLeaderboardEntry.h"
 #include "ui/MainPanel.h"
 
@@ -65,4 +67,5 @@ private:
 
     uint64_t showing_ = 0;        // counts showings; answers carry the count of the one that asked
     size_t lastSelectedRow_ = 0;  // where the selection goes back to after a popup
+    OpenerSelection opener_;
 };

@@ -12,6 +12,7 @@
 
 void NewsPanel::ShowNewsPopup() {
     // The panel does not go through Open: no open sound.
+    opener_.Remember();
     if (engine::GameObject* w = Window()) w->SetActive(true);
     AnimationIn();
     if (isFetched) return;
@@ -90,8 +91,11 @@ void NewsPanel::Close() {
 }
 
 void NewsPanel::CloseNewsPopup() {
-    engine::Ref<engine::GameObject> w = window;
-    AnimationOut([w] {
-        if (engine::GameObject* obj = w.Get()) obj->SetActive(false);
+    engine::Ref<NewsPanel> self(this);
+    AnimationOut([self] {
+        NewsPanel* panel = self.Get();
+        if (!panel) return;
+        if (engine::GameObject* obj = panel->Window()) obj->SetActive(false);
+        panel->opener_.Restore();
     });
 }

@@ -1,13 +1,14 @@
 // The title news: a list of items (title and date) and a detail area with the selected item's title,
 // body and date, dates in the player's short date form. The news are asked for once, the first time
 // the panel opens in the scene; later openings show the same list, also after a failed request.
-// Escape closes it (after any popup over it).
+// Escape closes it (after any popup over it), and the selection goes back to the control that opened it.
 #pragma once
 
 #include <vector>
 
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
+#include "social/OpenerSelection.h"
 #include "social/TitleNewsItem.h"
 #include "ui/MainPanel.h"
 
@@ -40,4 +41,7 @@ public:
     void SetDetail(size_t index);
     // Selects row `index` alone and shows its item, as a press on it does.
     void SelectEntry(size_t index);
+
+private:
+    OpenerSelection opener_;
 };

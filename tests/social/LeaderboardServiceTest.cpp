@@ -213,10 +213,15 @@ TEST_F(LeaderboardServiceTest, TheKeysWalkTheRowsEnterOpensOneAndEscapeClosesThe
         riffline::server::leaderboard::UpdateBest(s, "score_through_the_mist", playerId, 500, 2);
     });
     Select(MakeTrack(MIST, "Through the Mist"));
-    board->ShowLeaderboard();
+    // Opened with Enter on the track list's button, as a keyboard player does.
+    engine::Button* opener = scenes::SocialTemplates::BuildLeaderboardButton(board->gameObject().parent());
+    opener->onClick.AddListener([this] { board->ShowLeaderboard(); });
+    engine::EventSystem& events = engine::EventSystem::Get();
+    ui->Step();
+    events.SetSelected(opener, true);
+    ui->Press(engine::Key::ENTER);
     ASSERT_TRUE(Shown(31));
     ASSERT_TRUE(StepUntil([] { return PopupSpawner::Instance()->OpenCount() == 0; }));
-    engine::EventSystem& events = engine::EventSystem::Get();
     auto rowButton = [&](size_t i) { return board->leaderboardListEntries[i]->button.Get(); };
     EXPECT_EQ(events.selected(), rowButton(0)) << "the first row takes the selection when the rows arrive";
 
@@ -250,12 +255,15 @@ TEST_F(LeaderboardServiceTest, TheKeysWalkTheRowsEnterOpensOneAndEscapeClosesThe
     ui->Press(engine::Key::DOWN_ARROW);
     EXPECT_EQ(events.selected(), rowButton(20));
 
-    // The next Escape closes the board, without asking to quit; the one after that asks.
+    // The next Escape closes the board, without asking to quit, and the keys are back on its button;
+    // the one after that asks.
     ui->Press(engine::Key::ESCAPE);
     ui->StepSeconds(0.5);
     EXPECT_FALSE(board->Window()->activeSelf());
     EXPECT_TRUE(board->leaderboardListEntries.empty());
     EXPECT_EQ(PopupSpawner::Instance()->OpenCount(), 0) << "no quit prompt";
+    EXPECT_EQ(events.selected(), opener);
+    EXPECT_TRUE(events.showSelection());
     ui->Press(engine::Key::ESCAPE);
     EXPECT_NE(dynamic_cast<TwoChoicePopupPanel*>(PopupSpawner::Instance()->Topmost()), nullptr);
 }
