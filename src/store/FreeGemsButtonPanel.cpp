@@ -4,6 +4,7 @@
 #include "core/GameEvent.h"
 #include "engine/app/Log.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMetrics.h"
 #include "store/AdScript.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
@@ -62,6 +63,14 @@ void FreeGemsButtonPanel::ShowLabel() {
     // Tickets that came back (recharged) after an empty count bring the button's own text back.
     const bool empty = shownCount_ && *shownCount_ <= 0;
     t->text = empty ? Localization::GetText(WordIDs::BUTTON_COME_BACK_TOMORROW) : buttonLabel;
+    FitLabel(*t);
+}
+
+void FreeGemsButtonPanel::FitLabel(engine::Text& label) const {
+    if (labelWidth <= 0 || labelFontSize <= 0) return;
+    // Widths grow with the glyph size, so one measure at the full size gives the size that fits.
+    const float width = engine::TextMetrics::Width(label.text, label.font, labelFontSize);
+    label.fontSize = width > labelWidth ? labelFontSize * labelWidth / width : labelFontSize;
 }
 
 void FreeGemsButtonPanel::UpdateFreeGemTicketCount(int count) {

@@ -1,6 +1,7 @@
 // The menu's free-gems button: shows the free-gem tickets left ("2/3", or "come back tomorrow" at 0);
 // pressed with a ticket it plays a rewarded video, and the video watched to the end claims the daily
-// gems from the backend for one ticket. Its label follows a change of language while it is shown.
+// gems from the backend for one ticket. Its label follows a change of language while it is shown, drawn
+// smaller when the language's text is wider than the button.
 #pragma once
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     engine::Ref<engine::Text> gemCountText, buttonText;
     WordIDs buttonWord = WordIDs::FREE_GEMS;  // the button's own text while tickets are left
     std::string buttonLabel;                  // that text in the current language
+    float labelWidth = 0;     // the label's width in interface units; 0: texts are never made smaller
+    float labelFontSize = 0;  // the label's size for a text that fits
     engine::Ref<AdScript> adScript;
     engine::Ref<LoadingPopupPanel> loadingPopup;
     // Raised after gems were granted, so the wallet is read again (the menu controller's refresh).
@@ -51,6 +54,7 @@ public:
 
 private:
     void ShowLabel();
+    void FitLabel(engine::Text& label) const;
     void StopListening();
 
     std::optional<int> shownCount_;  // none until the wallet has told the tickets

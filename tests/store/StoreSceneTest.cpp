@@ -15,6 +15,7 @@
 #include "engine/store/ReceiptSigner.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextMetrics.h"
 #include "store/BundlePopupPanel.h"
 #include "store/BundleShop.h"
 #include "store/DailyRewardManager.h"
@@ -326,6 +327,10 @@ TEST_F(StoreSceneTest, TheFreeGemsLabelFollowsALanguageChangeInTheOpenMenu) {
         Step(1);
         const std::string expected = c.label ? c.label : Localization::GetText(WordIDs::FREE_GEMS);
         EXPECT_EQ(button->buttonText->text, expected) << c.tickets;
+        const engine::Text& label = *button->buttonText;
+        EXPECT_LE(engine::TextMetrics::Width(label.text, label.font, label.fontSize),
+                  button->labelWidth + 0.5f)
+            << label.text << " is drawn inside the button";
     }
 }
 
