@@ -125,10 +125,13 @@ void RunEngine(const std::string& engine, int clients, int threads, double secon
         return r && r->status == 200;
     };
     const economy::PurchaseOrder order{"bench_token", std::string("bench_store"), "GM", 1};
+    // As the operation does it: the catalog read first, then the write.
     auto buyDirect = [&](int player) {
+        economy::PricedOrder priced;
+        db.Read([&](storage::Session& s) { priced = economy::PriceOrder(s, order); });
         db.Write([&](storage::Session& s) {
             storage::LockPlayerRow(s, ids[player]);
-            economy::Purchase(s, ids[player], order, NowMs());
+            economy::Buy(s, ids[player], priced, NowMs());
         });
         return true;
     };
