@@ -18,6 +18,20 @@ double Measurement::PercentileMs(double p) const {
     return latenciesMs[std::min(latenciesMs.size() - 1, index)];
 }
 
+namespace {
+
+// A call that throws (a failed sign-in, a refusal of the database) counts as unanswered; the
+// measurement goes on.
+bool Answered(const Call& call, int client, long iteration) {
+    try {
+        return call(client, iteration);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 Measurement Measure(int clients, double seconds, const Call& call) {
     std::vector<std::vector<double>> latencies(clients);
     std::atomic<long> unanswered{0};
@@ -29,7 +43,7 @@ Measurement Measure(int clients, double seconds, const Call& call) {
         threads.emplace_back([&, c] {
             for (long i = 0; Clock::now() < end; ++i) {
                 const auto t0 = Clock::now();
-                if (!call(c, i)) ++unanswered;
+                if (!Answered(call, c, i)) ++unanswered;
                 latencies[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             }
         });
@@ -62,7 +76,9 @@ std::unique_ptr<httplib::Client> KeepAliveClient(const std::string& host, int po
     auto client = std::make_unique<httplib::Client>(host, port);
     client->set_tcp_nodelay(true);
     client->set_keep_alive(true);
+    client->set_connection_timeout(10, 0);
     client->set_read_timeout(10, 0);
+    client->set_write_timeout(10, 0);
     return client;
 }
 

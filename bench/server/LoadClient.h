@@ -30,7 +30,7 @@ struct Measurement {
 };
 
 // One call of client `client`, the `iteration`-th of that client; true when it was answered 200 (or,
-// for work run directly on the database, when it succeeded).
+// for work run directly on the database, when it succeeded). A call that throws counts as unanswered.
 using Call = std::function<bool(int client, long iteration)>;
 
 // Runs `call` on `clients` threads, each in a loop, until `seconds` have passed; the last calls finish
@@ -43,7 +43,7 @@ void Print(const std::string& label, const Measurement& m);
 // "SQLite     what": the label of a measurement on one storage engine, the engines' names aligned.
 std::string EngineLabel(const std::string& engine, const std::string& what);
 
-// A client on its own keep-alive connection (TCP_NODELAY, 10 s read timeout) to host:port.
+// A client on its own keep-alive connection (TCP_NODELAY, 10 s to connect, read or write) to host:port.
 std::unique_ptr<httplib::Client> KeepAliveClient(const std::string& host, int port);
 
 // Keep-alive clients, each signed in as its own player.

@@ -186,17 +186,6 @@ struct Floor {
     }
 };
 
-// Runs `work` and says whether it finished without an exception (a refusal of the service).
-template <typename Work>
-bool Succeeds(Work&& work) {
-    try {
-        work();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 class Mix {
 public:
     explicit Mix(const MixSettings& given)
@@ -257,11 +246,10 @@ private:
               Measure(settings.clients, settings.seconds, [&](int c, long) {
                   const std::string customId = RandomCustomId(c);
                   const json body = {{"CustomId", customId}, {"CreateAccount", false}};
-                  return Succeeds([&] {
-                      RequestContext request{floor.context, body, {}, "127.0.0.1", {}};
-                      const json result = server::SignIn(request, "CustomId", customId, false, "Custom");
-                      signedIn[c].push_back({result["SessionTicket"], result["PlayFabId"]});
-                  });
+                  RequestContext request{floor.context, body, {}, "127.0.0.1", {}};
+                  const json result = server::SignIn(request, "CustomId", customId, false, "Custom");
+                  signedIn[c].push_back({result["SessionTicket"], result["PlayFabId"]});
+                  return true;
               }));
         std::map<std::string, std::string> distinct;
         for (const auto& list : signedIn) {
@@ -309,10 +297,9 @@ private:
         Print("  floor: session check and the function's transaction",
               Measure(settings.clients, settings.seconds, [&](int c, long) {
                   const auto next = NextResult(c);
-                  return Succeeds([&] {
-                      CloudCall call{floor.context, floor.Authenticate(*next.first), next.second};
-                      (*floor.submit)(call);
-                  });
+                  CloudCall call{floor.context, floor.Authenticate(*next.first), next.second};
+                  (*floor.submit)(call);
+                  return true;
               }));
         const std::size_t pairs = roster.size() * tracks.size();
         if (static_cast<std::size_t>(nextPair) > pairs)
@@ -331,14 +318,13 @@ private:
               }));
         Print("  floor: session check and the data reads",
               Measure(settings.floorThreads, settings.seconds, [&](int c, long i) {
-                  return Succeeds([&] {
-                      const std::string id = floor.Authenticate(PlayerOf(c, i));
-                      floor.Db().Read([&](storage::Session& s) {
-                          players::Exists(s, id);
-                          userdata::DataVersion(s, id);
-                          userdata::Load(s, id, userdata::Kind::USER, std::nullopt, false);
-                      });
+                  const std::string id = floor.Authenticate(PlayerOf(c, i));
+                  floor.Db().Read([&](storage::Session& s) {
+                      players::Exists(s, id);
+                      userdata::DataVersion(s, id);
+                      userdata::Load(s, id, userdata::Kind::USER, std::nullopt, false);
                   });
+                  return true;
               }));
         Print("mix: GetTitleData, all keys (HTTP)",
               Measure(settings.clients, settings.seconds, [&](int c, long i) {
@@ -346,10 +332,9 @@ private:
               }));
         Print("  floor: session check and the title data read",
               Measure(settings.floorThreads, settings.seconds, [&](int c, long i) {
-                  return Succeeds([&] {
-                      floor.Authenticate(PlayerOf(c, i));
-                      floor.Db().Read([&](storage::Session& s) { title::GetData(s, std::nullopt); });
-                  });
+                  floor.Authenticate(PlayerOf(c, i));
+                  floor.Db().Read([&](storage::Session& s) { title::GetData(s, std::nullopt); });
+                  return true;
               }));
     }
 
@@ -366,12 +351,11 @@ private:
               }));
         Print("  floor: session check and the page",
               Measure(settings.floorThreads, settings.seconds, [&](int c, long i) {
-                  return Succeeds([&] {
-                      const std::string viewer = floor.Authenticate(PlayerOf(c, i));
-                      floor.Db().Read([&](storage::Session& s) {
-                          floor.Render(s, leaderboard::Page(s, statistic, 0, 100), viewer);
-                      });
+                  const std::string viewer = floor.Authenticate(PlayerOf(c, i));
+                  floor.Db().Read([&](storage::Session& s) {
+                      floor.Render(s, leaderboard::Page(s, statistic, 0, 100), viewer);
                   });
+                  return true;
               }));
         const std::string around = json{
             {"StatisticName", statistic},
@@ -384,13 +368,12 @@ private:
               }));
         Print("  floor: session check, rank and window",
               Measure(settings.floorThreads, settings.seconds, [&](int c, long i) {
-                  return Succeeds([&] {
-                      const std::string viewer = floor.Authenticate(PlayerOf(c, i));
-                      floor.Db().Read([&](storage::Session& s) {
-                          players::Exists(s, viewer);
-                          floor.Render(s, leaderboard::AroundPlayer(s, statistic, viewer, 10), viewer);
-                      });
+                  const std::string viewer = floor.Authenticate(PlayerOf(c, i));
+                  floor.Db().Read([&](storage::Session& s) {
+                      players::Exists(s, viewer);
+                      floor.Render(s, leaderboard::AroundPlayer(s, statistic, viewer, 10), viewer);
                   });
+                  return true;
               }));
     }
 
