@@ -257,6 +257,10 @@ private:
         }
         for (const auto& [id, ticket] : distinct) roster.push_back({ticket, id});
         if (roster.empty()) throw std::runtime_error("no sign-in of a seeded player succeeded");
+        // Another run on the same database within a track's length then seldom repeats a pair.
+        std::mt19937_64 order(std::random_device{}());
+        std::shuffle(roster.begin(), roster.end(), order);
+        std::shuffle(tracks.begin(), tracks.end(), order);
         for (int c = 0; c < settings.clients; ++c) {
             if (signedIn[c].empty()) signedIn[c].push_back(roster[c % roster.size()]);
         }
