@@ -26,6 +26,7 @@
 #include "server/data/TitleStore.h"
 #include "server/economy/Inventory.h"
 #include "server/economy/Wallet.h"
+#include "server/storage/SqliteDatabase.h"
 
 namespace {
 
@@ -416,6 +417,7 @@ int TrackEntry(const Arguments& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    riffline::server::storage::SqliteDatabase::PrepareProcess();
     if (argc < 2) {
         std::fputs(usage, stderr);
         return 2;

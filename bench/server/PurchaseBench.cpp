@@ -51,10 +51,13 @@ void RunEngine(const std::string& engine, int clients, int threads, double secon
         return Post(*players.http[c], "PurchaseItem", players.tickets[player], body);
     };
     const economy::PurchaseOrder order{"bench_token", std::string("bench_store"), "GM", 1};
+    // As the operation does it: the catalog read first, then the write.
     auto buyDirect = [&](int player) {
+        economy::PricedOrder priced;
+        db.Read([&](storage::Session& s) { priced = economy::PriceOrder(s, order); });
         db.Write([&](storage::Session& s) {
             storage::LockPlayerRow(s, players.ids[player]);
-            economy::Purchase(s, players.ids[player], order, NowMs());
+            economy::Buy(s, players.ids[player], priced, NowMs());
         });
         return true;
     };

@@ -93,6 +93,10 @@ std::optional<Store> FindStore(storage::Session& s, const std::string& storeId) 
     return store;
 }
 
+bool StoreExists(storage::Session& s, const std::string& storeId) {
+    return !s.Query("SELECT 1 FROM stores WHERE store_id = $1", {storeId}).empty();
+}
+
 std::optional<StoreItem> FindStoreItem(storage::Session& s, const std::string& storeId, const std::string& itemId) {
     auto rows = s.Query("SELECT item_id, virtual_prices, real_prices, custom_data FROM store_items"
                         " WHERE store_id = $1 AND item_id = $2",

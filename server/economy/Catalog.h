@@ -66,6 +66,8 @@ std::vector<Currency> Currencies(storage::Session& s);
 std::optional<Currency> FindCurrency(storage::Session& s, const std::string& code);
 std::optional<CatalogItem> FindItem(storage::Session& s, const std::string& itemId);
 std::optional<Store> FindStore(storage::Session& s, const std::string& storeId);
+// Whether the store exists, without reading what it sells.
+bool StoreExists(storage::Session& s, const std::string& storeId);
 std::optional<StoreItem> FindStoreItem(storage::Session& s, const std::string& storeId, const std::string& itemId);
 // Replaces the whole economy definition (currencies, catalog, stores); balances and inventories stay.
 void ReplaceDefinition(storage::Session& s, const EconomyDefinition& definition);

@@ -52,12 +52,20 @@ json PurchaseItem(RequestContext& ctx) {
     order.storeId = fields::OptionalString(ctx.body, "StoreId");
     fields::OptionalString(ctx.body, "CatalogVersion");
     if (fields::OptionalString(ctx.body, "CharacterId")) fields::Invalid("CharacterId", "This title has no characters.");
-    json items;
-    ctx.services.db->Write([&](storage::Session& s) {
+    // With one writer for everyone the catalog is read before the write (an edit of the catalog in between
+    // is as if the purchase had come a moment earlier); otherwise inside it, one transaction fewer.
+    storage::Database& db = *ctx.services.db;
+    const bool readFirst = db.HasOneWriter();
+    economy::PricedOrder priced;
+    if (readFirst) db.Read([&](storage::Session& s) { priced = economy::PriceOrder(s, order); });
+    std::vector<economy::ItemInstance> bought;
+    db.Write([&](storage::Session& s) {
         storage::LockPlayerRow(s, ctx.playerId);
-        items = json::array();
-        for (const auto& instance : economy::Purchase(s, ctx.playerId, order, NowMs())) items.push_back(economy::ToJson(instance));
+        if (!readFirst) priced = economy::PriceOrder(s, order);
+        bought = economy::Buy(s, ctx.playerId, priced, NowMs());
     });
+    json items = json::array();
+    for (const auto& instance : bought) items.push_back(economy::ToJson(instance));
     return {{"Items", items}};
 }
 

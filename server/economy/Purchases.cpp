@@ -8,14 +8,13 @@ namespace riffline::server::economy {
 
 using nlohmann::json;
 
-std::vector<ItemInstance> Purchase(storage::Session& s, const std::string& playerId, const PurchaseOrder& order,
-                                   std::int64_t nowMs) {
-    PriceMap prices;
-    if (order.storeId) {
-        if (!FindStore(s, *order.storeId)) throw ApiError(ErrorCode::STORE_NOT_FOUND, "No store " + *order.storeId);
+PricedOrder PriceOrder(storage::Session& s, const PurchaseOrder& order) {
+    if (order.storeId && !StoreExists(s, *order.storeId)) {
+        throw ApiError(ErrorCode::STORE_NOT_FOUND, "No store " + *order.storeId);
     }
     auto item = FindItem(s, order.itemId);
     if (!item) throw ApiError(ErrorCode::ITEM_NOT_FOUND, "No catalog item " + order.itemId);
+    PriceMap prices;
     if (order.storeId) {
         auto offered = FindStoreItem(s, *order.storeId, order.itemId);
         if (!offered) throw ApiError(ErrorCode::ITEM_NOT_FOUND, "The store " + *order.storeId + " does not sell " + order.itemId);
@@ -32,11 +31,16 @@ std::vector<ItemInstance> Purchase(storage::Session& s, const std::string& playe
         throw ApiError(ErrorCode::WRONG_PRICE, "The price of " + order.itemId + " is " + std::to_string(price->second) + " " +
                                                    order.currency);
     }
-    if (item->isUnique && Owns(s, playerId, item->itemId)) {
-        throw ApiError(ErrorCode::INVALID_REQUEST, "The player already owns " + item->itemId);
+    return {std::move(*item), std::move(*currency), price->second};
+}
+
+std::vector<ItemInstance> Buy(storage::Session& s, const std::string& playerId, const PricedOrder& priced,
+                              std::int64_t nowMs) {
+    if (priced.item.isUnique && Owns(s, playerId, priced.item.itemId)) {
+        throw ApiError(ErrorCode::INVALID_REQUEST, "The player already owns " + priced.item.itemId);
     }
-    Spend(s, playerId, *currency, price->second, nowMs);
-    return Grant(s, playerId, *item, order.currency, price->second, nowMs, std::nullopt);
+    Spend(s, playerId, priced.currency, priced.price, nowMs);
+    return Grant(s, playerId, priced.item, priced.currency.code, priced.price, nowMs, std::nullopt);
 }
 
 GooglePlayPurchase VerifyGooglePlayReceipt(const RsaKey& key, const std::string& receiptJson, const std::string& signature,

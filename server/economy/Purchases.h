@@ -1,6 +1,5 @@
-// Buying with virtual currency and fulfilling store receipts. Both run inside the caller's write
-// transaction, after the player's row is locked: the checks, the spend and the grants commit together
-// or not at all.
+// Buying with virtual currency and fulfilling store receipts. The spend and the grants run inside the
+// caller's write transaction, after the player's row is locked: they commit together or not at all.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "server/core/Rsa.h"
+#include "server/economy/Catalog.h"
 #include "server/economy/Inventory.h"
 #include "server/storage/Database.h"
 
@@ -23,11 +23,22 @@ struct PurchaseOrder {
     std::int64_t price = 0;  // what the client expects to pay; must be the store's price
 };
 
-// Checks the store, the item, the currency and the price, spends and grants. Throws ApiError
-// (StoreNotFound, ItemNotFound, WrongVirtualCurrency, WrongPrice, InsufficientFunds, InvalidRequest for
-// a unique item already owned).
-std::vector<ItemInstance> Purchase(storage::Session& s, const std::string& playerId, const PurchaseOrder& order,
-                                   std::int64_t nowMs);
+// An order checked against the catalog: what it buys, in which currency, at which price.
+struct PricedOrder {
+    CatalogItem item;
+    Currency currency;
+    std::int64_t price = 0;
+};
+
+// Checks the store, the item, the currency and the price. Throws ApiError (StoreNotFound, ItemNotFound,
+// WrongVirtualCurrency, WrongPrice). Only reads, so it can run before the write transaction: the write
+// then holds the writer only for what it changes.
+PricedOrder PriceOrder(storage::Session& s, const PurchaseOrder& order);
+
+// Spends the price and grants the item, inside the caller's write transaction after the player's row is
+// locked. Throws ApiError InsufficientFunds, or InvalidRequest for a unique item already owned.
+std::vector<ItemInstance> Buy(storage::Session& s, const std::string& playerId, const PricedOrder& priced,
+                              std::int64_t nowMs);
 
 // Google Play's purchase data, as signed by the app's key.
 struct GooglePlayPurchase {

@@ -1,5 +1,6 @@
 #include "server/http/HttpServer.h"
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -9,6 +10,7 @@
 #include <boost/beast/ssl.hpp>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -63,6 +65,8 @@ public:
           handler(handler),
           counter(this->options.maxConnectionsPerAddress),
           addresses(this->options.trustedProxies),
+          ioContexts(MakeContexts(this->options.ioThreads)),
+          io(*ioContexts.front()),
           acceptor(net::make_strand(io)),
           acceptRetry(acceptor.get_executor()),
           pool(this->options.workerThreads, this->options.queueLimit) {
@@ -90,7 +94,13 @@ public:
     ClientAddress addresses;
     std::mutex connectionsMutex;
     std::unordered_map<ConnectionBase*, std::weak_ptr<ConnectionBase>> connections;
-    net::io_context io;
+    // One I/O context per I/O thread, each with its own poller: a connection lives on one of them for its
+    // whole life, so its handlers never hop between threads or queue behind a lock shared by all.
+    std::vector<std::unique_ptr<net::io_context>> ioContexts;
+    net::io_context& io;          // the first: the acceptor's, run by the thread that calls Run
+    std::size_t nextContext = 0;  // where the next connection goes (the acceptor's strand only)
+    // Keeps every context running while no connection is open on it, until Stop.
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> keepRunning;
     tcp::acceptor acceptor;
     net::steady_timer acceptRetry;
     std::optional<ssl::context> tlsContext;
@@ -102,6 +112,13 @@ public:
     int port = 0;
 
 private:
+    static std::vector<std::unique_ptr<net::io_context>> MakeContexts(int count) {
+        std::vector<std::unique_ptr<net::io_context>> contexts;
+        // Each is run by one thread only.
+        for (int i = 0; i < std::max(1, count); ++i) contexts.push_back(std::make_unique<net::io_context>(1));
+        return contexts;
+    }
+    net::io_context& NextContext() { return *ioContexts[nextContext++ % ioContexts.size()]; }
     void Accept();
     void OnAccept(const beast::error_code& error, tcp::socket socket);
 };
@@ -455,9 +472,11 @@ int HttpServer::Impl::Bind() {
 bool HttpServer::Impl::Run() {
     if (!bound || stopping) return false;
     net::post(acceptor.get_executor(), [this] { Accept(); });
+    for (auto& context : ioContexts) keepRunning.push_back(net::make_work_guard(*context));
     running = true;
     std::vector<std::thread> threads;
-    for (int i = 1; i < options.ioThreads; ++i) threads.emplace_back([this] { io.run(); });
+    for (std::size_t i = 1; i < ioContexts.size(); ++i)
+        threads.emplace_back([this, i] { ioContexts[i]->run(); });
     io.run();
     for (auto& thread : threads) thread.join();
     pool.Stop();
@@ -471,6 +490,9 @@ void HttpServer::Impl::Stop() {
         beast::error_code ignored;
         acceptor.close(ignored);
         acceptRetry.cancel();
+        // Runs inside Run (the first context's thread), so the guards exist: each context now ends
+        // once its connections have.
+        keepRunning.clear();
     });
     std::vector<std::shared_ptr<ConnectionBase>> open;
     {
@@ -484,7 +506,7 @@ void HttpServer::Impl::Stop() {
 
 void HttpServer::Impl::Accept() {
     if (stopping) return;
-    acceptor.async_accept(net::make_strand(io), [this](const beast::error_code& error, tcp::socket socket) {
+    acceptor.async_accept(NextContext(), [this](const beast::error_code& error, tcp::socket socket) {
         OnAccept(error, std::move(socket));
     });
 }

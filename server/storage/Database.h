@@ -66,6 +66,9 @@ public:
     // Returns once the transaction is durable, or, inside a DeferredSync scope, once it is committed
     // (the scope then holds the commit to wait for).
     virtual void Write(const std::function<void(Session&)>& work) = 0;
+    // True when every write of the process goes through one writer in turn: reads that can come before a
+    // write are then better run apart from it, so the writer spends its time on what changes.
+    virtual bool HasOneWriter() const { return false; }
 
     using DurableCallback = std::function<void(std::exception_ptr failure)>;
     // Calls `done` once commit `commit` (from a DeferredSync) is on disk, with null, or with the failure

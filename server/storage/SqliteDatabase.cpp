@@ -218,6 +218,10 @@ std::string DescribeFailure(const std::exception_ptr& failure) {
 
 }  // namespace
 
+void SqliteDatabase::PrepareProcess() {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 SqliteDatabase::SqliteDatabase(std::string path, int poolSize, std::int64_t restartFrames)
     : path(std::move(path)), restartFrames(restartFrames) {
     pool = std::make_unique<ConnectionPool<SqliteConnection>>(
@@ -225,7 +229,9 @@ SqliteDatabase::SqliteDatabase(std::string path, int poolSize, std::int64_t rest
     // Open the writer's connection now so that a bad path is reported at start-up.
     writer = std::make_unique<SqliteConnection>(this->path);
     // The writer's commits land in the log unsynced; the syncer makes them durable before any answer.
-    writer->ExecuteScript("PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=NORMAL;");
+    // The writer keeps every page it touches in a cache of its own (64 MB) rather than reading them back.
+    writer->ExecuteScript(
+        "PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536;");
     checkpointer = std::make_unique<SqliteConnection>(this->path);
     writerThread = std::thread([this] { WriterLoop(); });
     for (int i = 0; i < SYNC_THREADS; ++i) syncThreads.emplace_back([this] { SyncLoop(); });
@@ -236,6 +242,10 @@ SqliteDatabase::~SqliteDatabase() {
     {
         std::lock_guard lock(queueMutex);
         stopping = true;
+    }
+    {
+        std::lock_guard lock(jobsMutex);
+        writerStopping = true;
     }
     queued.notify_all();
     stopped.notify_all();
@@ -248,6 +258,24 @@ SqliteDatabase::~SqliteDatabase() {
     for (auto& thread : syncThreads) thread.join();
     checkpointThread.join();
     if (logFile >= 0) ::close(logFile);
+}
+
+void SqliteDatabase::ReleaseAll(const std::vector<WriteJob*>& jobs) {
+    const std::size_t count = jobs.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t branch = 0; branch < 2; ++branch) {
+            const std::size_t next = 2 * i + 1 + branch;
+            jobs[i]->wakeNext[branch] = next < count ? jobs[next] : nullptr;
+        }
+    }
+    if (count > 0) jobs[0]->answered.release();
+}
+
+void SqliteDatabase::WakeFollowers(const WriteJob& job) {
+    // A follower may be gone as soon as it is released: nothing of it is touched afterwards.
+    for (WriteJob* follower : job.wakeNext) {
+        if (follower) follower->answered.release();
+    }
 }
 
 void SqliteDatabase::SyncLoop() {
@@ -298,13 +326,14 @@ void SqliteDatabase::AnswerSynced(std::deque<CommittedBatch>& batches, const std
         for (auto it = durableWaits.begin(); it != end; ++it) done.push_back(std::move(it->second));
         durableWaits.erase(durableWaits.begin(), end);
     }
+    std::vector<WriteJob*> answered;
     for (auto& batch : batches) {
-        // A released job may be gone at once: nothing of it is touched afterwards.
         for (WriteJob* job : batch.waiting) {
             if (failure) job->failure = failure;
-            job->answered.release();
+            answered.push_back(job);
         }
     }
+    ReleaseAll(answered);
     for (auto& callback : done) callback(failure);
 }
 
@@ -397,12 +426,13 @@ void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
     DeferredSync* deferral = DeferredSync::Current(*this);
     WriteJob job(work, deferral != nullptr);
     {
-        std::lock_guard lock(queueMutex);
+        std::lock_guard lock(jobsMutex);
         jobs.push_back(&job);
     }
     queued.notify_one();
     // Each caller waits on its own job, so answering a batch wakes its callers and nobody else.
     job.answered.acquire();
+    WakeFollowers(job);
     // Even a refused write read the state of the commits before it: its answer waits for their sync too.
     if (deferral && job.commit != 0) deferral->Need(job.commit);
     if (job.failure) std::rethrow_exception(job.failure);
@@ -411,20 +441,13 @@ void SqliteDatabase::Write(const std::function<void(Session&)>& work) {
 void SqliteDatabase::WriterLoop() {
     pthread_setname_np(pthread_self(), "sqlite-writer");
     onWriterThread = true;
-    std::unique_lock lock(queueMutex);
     for (;;) {
-        queued.wait(lock, [&] { return stopping || !jobs.empty(); });
-        if (jobs.empty()) return;  // stopping, and nothing left to write
-        std::deque<WriteJob*> batch;
-        while (!jobs.empty() && batch.size() < MAX_BATCH) {
-            batch.push_back(jobs.front());
-            jobs.pop_front();
-        }
+        std::vector<WriteJob*> batch = NextBatch();
+        if (batch.empty()) return;  // stopping, and nothing left to write
+        std::unique_lock lock(queueMutex);
         if (const std::exception_ptr failure = syncFailure) {
-            for (WriteJob* job : batch) {
-                job->failure = failure;
-                job->answered.release();
-            }
+            for (WriteJob* job : batch) job->failure = failure;
+            ReleaseAll(batch);
             continue;
         }
         if (restartWanted) {
@@ -436,32 +459,38 @@ void SqliteDatabase::WriterLoop() {
         }
         lock.unlock();
         const bool kept = RunBatch(batch);
-        if (!kept) {
-            // Nothing reached the log: the callers learn it at once.
-            for (WriteJob* job : batch) job->answered.release();
-        }
+        // Nothing reached the log: the callers learn it at once.
+        if (!kept) ReleaseAll(batch);
         lock.lock();
         if (kept) Committed(batch);
     }
 }
 
-void SqliteDatabase::Committed(std::deque<WriteJob*>& batch) {
+std::vector<SqliteDatabase::WriteJob*> SqliteDatabase::NextBatch() {
+    std::vector<WriteJob*> batch;
+    std::unique_lock lock(jobsMutex);
+    queued.wait(lock, [&] { return writerStopping || !jobs.empty(); });
+    const std::size_t count = std::min(jobs.size(), MAX_BATCH);
+    batch.assign(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(count));
+    jobs.erase(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(count));
+    return batch;
+}
+
+void SqliteDatabase::Committed(const std::vector<WriteJob*>& batch) {
     CommittedBatch entry;
     entry.commit = ++lastCommitted;
+    std::vector<WriteJob*> deferred;
     for (WriteJob* job : batch) {
         job->commit = entry.commit;
-        if (job->deferred) {
-            job->answered.release();
-        } else {
-            entry.waiting.push_back(job);
-        }
+        (job->deferred ? deferred : entry.waiting).push_back(job);
     }
+    ReleaseAll(deferred);
     committed.push_back(std::move(entry));
     committedSinceCheckpoint = true;
     syncWanted.notify_one();
 }
 
-bool SqliteDatabase::RunBatch(std::deque<WriteJob*>& batch) {
+bool SqliteDatabase::RunBatch(const std::vector<WriteJob*>& batch) {
     auto failAll = [&](std::exception_ptr failure) {
         for (WriteJob* job : batch) job->failure = failure;
     };

@@ -39,12 +39,19 @@ class SqliteDatabase : public Database {
 public:
     // The log is started over once it holds `restartFrames` frames (4 KB each).
     static constexpr std::int64_t DEFAULT_RESTART_FRAMES = 65536;  // 256 MB
+    // Turns off SQLite's process-wide allocation statistics, which count every allocation of every
+    // connection under one lock: the writer and the readers would fight over it on every statement. Call
+    // it first thing in a program that serves (SQLite allows it only before its first use, and while no
+    // other thread uses SQLite); elsewhere SQLite keeps its statistics and nothing else changes.
+    static void PrepareProcess();
+
     SqliteDatabase(std::string path, int poolSize, std::int64_t restartFrames = DEFAULT_RESTART_FRAMES);
     ~SqliteDatabase() override;
 
     Dialect GetDialect() const override { return Dialect::SQLITE; }
     void Read(const std::function<void(Session&)>& work) override;
     void Write(const std::function<void(Session&)>& work) override;
+    bool HasOneWriter() const override { return true; }
     void WhenDurable(std::uint64_t commit, DurableCallback done) override;
 
 private:
@@ -58,7 +65,16 @@ private:
         std::exception_ptr failure;
         // Released once: when the job's batch is on disk (deferred: committed), or has failed.
         std::binary_semaphore answered{0};
+        // Jobs this job's caller wakes once it is woken itself (see ReleaseAll).
+        WriteJob* wakeNext[2] = {nullptr, nullptr};
     };
+
+    // Answers every job of `jobs`. Waking a thread is costly (a system call, and on a virtual machine an
+    // interrupt to another processor), so the answering thread wakes only the first caller; each caller
+    // woken wakes two more before it goes on. The writer's time per batch no longer grows with its size,
+    // and the last caller is woken after a handful of steps. No job is touched after the first release.
+    static void ReleaseAll(const std::vector<WriteJob*>& jobs);
+    static void WakeFollowers(const WriteJob& job);
 
     // A committed batch waiting for the sync of the log.
     struct CommittedBatch {
@@ -67,9 +83,11 @@ private:
     };
 
     void WriterLoop();
+    // Takes the jobs waiting (at most a batch), waiting for one; empty once stopping with none left.
+    std::vector<WriteJob*> NextBatch();
     // Hands a batch's jobs their commit number (queueMutex held): deferred ones are answered now, the
     // rest after the sync.
-    void Committed(std::deque<WriteJob*>& batch);
+    void Committed(const std::vector<WriteJob*>& batch);
     // Syncs the log file for every batch committed since the last sync, then answers their callers.
     void SyncLoop();
     void AnswerSynced(std::deque<CommittedBatch>& batches, const std::exception_ptr& failure);
@@ -81,7 +99,7 @@ private:
     // One passive checkpoint; returns the frames in the log (0 when it failed).
     std::int64_t CheckpointRound();
     // Runs the jobs in one transaction; false when nothing of it was committed.
-    bool RunBatch(std::deque<WriteJob*>& batch);
+    bool RunBatch(const std::vector<WriteJob*>& batch);
     // Runs one job inside a savepoint of the open transaction; its own failure stays with it.
     void RunInSavepoint(WriteJob& job);
 
@@ -89,9 +107,14 @@ private:
     const std::int64_t restartFrames;
     std::unique_ptr<ConnectionPool<SqliteConnection>> pool;
     std::unique_ptr<SqliteConnection> writer;
-    std::mutex queueMutex;
+    // Callers queue their jobs under a lock of their own, so that queueing never waits for the writer
+    // or a syncer busy with the commit state below.
+    std::mutex jobsMutex;
     std::condition_variable queued;  // the writer waits for jobs here
     std::deque<WriteJob*> jobs;
+    bool writerStopping = false;
+    // The commit state: what is committed, what is durable, who waits for which sync.
+    std::mutex queueMutex;
     bool stopping = false;
     bool committedSinceCheckpoint = false;
     bool restartWanted = false;       // the log is long: the writer restarts it before its next batch

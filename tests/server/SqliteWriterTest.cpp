@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -37,14 +38,18 @@ protected:
     std::unique_ptr<storage::Database> db;
 };
 
+// Half the writers take their commit and wait for its sync apart (as the service's answers do), half wait
+// inside the write; every one of them must be answered, whatever batch it shared.
 TEST_F(SqliteWriterTest, ConcurrentWritesEachStandOrFallAlone) {
-    constexpr int threads = 16, writesPerThread = 40;
+    constexpr int threads = 48, writesPerThread = 40;
     std::atomic<int> refusedSeen{0};
     std::vector<std::thread> writers;
     for (int t = 0; t < threads; ++t) {
         writers.emplace_back([&, t] {
             for (int i = 0; i < writesPerThread; ++i) {
                 const bool refuse = (t + i) % 3 == 0;
+                std::optional<storage::DeferredSync> deferred;
+                if (t % 2 == 0) deferred.emplace(*db);
                 try {
                     db->Write([&](storage::Session& s) {
                         const std::int64_t v = s.Query("SELECT value FROM counter WHERE id = 1")[0].Int(0);
@@ -57,6 +62,12 @@ TEST_F(SqliteWriterTest, ConcurrentWritesEachStandOrFallAlone) {
                 } catch (const std::runtime_error& e) {
                     EXPECT_TRUE(refuse) << e.what();
                     ++refusedSeen;
+                }
+                if (deferred && deferred->Pending()) {
+                    std::promise<std::exception_ptr> durable;
+                    db->WhenDurable(deferred->Needed(),
+                                    [&](std::exception_ptr failure) { durable.set_value(failure); });
+                    EXPECT_EQ(durable.get_future().get(), nullptr);
                 }
             }
         });
