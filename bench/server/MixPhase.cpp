@@ -86,7 +86,7 @@ struct SeedDialect {
     std::string Param(int n, const char* type) const {
         return sqlite ? "$" + std::to_string(n) : "$" + std::to_string(n) + "::" + type;
     }
-    // A seeded player's best score on the track, below `top` ($n).
+    // A seeded player's best score on the track, from 0 to the top score ($n).
     std::string Value(int n) const {
         return sqlite ? "((i * 7919) % ($" + std::to_string(n) + " + 1))"
                       : "((i::bigint * 7919) % ($" + std::to_string(n) + "::bigint + 1))";
@@ -107,7 +107,6 @@ bool IsSeeded(storage::Database& db, long count) {
 // public stats_ record, then the statistic's rank counts as the service keeps them: one statement each.
 // Rows already there are kept, so a larger seed adds only what is missing.
 void Seed(storage::Database& db, long count, const Track& track) {
-    const std::string last = std::to_string(count - 1);
     const std::string statistic = leaderboard::TrackStatisticName(track.id);
     db.Write([&](storage::Session& s) {
         const SeedDialect d{s.GetDialect() == storage::Dialect::SQLITE};
@@ -217,10 +216,9 @@ private:
         const bool already = IsSeeded(floor.Db(), settings.players);
         if (!already) Seed(floor.Db(), settings.players, board);
         std::printf(
-            "mix: %ld players with a value on %s (%s in %.1f s); %zu tracks; %d keep-alive clients; floors "
-            "on %d "
-            "database connections from %d threads for writes (answers waiting for their sync hold no worker) "
-            "and %d for reads (the server's workers)\n",
+            "mix: %ld players with a value on %s (%s in %.1f s); %zu tracks; %d keep-alive clients; "
+            "floors on %d database connections from %d threads for writes (answers waiting for their sync "
+            "hold no worker) and %d for reads (the server's workers)\n",
             settings.players, statistic.c_str(), already ? "found" : "seeded",
             std::chrono::duration<double>(Clock::now() - started).count(), tracks.size(), settings.clients,
             settings.databaseConnections, settings.clients, settings.floorThreads);
