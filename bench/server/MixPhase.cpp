@@ -190,7 +190,7 @@ public:
     explicit Mix(const MixSettings& given)
         : settings(given), floor(given.database, given.databaseConnections) {
         // A floor thread works with the sessions of the client of its index.
-        settings.floorThreads = std::clamp(settings.floorThreads, 1, settings.clients);
+        settings.databaseConnections = std::clamp(settings.databaseConnections, 1, settings.clients);
         for (int c = 0; c < settings.clients; ++c) {
             http.push_back(KeepAliveClient(settings.host, settings.port));
             random.emplace_back(7777 + c);
@@ -217,11 +217,10 @@ private:
         if (!already) Seed(floor.Db(), settings.players, board);
         std::printf(
             "mix: %ld players with a value on %s (%s in %.1f s); %zu tracks; %d keep-alive clients; "
-            "floors on %d database connections from %d threads for writes (answers waiting for their sync "
-            "hold no worker) and %d for reads (the server's workers)\n",
+            "floors on %d database connections from %d threads for writes and %d for reads\n",
             settings.players, statistic.c_str(), already ? "found" : "seeded",
             std::chrono::duration<double>(Clock::now() - started).count(), tracks.size(), settings.clients,
-            settings.databaseConnections, settings.clients, settings.floorThreads);
+            settings.databaseConnections, settings.clients, settings.databaseConnections);
     }
 
     std::string RandomCustomId(int c) {
@@ -319,7 +318,7 @@ private:
                   return Post(*http[c], "GetUserData", PlayerOf(c, i).ticket, "{}");
               }));
         Print("  floor: session check and the data reads",
-              Measure(settings.floorThreads, settings.seconds, [&](int c, long i) {
+              Measure(settings.databaseConnections, settings.seconds, [&](int c, long i) {
                   const std::string id = floor.Authenticate(PlayerOf(c, i));
                   floor.Db().Read([&](storage::Session& s) {
                       players::Exists(s, id);
@@ -333,7 +332,7 @@ private:
                   return Post(*http[c], "GetTitleData", PlayerOf(c, i).ticket, "{}");
               }));
         Print("  floor: session check and the title data read",
-              Measure(settings.floorThreads, settings.seconds, [&](int c, long i) {
+              Measure(settings.databaseConnections, settings.seconds, [&](int c, long i) {
                   floor.Authenticate(PlayerOf(c, i));
                   floor.Db().Read([&](storage::Session& s) { title::GetData(s, std::nullopt); });
                   return true;
@@ -352,7 +351,7 @@ private:
                   return Post(*http[c], "GetLeaderboard", PlayerOf(c, i).ticket, top);
               }));
         Print("  floor: session check and the page",
-              Measure(settings.floorThreads, settings.seconds, [&](int c, long i) {
+              Measure(settings.databaseConnections, settings.seconds, [&](int c, long i) {
                   const std::string viewer = floor.Authenticate(PlayerOf(c, i));
                   floor.Db().Read([&](storage::Session& s) {
                       floor.Render(s, leaderboard::Page(s, statistic, 0, 100), viewer);
@@ -369,7 +368,7 @@ private:
                   return Post(*http[c], "GetLeaderboardAroundPlayer", PlayerOf(c, i).ticket, around);
               }));
         Print("  floor: session check, rank and window",
-              Measure(settings.floorThreads, settings.seconds, [&](int c, long i) {
+              Measure(settings.databaseConnections, settings.seconds, [&](int c, long i) {
                   const std::string viewer = floor.Authenticate(PlayerOf(c, i));
                   floor.Db().Read([&](storage::Session& s) {
                       players::Exists(s, viewer);

@@ -12,15 +12,15 @@ namespace riffline::bench {
 struct MixSettings {
     std::string host;
     int port = 0;
-    int clients = 64;  // keep-alive connections, and threads of the write floors
-    // Threads of the read floors: as many as the server has workers. Writes go on with more: a
-    // server's answer that waits for its sync holds no worker.
-    int floorThreads = 16;
+    int clients = 64;       // keep-alive connections, and threads of the write floors
     double seconds = 10;    // per measurement
     long players = 100000;  // seeded players, each with a value on the seeded statistic
     // The server's database: "sqlite:PATH" or a PostgreSQL address.
     std::string database;
-    int databaseConnections = 8;  // the floors' pool, as the server's default
+    // The floors' pool, as the server's default, and the threads of the read floors: one a connection,
+    // so that none waits for one. The write floors run on more: a server's answer that waits for its
+    // sync holds no worker, and the writer commits every write waiting together.
+    int databaseConnections = 8;
 };
 
 // Seeds (once per database; a later run finds the players there) and measures. Throws
