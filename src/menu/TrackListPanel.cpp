@@ -16,13 +16,13 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
-#include "records/Track.h"
-#include "records/World.h"
 #include "menu/MenuTexts.h"
 #include "menu/MenuUIController.h"
 #include "menu/TrackDetailGroup.h"
 #include "menu/TrackListItem.h"
 #include "menu/TrackSearch.h"
+#include "records/Track.h"
+#include "records/World.h"
 #include "ui/Localization.h"
 #include "ui/PopupSpawner.h"
 
@@ -208,6 +208,11 @@ void TrackListPanel::Update() {
     engine::GameObject* w = Window();
     if (!w || !w->activeInHierarchy()) return;
     if (PopupSpawner* popups = PopupSpawner::Instance(); popups && popups->Topmost()) return;
+    // A screen over the list (a track's leaderboard, the shop) has the keys: typing there searches
+    // nothing here, and Page Up/Down choose no other track behind it.
+    if (engine::InputField* field = searchField.Get();
+        field && !engine::EventSystem::Get().IsReachable(field))
+        return;
     HandleKeys();
 }
 

@@ -1,9 +1,13 @@
 #include "social/LeaderboardPanel.h"
 
+#include <algorithm>
+
 #include "backend/BackendAPI.h"
 #include "core/GameManager.h"
 #include "engine/app/Log.h"
 #include "engine/runtime/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "records/Track.h"
 #include "social/LeaderboardListEntry.h"
@@ -17,6 +21,7 @@ std::string LeaderboardPanel::StatisticName(const Track& track) {
 
 void LeaderboardPanel::ShowLeaderboard() {
     // The panel does not go through Open: no open sound.
+    opener_.Remember();
     if (engine::GameObject* w = Window()) w->SetActive(true);
     AnimationIn();
     const uint64_t showing = ++showing_;
@@ -100,6 +105,43 @@ void LeaderboardPanel::PopulateList(const std::vector<PlayerLeaderboardEntry>& e
         row->Populate(e, track);
         leaderboardListEntries.emplace_back(row);
     }
+    if (!leaderboardListEntries.empty()) SelectRow(0);
+}
+
+void LeaderboardPanel::SelectRow(size_t index) {
+    if (leaderboardListEntries.empty()) return;
+    index = std::min(index, leaderboardListEntries.size() - 1);
+    LeaderboardListEntry* row = leaderboardListEntries[index].Get();
+    engine::Button* button = row ? row->button.Get() : nullptr;
+    if (!button) return;
+    engine::EventSystem& events = engine::EventSystem::Get();
+    if (events.selected() != button) events.SetSelected(button, events.showSelection());
+    lastSelectedRow_ = index;
+}
+
+int LeaderboardPanel::SelectedRow() const {
+    const engine::Selectable* selected = engine::EventSystem::Get().selected();
+    if (!selected) return -1;
+    for (size_t i = 0; i < leaderboardListEntries.size(); ++i)
+        if (const LeaderboardListEntry* row = leaderboardListEntries[i].Get();
+            row && row->button.Get() == selected)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void LeaderboardPanel::Update() {
+    engine::GameObject* w = Window();
+    if (!w || !w->activeInHierarchy() || leaderboardListEntries.empty()) return;
+    if (PopupSpawner* popups = PopupSpawner::Instance(); popups && popups->Topmost()) return;
+    if (const int at = SelectedRow(); at >= 0) {
+        lastSelectedRow_ = static_cast<size_t>(at);
+        return;
+    }
+    // The selection is elsewhere: on the board's own controls it stays; gone (a popup over the board
+    // had it) or behind the board, it comes back to the row it was on.
+    engine::EventSystem& events = engine::EventSystem::Get();
+    if (engine::Selectable* s = events.selected(); s && events.IsReachable(s)) return;
+    SelectRow(lastSelectedRow_);
 }
 
 void LeaderboardPanel::ClearList() {
@@ -108,11 +150,19 @@ void LeaderboardPanel::ClearList() {
     leaderboardListEntries.clear();
 }
 
+void LeaderboardPanel::Close() {
+    CloseLeaderboard();
+}
+
 void LeaderboardPanel::CloseLeaderboard() {
     ClearList();
+    lastSelectedRow_ = 0;
     ++showing_;  // answers still on their way belong to a board that is gone
-    engine::Ref<engine::GameObject> w = window;
-    AnimationOut([w] {
-        if (engine::GameObject* obj = w.Get()) obj->SetActive(false);
+    engine::Ref<LeaderboardPanel> self(this);
+    AnimationOut([self] {
+        LeaderboardPanel* panel = self.Get();
+        if (!panel) return;
+        if (engine::GameObject* obj = panel->Window()) obj->SetActive(false);
+        panel->opener_.Restore();
     });
 }

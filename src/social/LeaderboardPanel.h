@@ -3,6 +3,11 @@
 // ShowLeaderboard asks for the top list and the player's own entry, which arrive in either order.
 // Each showing answers only to its own requests: an answer for an earlier showing (another track, or a
 // board closed since) is dropped, so a quick switch of tracks never shows the earlier board.
+// The keys reach the list through the interface's selection: the first row takes it when the rows
+// arrive, Up and Down move it from row to row (the list scrolls to keep it in view), Enter opens the
+// selected row's result, and the row the selection was on takes it back when a popup over the board
+// closes. Escape closes the board (after any popup over it), and the selection goes back to the control
+// that opened it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +17,7 @@
 
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
+#include "social/OpenerSelection.h"
 #include "social/PlayerLeaderboardEntry.h"
 #include "ui/MainPanel.h"
 
@@ -40,6 +46,9 @@ public:
 
     void ShowLeaderboard();
     void CloseLeaderboard();
+    // Escape's way out: CloseLeaderboard.
+    void Close() override;
+    void Update() override;
     // Replaces the list's rows with one row per entry, in the order received.
     void PopulateList(const std::vector<PlayerLeaderboardEntry>& entries, std::shared_ptr<const Track> track);
 
@@ -48,8 +57,15 @@ public:
 
 private:
     void ClearList();
+    // Gives the selection to the row at `index` (the last row when past the end), keeping it shown when
+    // the keys were in use.
+    void SelectRow(size_t index);
+    // The row the selection is on, or -1.
+    int SelectedRow() const;
     void RequestTopList(uint64_t showing, std::shared_ptr<const Track> track);
     void RequestOwnEntry(uint64_t showing, std::shared_ptr<const Track> track);
 
-    uint64_t showing_ = 0;  // counts showings; answers carry the count of the one that asked
+    uint64_t showing_ = 0;        // counts showings; answers carry the count of the one that asked
+    size_t lastSelectedRow_ = 0;  // where the selection goes back to after a popup
+    OpenerSelection opener_;
 };

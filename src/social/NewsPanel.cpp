@@ -4,6 +4,7 @@
 #include "engine/app/Log.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "social/NewsListEntry.h"
 #include "ui/LoadingPopupPanel.h"
@@ -12,6 +13,7 @@
 
 void NewsPanel::ShowNewsPopup() {
     // The panel does not go through Open: no open sound.
+    opener_.Remember();
     if (engine::GameObject* w = Window()) w->SetActive(true);
     AnimationIn();
     if (isFetched) return;
@@ -61,14 +63,48 @@ void NewsPanel::PopulateList() {
         }
         newsListEntries.emplace_back(row);
     }
-    if (NewsListEntry* first = newsListEntries.empty() ? nullptr : newsListEntries.front().Get())
+    if (NewsListEntry* first = newsListEntries.empty() ? nullptr : newsListEntries.front().Get()) {
         first->MakeSelect();
+        GiveSelection(first);
+    }
+}
+
+NewsListEntry* NewsPanel::SelectedEntry() const {
+    for (const auto& row : newsListEntries)
+        if (NewsListEntry* r = row.Get(); r && r->isSelected()) return r;
+    return nullptr;
+}
+
+void NewsPanel::GiveSelection(NewsListEntry* row) {
+    engine::EventSystem& events = engine::EventSystem::Get();
+    if (engine::Button* b = row ? row->button.Get() : nullptr; b && events.selected() != b)
+        events.SetSelected(b, events.showSelection());
+}
+
+void NewsPanel::Update() {
+    engine::GameObject* w = Window();
+    if (!w || !w->activeInHierarchy() || newsListEntries.empty()) return;
+    if (PopupSpawner* popups = PopupSpawner::Instance(); popups && popups->Topmost()) return;
+    engine::EventSystem& events = engine::EventSystem::Get();
+    engine::Selectable* selected = events.selected();
+    // The arrows moved the selection onto another row: it shows its item, as a press would.
+    for (const auto& row : newsListEntries)
+        if (NewsListEntry* r = row.Get(); r && selected && r->button.Get() == selected) {
+            if (!r->isSelected()) SelectEntry(static_cast<size_t>(r->index));
+            return;
+        }
+    // Gone (the news opened from a button now behind them) or out of reach: back to the shown row. On
+    // the panel's own controls (the close button, the scroll bar) it stays.
+    if (!selected || !events.IsReachable(selected)) GiveSelection(SelectedEntry());
 }
 
 void NewsPanel::SelectEntry(size_t index) {
     UnselectAllTrackListItems();
     for (const auto& row : newsListEntries)
-        if (NewsListEntry* r = row.Get(); r && static_cast<size_t>(r->index) == index) r->MakeSelect();
+        if (NewsListEntry* r = row.Get(); r && static_cast<size_t>(r->index) == index) {
+            r->MakeSelect();
+            GiveSelection(r);  // the keys go on from the row chosen
+        }
     SetDetail(index);
 }
 
@@ -85,9 +121,16 @@ void NewsPanel::SetDetail(size_t index) {
     if (engine::Text* t = dateText.Get()) t->text = item.ShortDate(Localization::CurrentLocale());
 }
 
+void NewsPanel::Close() {
+    CloseNewsPopup();
+}
+
 void NewsPanel::CloseNewsPopup() {
-    engine::Ref<engine::GameObject> w = window;
-    AnimationOut([w] {
-        if (engine::GameObject* obj = w.Get()) obj->SetActive(false);
+    engine::Ref<NewsPanel> self(this);
+    AnimationOut([self] {
+        NewsPanel* panel = self.Get();
+        if (!panel) return;
+        if (engine::GameObject* obj = panel->Window()) obj->SetActive(false);
+        panel->opener_.Restore();
     });
 }

@@ -29,12 +29,12 @@ std::vector<engine::Text*> PlayerStatsPopupPanel::Labels() const {
 
 void PlayerStatsPopupPanel::Start() {
     SimplePopupPanel::Start();
+    if (engine::Button* share = buttonShare.Get()) share->gameObject().SetActive(false);
     // An answer on loopback can come before the popup's first frame: its result is never wiped.
     if (initialized_) return;
     for (const auto* label : {&songTitleText, &artistText, &gradeText, &playerName})
         if (engine::Text* t = label->Get()) t->text.clear();
     if (engine::Image* g = gradeImage.Get()) g->color = {1, 1, 1, 0};
-    if (engine::Button* share = buttonShare.Get()) share->gameObject().SetActive(false);
     for (engine::Text* t : Labels()) t->gameObject().SetActive(false);
 }
 

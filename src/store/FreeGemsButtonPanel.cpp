@@ -4,6 +4,7 @@
 #include "core/GameEvent.h"
 #include "engine/app/Log.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextMetrics.h"
 #include "store/AdScript.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/Localization.h"
@@ -21,16 +22,62 @@ void ShowMessage(const std::string& text) {
 
 }  // namespace
 
+void FreeGemsButtonPanel::OnEnable() {
+    if (listener_ == 0) {
+        engine::Ref<FreeGemsButtonPanel> self(this);
+        listener_ = Localization::Table().AddLanguageListener([self] {
+            if (FreeGemsButtonPanel* panel = self.Get()) panel->Refresh();
+        });
+    }
+    // The language may have changed while the button was hidden.
+    if (started_) Refresh();
+}
+
+void FreeGemsButtonPanel::Start() {
+    started_ = true;
+    Refresh();
+}
+
+void FreeGemsButtonPanel::OnDisable() {
+    StopListening();
+}
+
+void FreeGemsButtonPanel::OnDestroy() {
+    StopListening();
+}
+
+void FreeGemsButtonPanel::StopListening() {
+    if (listener_ == 0) return;
+    Localization::Table().RemoveLanguageListener(listener_);
+    listener_ = 0;
+}
+
+void FreeGemsButtonPanel::Refresh() {
+    buttonLabel = Localization::GetText(buttonWord);
+    ShowLabel();
+}
+
+void FreeGemsButtonPanel::ShowLabel() {
+    engine::Text* t = buttonText.Get();
+    if (!t) return;
+    // Tickets that came back (recharged) after an empty count bring the button's own text back.
+    const bool empty = shownCount_ && *shownCount_ <= 0;
+    t->text = empty ? Localization::GetText(WordIDs::BUTTON_COME_BACK_TOMORROW) : buttonLabel;
+    FitLabel(*t);
+}
+
+void FreeGemsButtonPanel::FitLabel(engine::Text& label) const {
+    if (labelWidth <= 0 || labelFontSize <= 0) return;
+    // Widths grow with the glyph size, so one measure at the full size gives the size that fits.
+    const float width = engine::TextMetrics::Width(label.text, label.font, labelFontSize);
+    label.fontSize = width > labelWidth ? labelFontSize * labelWidth / width : labelFontSize;
+}
+
 void FreeGemsButtonPanel::UpdateFreeGemTicketCount(int count) {
     freeGemTicket = count;
-    if (engine::Text* t = gemCountText.Get()) t->text = std::to_string(count) + "/3";
-    if (count <= 0) {
-        if (engine::Text* t = buttonText.Get())
-            t->text = Localization::GetText(WordIDs::BUTTON_COME_BACK_TOMORROW);
-        if (engine::Text* t = gemCountText.Get()) t->text.clear();
-    } else if (engine::Text* t = buttonText.Get()) {
-        t->text = buttonLabel;  // tickets came back (recharged) after an empty count
-    }
+    shownCount_ = count;
+    if (engine::Text* t = gemCountText.Get()) t->text = count > 0 ? std::to_string(count) + "/3" : "";
+    ShowLabel();
 }
 
 void FreeGemsButtonPanel::RequestFreeGem() {

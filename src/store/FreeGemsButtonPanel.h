@@ -1,14 +1,19 @@
 // The menu's free-gems button: shows the free-gem tickets left ("2/3", or "come back tomorrow" at 0);
 // pressed with a ticket it plays a rewarded video, and the video watched to the end claims the daily
-// gems from the backend for one ticket.
+// gems from the backend for one ticket. Its label follows a change of language while it is shown, drawn
+// smaller when the language's text is wider than the button.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/ValueReference.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
+#include "engine/text/LocalizationTable.h"
+#include "ui/ILocalizationComponent.h"
+#include "ui/WordIDs.h"
 
 namespace engine {
 class Text;
@@ -21,12 +26,15 @@ class GameEvent;
 class AdScript;
 class LoadingPopupPanel;
 
-class FreeGemsButtonPanel : public engine::Component {
+class FreeGemsButtonPanel : public engine::Component, public ILocalizationComponent {
 public:
     // Authored.
     Quillon::SO::IntReference freeGemTicket;
     engine::Ref<engine::Text> gemCountText, buttonText;
-    std::string buttonLabel;  // the button's own text while tickets are left
+    WordIDs buttonWord = WordIDs::FREE_GEMS;  // the button's own text while tickets are left
+    std::string buttonLabel;                  // that text in the current language
+    float labelWidth = 0;     // the label's width in interface units; 0: texts are never made smaller
+    float labelFontSize = 0;  // the label's size for a text that fits
     engine::Ref<AdScript> adScript;
     engine::Ref<LoadingPopupPanel> loadingPopup;
     // Raised after gems were granted, so the wallet is read again (the menu controller's refresh).
@@ -36,4 +44,20 @@ public:
     void UpdateFreeGemTicketCount(int count);
     void RequestFreeGemFromPlayFab();
     void HandleRewardedVideoErrorEvent();
+
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    // Fetches the label again in the current language, keeping what the count shows.
+    void Refresh() override;
+
+private:
+    void ShowLabel();
+    void FitLabel(engine::Text& label) const;
+    void StopListening();
+
+    std::optional<int> shownCount_;  // none until the wallet has told the tickets
+    engine::LocalizationTable::ListenerId listener_ = 0;
+    bool started_ = false;
 };

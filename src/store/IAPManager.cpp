@@ -1,5 +1,6 @@
 #include "store/IAPManager.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "backend/PlayFabClientAPI.h"
@@ -9,10 +10,13 @@
 #include "engine/app/Log.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/store/PurchasingService.h"
+#include "engine/ui/Text.h"
 #include "store/GooglePurchase.h"
 #include "store/ShopItemCard.h"
 #include "ui/LoadingPopupPanel.h"
+#include "ui/Localization.h"
 #include "ui/PopupSpawner.h"
+#include "ui/SimplePopupPanel.h"
 
 IAPManager* IAPManager::instance_ = nullptr;
 
@@ -20,6 +24,8 @@ void IAPManager::Awake() {
     if (!instance_) instance_ = this;
     shopItemCards.clear();
     removeAdUpgradeProductId = "upgrade.removead";
+    refused_ = RefusedReceipts(RefusedReceipts::DefaultFile());
+    refused_.Load();
 }
 
 void IAPManager::OnDestroy() {
@@ -124,6 +130,14 @@ engine::PurchaseProcessingResult IAPManager::ProcessPurchase(const engine::Produ
             CloseLoadingPopup();
             return engine::PurchaseProcessingResult::Pending;
         }
+        if (refused_.Contains(purchase.transactionID)) {
+            // Refused before and kept aside, but still with the store (the game stopped before it could
+            // confirm): the store may forget it now, without asking the backend or the player again.
+            engine::Log::Info("IAP: " + purchase.transactionID +
+                              " was refused before; confirmed to the store");
+            CloseLoadingPopup();
+            return engine::PurchaseProcessingResult::Complete;
+        }
         Validate(purchase, receipt->payloadData.json, receipt->payloadData.signature);
         return engine::PurchaseProcessingResult::Pending;
     }
@@ -148,20 +162,52 @@ void IAPManager::Validate(const engine::Product& purchase, const std::string& re
             if (IAPManager* manager = self.Get()) manager->OnValidated(product, r.data);
         },
         [self, product](const PlayFabError& error) {
-            IAPManager* manager = self.Get();
-            if (!manager) return;
-            manager->validating_.erase(product.transactionID);
-            manager->CloseLoadingPopup();
-            engine::Log::Info("Google play purchase validation failed: " + error.GenerateErrorReport());
-            if (error.Error == RECEIPT_ALREADY_USED) {
-                // Fulfilled before (this game was stopped before it could confirm): the store may forget it.
-                engine::Log::Info("IAP: " + product.transactionID +
-                                  " was fulfilled before; confirmed to the store");
-                manager->Confirm(product);
-                if (manager->successPurchaseEvent) manager->successPurchaseEvent->Raise();
-            }
-            // Any other failure leaves the purchase with the store, to be validated on the next start.
+            if (IAPManager* manager = self.Get()) manager->OnValidationFailed(product, error);
         });
+}
+
+void IAPManager::OnValidationFailed(const engine::Product& purchase, const PlayFabError& error) {
+    validating_.erase(purchase.transactionID);
+    CloseLoadingPopup();
+    if (error.Error == INVALID_RECEIPT) {
+        Refuse(purchase, error);
+        return;
+    }
+    engine::Log::Info("Google play purchase validation failed: " + error.GenerateErrorReport());
+    if (error.Error == RECEIPT_ALREADY_USED) {
+        // Fulfilled before (this game was stopped before it could confirm): the store may forget it.
+        engine::Log::Info("IAP: " + purchase.transactionID + " was fulfilled before; confirmed to the store");
+        Confirm(purchase);
+        if (successPurchaseEvent) successPurchaseEvent->Raise();
+    }
+    // Any other failure leaves the purchase with the store, to be validated on the next start.
+}
+
+void IAPManager::Refuse(const engine::Product& purchase, const PlayFabError& error) {
+    RefusedReceipts::Entry entry;
+    entry.transactionId = purchase.transactionID;
+    entry.productId = purchase.definition.id;
+    entry.receipt = purchase.receipt;
+    entry.errorCode = error.Error;
+    entry.errorMessage = error.ErrorMessage;
+    entry.refusedAt =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    // Only a receipt that is safely kept leaves the store; otherwise it stays pending, as before.
+    if (engine::Result<void> kept = refused_.Add(entry); !kept) {
+        engine::Log::Error("IAP: the service refused the receipt of " + purchase.transactionID +
+                           " as invalid, but " + kept.error().message + "; it stays with the store");
+        return;
+    }
+    // The transaction and the service's words only: the receipt's data, token and signature stay in the file.
+    engine::Log::Error("IAP: the service refused the receipt of " + purchase.transactionID + " (" +
+                       purchase.definition.id + ") as invalid (" + std::to_string(error.Error) + " " +
+                       error.ErrorMessage + "); kept with the refused receipts, not delivered again");
+    Confirm(purchase);
+    if (PopupSpawner* spawner = PopupSpawner::Instance())
+        if (SimplePopupPanel* popup = spawner->SpawnSimplePopup())
+            if (engine::Text* t = popup->contentText.Get())
+                t->text = Localization::GetText(WordIDs::ERROR) + " (" + std::to_string(error.Error) + ")";
 }
 
 void IAPManager::OnValidated(const engine::Product& purchase, const nlohmann::json& answer) {

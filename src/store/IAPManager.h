@@ -3,7 +3,10 @@
 // ShopItemCard per product the platform store sells, and buys them. A paid purchase is validated by the
 // backend (ValidateGooglePlayPurchase), which grants its contents; only then, or when the backend answers
 // that the receipt was already used, is it confirmed to the purchasing service. A purchase whose
-// validation failed stays with the purchasing service and comes again on the next start.
+// validation failed on the way (no answer, a fault of the service) stays with the purchasing service and
+// comes again on the next start. One the backend answered as invalid would be refused again forever: it
+// is kept in the record of refused receipts, confirmed to the purchasing service so that it is not
+// delivered again, and the player is told once.
 #pragma once
 
 #include <memory>
@@ -16,6 +19,9 @@
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
 #include "engine/store/PurchasingListener.h"
+#include "store/RefusedReceipts.h"
+
+struct PlayFabError;
 
 namespace engine {
 class GameObject;
@@ -31,6 +37,7 @@ class ShopItemCard;
 
 class IAPManager : public engine::Component, public engine::PurchasingListener {
 public:
+    static constexpr int INVALID_RECEIPT = 1021;
     static constexpr int RECEIPT_ALREADY_USED = 1022;
 
     static IAPManager* Instance() { return instance_; }
@@ -68,10 +75,14 @@ private:
     void Validate(const engine::Product& purchase, const std::string& receiptJson,
                   const std::string& signature);
     void OnValidated(const engine::Product& purchase, const nlohmann::json& answer);
+    void OnValidationFailed(const engine::Product& purchase, const PlayFabError& error);
+    // The backend answered that the receipt is invalid: kept aside, taken off the store, the player told.
+    void Refuse(const engine::Product& purchase, const PlayFabError& error);
     void Confirm(const engine::Product& purchase);
     void CloseLoadingPopup();
 
     static IAPManager* instance_;
     engine::PurchasingService* initializing_ = nullptr;  // the service asked, until it answers
     std::set<std::string> validating_;                   // transactions whose validation is on its way
+    RefusedReceipts refused_{RefusedReceipts::DefaultFile()};
 };

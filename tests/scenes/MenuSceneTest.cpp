@@ -21,12 +21,14 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/HeadlessAudioDevice.h"
+#include "engine/input/InputSystem.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
 #include "engine/runtime/GameObject.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "gameplay/Conductor.h"
@@ -331,6 +333,17 @@ TEST_F(MenuSceneTest, TheTrackListsButtonShowsTheSelectedTracksBoardAndTheTopBar
     EXPECT_EQ(board->trackTitleText->text, selected->title);
     EXPECT_EQ(board->leaderboardPlayerRankGroup->positionText->text, "-");
     EXPECT_TRUE(board->leaderboardListEntries.empty());
+
+    // Keys on the board are the board's: typing and Page Down change nothing in the list behind it.
+    engine::InputSystem& input = engine::InputSystem::Get();
+    input.QueueText("em", platform.Now());
+    input.QueueKey(engine::Key::PAGE_DOWN, true, platform.Now());
+    Step(1);
+    input.QueueKey(engine::Key::PAGE_DOWN, false, platform.Now());
+    Step(30);
+    EXPECT_EQ(list()->searchField->text(), "");
+    EXPECT_EQ(list()->selectedTrack, selected);
+    EXPECT_EQ(GameManager::Instance()->selectedTrack, selected) << "the board's track stays the chosen one";
     board->CloseLeaderboard();
     Step(30);
 

@@ -1,18 +1,25 @@
 // A track's leaderboard on the title service started in process with 30 seeded players: the top in
 // order with ranks, names and scores, the player's own row at its rank, cheaters marked in the list and
 // in the own row alike, supporters' badges and Steam players' desktop icon, a row opening the player's
-// result; and a quick switch of tracks never showing the earlier board, also when the earlier answers
-// are held back until after the later ones.
+// result; a quick switch of tracks never showing the earlier board, also when the earlier answers are
+// held back until after the later ones; and the board walked with the keys as a keyboard player does.
 #include <algorithm>
 #include <vector>
 
 #include "SocialServiceFixture.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiLayout.h"
 #include "social/LeaderboardListEntry.h"
 #include "social/LeaderboardPlayerRankGroup.h"
 #include "social/PlayerStatsPopupPanel.h"
 #include "ui/PopupSpawner.h"
+#include "ui/TwoChoicePopupPanel.h"
 
 namespace {
 
@@ -30,6 +37,33 @@ std::vector<std::string> Names(const LeaderboardPanel& board) {
 const LeaderboardListEntry* RowOf(const LeaderboardPanel& board, const std::string& name) {
     for (const auto& row : board.leaderboardListEntries)
         if (row->displayNameText->text == name) return row.Get();
+    return nullptr;
+}
+
+// The rectangle a row or its list's viewport covers on the screen.
+engine::DrawRect ScreenRect(const engine::GameObject& o) {
+    engine::DrawRect r;
+    EXPECT_TRUE(engine::UiLayout::ScreenRectOf(o, engine::Camera::screenSize(), r));
+    return r;
+}
+
+bool Inside(const engine::DrawRect& inner, const engine::DrawRect& outer) {
+    const float e = 0.5f;
+    return inner.x >= outer.x - e && inner.y >= outer.y - e && inner.x + inner.w <= outer.x + outer.w + e &&
+           inner.y + inner.h <= outer.y + outer.h + e;
+}
+
+// The list's viewport around the rows.
+const engine::GameObject* Viewport(const LeaderboardListEntry& row) {
+    for (const engine::GameObject* o = row.gameObject().parent(); o; o = o->parent())
+        if (const auto* scroll = o->GetComponent<engine::ScrollRect>()) return scroll->viewport.Get();
+    return nullptr;
+}
+
+PlayerStatsPopupPanel* OpenStatsPopup() {
+    for (const auto& p : PopupSpawner::Instance()->popups)
+        if (p && p->activeSelf())
+            if (auto* stats = p->GetComponent<PlayerStatsPopupPanel>()) return stats;
     return nullptr;
 }
 
@@ -171,6 +205,67 @@ TEST_F(LeaderboardServiceTest, SwitchingTracksQuicklyNeverShowsTheEarlierBoard) 
     ui->StepSeconds(0.5);
     EXPECT_EQ(Names(*board), emberBoard);
     EXPECT_EQ(board->shownTrack, ember);
+}
+
+TEST_F(LeaderboardServiceTest, TheKeysWalkTheRowsEnterOpensOneAndEscapeClosesTheTopmostFirst) {
+    SeedThirty(MIST);
+    Db().Write([&](riffline::server::storage::Session& s) {
+        riffline::server::leaderboard::UpdateBest(s, "score_through_the_mist", playerId, 500, 2);
+    });
+    Select(MakeTrack(MIST, "Through the Mist"));
+    // Opened with Enter on the track list's button, as a keyboard player does.
+    engine::Button* opener = scenes::SocialTemplates::BuildLeaderboardButton(board->gameObject().parent());
+    opener->onClick.AddListener([this] { board->ShowLeaderboard(); });
+    engine::EventSystem& events = engine::EventSystem::Get();
+    ui->Step();
+    events.SetSelected(opener, true);
+    ui->Press(engine::Key::ENTER);
+    ASSERT_TRUE(Shown(31));
+    ASSERT_TRUE(StepUntil([] { return PopupSpawner::Instance()->OpenCount() == 0; }));
+    auto rowButton = [&](size_t i) { return board->leaderboardListEntries[i]->button.Get(); };
+    EXPECT_EQ(events.selected(), rowButton(0)) << "the first row takes the selection when the rows arrive";
+
+    // Down walks the rows one by one, past the bottom of the view, which follows; Up walks back.
+    for (int i = 0; i < 20; ++i) ui->Press(engine::Key::DOWN_ARROW);
+    ASSERT_EQ(events.selected(), rowButton(20));
+    EXPECT_TRUE(events.showSelection()) << "a selection moved with the keys is drawn";
+    const engine::GameObject* view = Viewport(*board->leaderboardListEntries[20]);
+    ASSERT_NE(view, nullptr);
+    ui->Step();
+    EXPECT_TRUE(Inside(ScreenRect(board->leaderboardListEntries[20]->gameObject()), ScreenRect(*view)));
+    EXPECT_FALSE(Inside(ScreenRect(board->leaderboardListEntries[0]->gameObject()), ScreenRect(*view)))
+        << "the list scrolled";
+    ui->Press(engine::Key::UP_ARROW);
+    ASSERT_EQ(events.selected(), rowButton(19));
+
+    // Enter opens the selected row's result.
+    ui->Press(engine::Key::ENTER);
+    PlayerStatsPopupPanel* popup = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+        popup = OpenStatsPopup();
+        return popup && popup->playerName->text == "#20 Player 11";
+    }));
+
+    // Escape closes the popup alone; the selection comes back to the row it was on.
+    ui->Press(engine::Key::ESCAPE);
+    ASSERT_TRUE(StepUntil([] { return OpenStatsPopup() == nullptr; }));
+    ui->StepSeconds(0.3);
+    EXPECT_TRUE(board->Window()->activeSelf()) << "the board stays under the popup that closed";
+    EXPECT_EQ(events.selected(), rowButton(19));
+    ui->Press(engine::Key::DOWN_ARROW);
+    EXPECT_EQ(events.selected(), rowButton(20));
+
+    // The next Escape closes the board, without asking to quit, and the keys are back on its button;
+    // the one after that asks.
+    ui->Press(engine::Key::ESCAPE);
+    ui->StepSeconds(0.5);
+    EXPECT_FALSE(board->Window()->activeSelf());
+    EXPECT_TRUE(board->leaderboardListEntries.empty());
+    EXPECT_EQ(PopupSpawner::Instance()->OpenCount(), 0) << "no quit prompt";
+    EXPECT_EQ(events.selected(), opener);
+    EXPECT_TRUE(events.showSelection());
+    ui->Press(engine::Key::ESCAPE);
+    EXPECT_NE(dynamic_cast<TwoChoicePopupPanel*>(PopupSpawner::Instance()->Topmost()), nullptr);
 }
 
 }  // namespace

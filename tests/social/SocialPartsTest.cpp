@@ -164,4 +164,17 @@ TEST_F(SocialPanelsTest, TheStatsPopupIsEmptyUntilFilledAndCountsTheScoreUpInOne
     EXPECT_FALSE(popup->buttonShare->gameObject().activeSelf()) << "never shown";
 }
 
+TEST_F(SocialPanelsTest, AResultFilledInBeforeThePopupsFirstFrameStaysAndTheShareButtonIsStillHidden) {
+    PlayerStatsPopupPanel* popup = PlayerStatsPopupPanel::Spawn();
+    ASSERT_NE(popup, nullptr);
+    Track track;
+    track.title = "Ember Choir";
+    popup->InitializePopup(track, Stats("ember_choir", 900, 4, 9, 9, 0, 0, 0), Entry(2, 900));
+    ui.Step(2);
+    EXPECT_EQ(popup->playerName->text, "#3 Riffer");
+    EXPECT_EQ(popup->songTitleText->text, "Ember Choir");
+    EXPECT_TRUE(popup->scoreText->gameObject().activeSelf());
+    EXPECT_FALSE(popup->buttonShare->gameObject().activeSelf());
+}
+
 }  // namespace

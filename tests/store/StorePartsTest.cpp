@@ -1,6 +1,9 @@
 // The store's rules that need no service: the discount shown on bundles, the product names and the price
-// reported in hundredths, reading a receipt, and the free-gems button's count and refusal.
+// reported in hundredths, reading a receipt, the record of refused receipts, and the free-gems button's
+// count and refusal.
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "engine/runtime/GameObject.h"
 #include "engine/ui/Button.h"
@@ -9,8 +12,10 @@
 #include "store/FreeGemsButtonPanel.h"
 #include "store/GooglePurchase.h"
 #include "store/IAPManager.h"
+#include "store/RefusedReceipts.h"
 #include "store/ShopInfo.h"
 #include "store/VirtualItemCard.h"
+#include "support/TempFolder.h"
 #include "ui/Localization.h"
 #include "ui/SimplePopupPanel.h"
 #include "ui/UiSceneFixture.h"
@@ -83,6 +88,36 @@ TEST(GooglePurchaseTest, ReadsTheThreeLevelsOfAReceipt) {
          {std::string("not json"), std::string(R"({"Store":"GooglePlay"})"),
           nlohmann::json{{"Payload", "{}"}}.dump(), nlohmann::json{{"Payload", "[1]"}}.dump()})
         EXPECT_FALSE(GooglePurchase::Parse(bad)) << bad;
+}
+
+TEST(RefusedReceiptsTest, KeptAcrossLoadsOnceEachAndAnUnreadableRecordIsSetAsideNotOverwritten) {
+    testsupport::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "store" / "refused-receipts.json";
+    {
+        RefusedReceipts refused(file);
+        refused.Load();
+        ASSERT_TRUE(refused.Add({"GPA.1", "gems_100", R"({"Store":"GooglePlay"})", 1021, "bad", 7}));
+        ASSERT_TRUE(refused.Add({"GPA.1", "gems_100", "again", 1021, "bad", 8}));  // kept once
+    }
+    RefusedReceipts again(file);
+    again.Load();
+    ASSERT_EQ(again.entries().size(), 1u);
+    EXPECT_TRUE(again.Contains("GPA.1"));
+    EXPECT_EQ(again.entries()[0].receipt, R"({"Store":"GooglePlay"})");
+    EXPECT_EQ(again.entries()[0].refusedAt, 7);
+
+    std::ofstream(file, std::ios::trunc) << "{ not json";
+    RefusedReceipts broken(file);
+    broken.Load();
+    EXPECT_TRUE(broken.entries().empty());
+    ASSERT_TRUE(broken.Add({"GPA.2", "gems_550", "r", 1021, "bad", 9}));
+    std::ifstream aside(file.string() + ".unreadable");
+    std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "{ not json") << "what could not be read is still there for someone to look at";
+    RefusedReceipts after(file);
+    after.Load();
+    ASSERT_EQ(after.entries().size(), 1u);
+    EXPECT_EQ(after.entries()[0].transactionId, "GPA.2");
 }
 
 TEST(FreeGemsButtonPanelTest, ShowsTheTicketsLeftAndRefusesWithoutOne) {

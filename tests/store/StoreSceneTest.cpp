@@ -1,7 +1,9 @@
 // What must hold of the store, headless in the menu on the title service in process: a world bundle bought
 // with gems unlocks every track of its world and costs its price once; gems bought in the development store
-// raise the balance once; a receipt signed with another key is refused and grants nothing; the daily gems
-// come after a video watched to the end, one per ticket, never after one closed early.
+// raise the balance once; a receipt signed with another key is refused, grants nothing and is kept aside,
+// never delivered again, while one the service could not answer for stays with the store; the daily gems
+// come after a video watched to the end, one per ticket, never after one closed early; the free-gems
+// button's label follows the language.
 #include <gtest/gtest.h>
 
 #include "StoreFixture.h"
@@ -9,14 +11,18 @@
 #include "core/UnlockTrackRecord.h"
 #include "engine/ads/RewardedVideoPlayer.h"
 #include "engine/store/DevelopmentStoreConfirm.h"
+#include "engine/store/DevelopmentStoreLedger.h"
 #include "engine/store/ReceiptSigner.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TextMetrics.h"
 #include "store/BundlePopupPanel.h"
 #include "store/BundleShop.h"
 #include "store/DailyRewardManager.h"
 #include "store/FreeGemsButtonPanel.h"
+#include "store/GooglePurchase.h"
 #include "store/IAPManager.h"
+#include "store/RefusedReceipts.h"
 #include "store/ShopItemCard.h"
 #include "store/ShopPanel.h"
 #include "store/ShopTabs.h"
@@ -62,6 +68,19 @@ ShopItemCard* ProductCard(const std::string& productId) {
     for (const auto& card : IAPManager::Instance()->shopItemCards)
         if (card && card->shopInfo.productId == productId) return card.Get();
     return nullptr;
+}
+
+int LogCount(const std::string& text) {
+    int n = 0;
+    for (const auto& entry : engine::Log::Captured()) n += entry.message.find(text) != std::string::npos;
+    return n;
+}
+
+// The development store's ledger on disk, as the next start reads it.
+engine::DevelopmentStoreLedger DevelopmentStoreLedgerOf(const engine::DevelopmentStore::Options& options) {
+    engine::DevelopmentStoreLedger ledger(options.ledgerFile);
+    ledger.Load();
+    return ledger;
 }
 
 void OpenShop() {
@@ -209,7 +228,7 @@ TEST_F(StoreSceneTest, ARestoreWithNothingToRestoreClosesItsPopup) {
     EXPECT_FALSE(engine::Log::Contains("Processing transaction"));
 }
 
-TEST_F(StoreSceneTest, AReceiptSignedWithAnotherKeyIsRefusedGrantsNothingAndIsKeptForLater) {
+TEST_F(StoreSceneTest, AReceiptSignedWithAnotherKeyIsRefusedOnceKeptAsideAndNotDeliveredAgain) {
     engine::DevelopmentStore::Options foreign = StoreOptions(data.path() / "another-key.pem");
     foreign.createSigningKey = true;
     UseStore(foreign);
@@ -219,12 +238,100 @@ TEST_F(StoreSceneTest, AReceiptSignedWithAnotherKeyIsRefusedGrantsNothingAndIsKe
     ProductCard("gems_550")->purchaseButton->onClick.Invoke();
     ASSERT_TRUE(StepUntil([this] { return store->OpenConfirmation() != nullptr; }));
     store->OpenConfirmation()->buyButton->onClick.Invoke();
-    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("Google play purchase validation failed: "); }));
+    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("as invalid (1021 "); }));
     EXPECT_TRUE(engine::Log::Contains("signature is not valid"));
     EXPECT_FALSE(engine::Log::Contains("Google play purchase validation successful!"));
     EXPECT_EQ(IAPManager::Instance()->loadingPopup.Get(), nullptr);
     EXPECT_EQ(ServiceGems(), 100);
+
+    // Taken off the store's pending purchases into the record of refused receipts, owner-only.
+    EXPECT_TRUE(store->ledger().pending().empty());
+    RefusedReceipts refused(RefusedReceipts::DefaultFile());
+    refused.Load();
+    ASSERT_EQ(refused.entries().size(), 1u);
+    const RefusedReceipts::Entry& kept = refused.entries()[0];
+    EXPECT_EQ(kept.productId, "gems_550");
+    EXPECT_EQ(kept.errorCode, IAPManager::INVALID_RECEIPT);
+    EXPECT_EQ(
+        std::filesystem::status(RefusedReceipts::DefaultFile()).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    auto receipt = GooglePurchase::Parse(kept.receipt);
+    ASSERT_TRUE(receipt) << "the receipt is kept whole";
+    EXPECT_EQ(receipt->TransactionID, kept.transactionId);
+    for (const auto& entry : engine::Log::Captured()) {
+        EXPECT_EQ(entry.message.find(receipt->payloadData.signature), std::string::npos) << entry.message;
+        EXPECT_EQ(entry.message.find(receipt->payloadData.jsonData.purchaseToken), std::string::npos)
+            << entry.message;
+    }
+    EXPECT_EQ(LogCount("as invalid"), 1);
+
+    // The player is told once, with the error's code.
+    ASSERT_NE(Message(), nullptr);
+    EXPECT_EQ(Message()->contentText->text, Localization::GetText(WordIDs::ERROR) + " (1021)");
+    CloseMessage();
+
+    // The next start delivers nothing; a start that finds it with the store still (the game stopped
+    // after keeping it aside, before the store heard) lets the store forget it without asking again.
+    DevelopmentStoreLedgerOf(foreign).AddPending({"gems_550", kept.transactionId, kept.receipt});
+    UseStore(foreign);
+    engine::Log::ClearCaptured();
+    ASSERT_TRUE(OpenMenu());
+    ASSERT_TRUE(
+        StepUntil([] { return engine::Log::Contains("was refused before; confirmed to the store"); }));
+    EXPECT_TRUE(store->ledger().pending().empty());
+    UseStore(foreign);
+    engine::Log::ClearCaptured();
+    ASSERT_TRUE(OpenMenu());
+    ASSERT_TRUE(StepUntil([] { return IAPManager::Instance() && IAPManager::Instance()->IsInitialized(); }));
+    Step(60);
+    EXPECT_FALSE(engine::Log::Contains("Processing transaction"));
+    EXPECT_EQ(LogCount("as invalid"), 0);
+    EXPECT_EQ(Message(), nullptr) << "told once";
+    EXPECT_EQ(ServiceGems(), 100);
+}
+
+TEST_F(StoreSceneTest, AReceiptTheServiceCouldNotAnswerForStaysWithTheStore) {
+    ASSERT_TRUE(OpenMenu());
+    OpenShop();
+    ASSERT_TRUE(StepUntil([] { return ProductCard("gems_100") != nullptr; }));
+    session.embeddedBackend()->Stop();
+    ProductCard("gems_100")->purchaseButton->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([this] { return store->OpenConfirmation() != nullptr; }));
+    store->OpenConfirmation()->buyButton->onClick.Invoke();
+    ASSERT_TRUE(StepUntil([] { return engine::Log::Contains("Google play purchase validation failed: "); }));
     EXPECT_EQ(store->ledger().pending().size(), 1u) << "a paid purchase is never thrown away unvalidated";
+    RefusedReceipts refused(RefusedReceipts::DefaultFile());
+    refused.Load();
+    EXPECT_TRUE(refused.entries().empty());
+    EXPECT_EQ(Message(), nullptr);
+    EXPECT_EQ(IAPManager::Instance()->loadingPopup.Get(), nullptr);
+}
+
+TEST_F(StoreSceneTest, TheFreeGemsLabelFollowsALanguageChangeInTheOpenMenu) {
+    ASSERT_TRUE(OpenMenu());
+    FreeGemsButtonPanel* button = FreeGems();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(StepUntil([button] { return button->gemCountText->text == "3/3"; }));
+    struct Case {
+        int tickets;
+        SupportedLanguages language;
+        const char* label;
+    } cases[] = {{3, SupportedLanguages::German, "Gratis-Edelsteine"},
+                 {0, SupportedLanguages::German, "Morgen wieder"},
+                 {0, SupportedLanguages::Japanese, "また明日"},
+                 {2, SupportedLanguages::Japanese, nullptr},  // the label of the language now shown
+                 {2, SupportedLanguages::English, "Free Gems"}};
+    for (const Case& c : cases) {
+        button->UpdateFreeGemTicketCount(c.tickets);
+        Localization::SetCurrentLanguage(c.language);
+        Step(1);
+        const std::string expected = c.label ? c.label : Localization::GetText(WordIDs::FREE_GEMS);
+        EXPECT_EQ(button->buttonText->text, expected) << c.tickets;
+        const engine::Text& label = *button->buttonText;
+        EXPECT_LE(engine::TextMetrics::Width(label.text, label.font, label.fontSize),
+                  button->labelWidth + 0.5f)
+            << label.text << " is drawn inside the button";
+    }
 }
 
 TEST_F(StoreSceneTest, DailyGemsComeAfterAVideoWatchedToTheEndOncePerTicket) {

@@ -22,6 +22,7 @@
 #include "social/NewsListEntry.h"
 #include "social/NewsPanel.h"
 #include "social/PlayerStatsPopupPanel.h"
+#include "ui/EscapeQuit.h"
 #include "ui/Localization.h"
 #include "ui/SfxLibrary.h"
 
@@ -112,6 +113,7 @@ engine::TemplateRef LeaderboardRowTemplate() {
             auto* row = root->AddComponent<LeaderboardListEntry>();
             auto* button = root->AddComponent<engine::Button>();
             button->targetGraphic = face;
+            row->button = button;
             RowContents(row, root);
             engine::Ref<LeaderboardListEntry> rowRef(row);
             button->onClick.AddListener([rowRef] {
@@ -193,6 +195,7 @@ LeaderboardPanel* SocialTemplates::BuildLeaderboardPanel(engine::GameObject* can
     CloseButton(window, "boardClose")->onClick.AddListener([panelRef] {
         if (LeaderboardPanel* p = panelRef.Get()) p->CloseLeaderboard();
     });
+    EscapeQuit::CloseOnEscape(panel);  // after a popup over it, before the quit prompt
     return panel;
 }
 
@@ -218,6 +221,7 @@ NewsPanel* SocialTemplates::BuildNewsPanel(engine::GameObject* canvas) {
     CloseButton(window, "newsClose")->onClick.AddListener([panelRef] {
         if (NewsPanel* p = panelRef.Get()) p->CloseNewsPopup();
     });
+    EscapeQuit::CloseOnEscape(panel);
     return panel;
 }
 

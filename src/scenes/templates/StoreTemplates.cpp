@@ -301,6 +301,9 @@ FreeGemsButtonPanel* StoreTemplates::BuildTopBarButtons(
     panel->buttonText = label;
     panel->gemCountText = count;
     panel->freeGemTicket = Quillon::SO::IntReference(Quillon::SO::SharedAssets::Int("freeGemTicket"));
+    panel->buttonWord = WordIDs::FREE_GEMS;
+    panel->labelWidth = E("freeGemsLabel").size.x;
+    panel->labelFontSize = label->fontSize;
     panel->buttonLabel = label->text;
     engine::Ref<FreeGemsButtonPanel> ref(panel);
     button->onClick.AddListener([ref] {
