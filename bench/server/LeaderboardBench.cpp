@@ -9,21 +9,17 @@
 // cached page built in process and the board's one read per cache interval, and its name search for a
 // random player anywhere on the board, beside its one statement.
 // Every measurement runs for a fixed time; nothing fails.
-#include <httplib.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "Arguments.h"
+#include "LoadClient.h"
 #include "server/EmbeddedServer.h"
 #include "server/api/ServiceContext.h"
 #include "server/auth/PlayerProfiles.h"
@@ -34,6 +30,7 @@
 namespace {
 
 using namespace riffline::server;
+using namespace riffline::bench;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -44,52 +41,6 @@ struct Settings {
     int readers = 64;  // concurrent readers of the public page
     std::string postgres;
 };
-
-struct Measurement {
-    long requests = 0;
-    long failed = 0;
-    double seconds = 0;
-    std::vector<double> latenciesMs;
-};
-
-// Runs `call(client index)` on `clients` threads for `seconds`; each call is timed, failures counted.
-Measurement Measure(int clients, double seconds, const std::function<bool(int)>& call) {
-    std::vector<std::vector<double>> latencies(clients);
-    std::atomic<long> total{0}, failed{0};
-    const auto started = Clock::now();
-    const auto end = started + std::chrono::duration<double>(seconds);
-    std::vector<std::thread> threads;
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            while (Clock::now() < end) {
-                const auto t0 = Clock::now();
-                if (!call(c)) ++failed;
-                latencies[c].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                ++total;
-            }
-        });
-    }
-    for (auto& t : threads) t.join();
-    Measurement m;
-    m.requests = total;
-    m.failed = failed;
-    m.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    for (auto& l : latencies) m.latenciesMs.insert(m.latenciesMs.end(), l.begin(), l.end());
-    std::sort(m.latenciesMs.begin(), m.latenciesMs.end());
-    return m;
-}
-
-void Print(const std::string& engine, const std::string& what, const Measurement& m) {
-    auto pct = [&](double p) {
-        if (m.latenciesMs.empty()) return 0.0;
-        return m.latenciesMs[std::min(m.latenciesMs.size() - 1,
-                                      static_cast<std::size_t>(p * m.latenciesMs.size()))];
-    };
-    std::printf("%-10s %-46s %9.0f req/s   p50 %8.3f ms   p99 %8.3f ms   (%ld, %ld failed)\n", engine.c_str(),
-                what.c_str(), m.seconds > 0 ? m.requests / m.seconds : 0.0, pct(0.50), pct(0.99), m.requests,
-                m.failed);
-    std::fflush(stdout);
-}
 
 // Players with display names and the statistic "score_bench" with `count` values, and its rank counts
 // as the service keeps them, each in one statement.
@@ -162,25 +113,14 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
     std::printf("%-10s filled %ld players in %.1f s\n", engine.c_str(), settings.players,
                 std::chrono::duration<double>(Clock::now() - fillStart).count());
 
-    std::vector<std::unique_ptr<httplib::Client>> clients;
-    std::vector<std::string> tickets;
-    for (int c = 0; c < settings.clients; ++c) {
-        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
-        clients.back()->set_tcp_nodelay(true);
-        auto r = clients.back()->Post(
-            "/Client/LoginWithCustomID",
-            json{{"CustomId", "board-bench-" + std::to_string(c)}, {"CreateAccount", true}}.dump(),
-            "application/json");
-        tickets.push_back(json::parse(r->body)["data"]["SessionTicket"]);
-    }
+    SignedIn players = SignIn("127.0.0.1", port, settings.clients, "board-bench-");
     auto post = [&](int c, const std::string& operation, const json& body) {
-        auto r = clients[c]->Post("/Client/" + operation, {{"X-Authorization", tickets[c]}}, body.dump(),
-                                  "application/json");
-        return r && r->status == 200;
+        return Post(*players.http[c], operation, players.tickets[c], body.dump());
     };
+    const auto label = [&](const std::string& what) { return EngineLabel(engine, what); };
     const std::int64_t middle = settings.players / 2;
     auto page = [&](std::int64_t start) {
-        return [&, start](int c) {
+        return [&, start](int c, long) {
             return post(c, "GetLeaderboard",
                         {{"StatisticName", "score_bench"},
                          {"StartPosition", start},
@@ -189,20 +129,20 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
         };
     };
     auto pageFloor = [&](std::int64_t start) {
-        return [&, start](int) {
+        return [&, start](int, long) {
             db.Read([&](storage::Session& s) { leaderboard::Page(s, "score_bench", start, 100); });
             return true;
         };
     };
-    Print(engine, "GetLeaderboard, top 100 (HTTP)", Measure(settings.clients, settings.seconds, page(0)));
-    Print(engine, "  floor: the page statement", Measure(settings.clients, settings.seconds, pageFloor(0)));
-    Print(engine, "GetLeaderboard, 100 from the middle (HTTP)",
+    Print(label("GetLeaderboard, top 100 (HTTP)"), Measure(settings.clients, settings.seconds, page(0)));
+    Print(label("  floor: the page statement"), Measure(settings.clients, settings.seconds, pageFloor(0)));
+    Print(label("GetLeaderboard, 100 from the middle (HTTP)"),
           Measure(settings.clients, settings.seconds, page(middle)));
-    Print(engine, "  floor: bucket walk and the page statement",
+    Print(label("  floor: bucket walk and the page statement"),
           Measure(settings.clients, settings.seconds, pageFloor(middle)));
     // Reference: the page as it used to be read, OFFSET and a profile statement per row.
-    Print(engine, "  reference: OFFSET and a statement per row",
-          Measure(settings.clients, settings.seconds, [&](int) {
+    Print(label("  reference: OFFSET and a statement per row"),
+          Measure(settings.clients, settings.seconds, [&](int, long) {
               db.Read([&](storage::Session& s) {
                   auto rows = s.Query(
                       "SELECT player_id, value FROM statistics WHERE name = $1"
@@ -215,16 +155,16 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
 
     std::vector<std::mt19937> random;
     for (int c = 0; c < settings.clients; ++c) random.emplace_back(4321 + c);
-    Print(engine, "GetLeaderboardAroundPlayer, 1 row (HTTP)",
-          Measure(settings.clients, settings.seconds, [&](int c) {
+    Print(label("GetLeaderboardAroundPlayer, 1 row (HTTP)"),
+          Measure(settings.clients, settings.seconds, [&](int c, long) {
               return post(c, "GetLeaderboardAroundPlayer",
                           {{"StatisticName", "score_bench"},
                            {"MaxResultsCount", 1},
                            {"PlayFabId", PlayerId(static_cast<long>(random[c]() % settings.players))},
                            {"ProfileConstraints", gameConstraints}});
           }));
-    Print(engine, "  floor: rank and window statements",
-          Measure(settings.clients, settings.seconds, [&](int c) {
+    Print(label("  floor: rank and window statements"),
+          Measure(settings.clients, settings.seconds, [&](int c, long) {
               const std::string target = PlayerId(static_cast<long>(random[c]() % settings.players));
               db.Read([&](storage::Session& s) { leaderboard::AroundPlayer(s, "score_bench", target, 1); });
               return true;
@@ -233,35 +173,31 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
     // The public page: a crowd of browsers on their own connections, cached per interval on the server.
     const int readers = settings.readers;
     std::vector<std::unique_ptr<httplib::Client>> browsers;
-    for (int c = 0; c < readers; ++c) {
-        browsers.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
-        browsers.back()->set_tcp_nodelay(true);
-    }
+    for (int c = 0; c < readers; ++c) browsers.push_back(KeepAliveClient("127.0.0.1", port));
     auto get = [&](int c, const std::string& path) {
         auto r = browsers[c]->Get(path.c_str());
         return r && r->status == 200;
     };
-    char label[96];
-    std::snprintf(label, sizeof label, "GET /leaderboards/bench, %d readers (HTTP)", readers);
-    Print(engine, label,
-          Measure(readers, settings.seconds, [&](int c) { return get(c, "/leaderboards/bench"); }));
+    Print(label("GET /leaderboards/bench, " + std::to_string(readers) + " readers (HTTP)"),
+          Measure(readers, settings.seconds, [&](int c, long) { return get(c, "/leaderboards/bench"); }));
     LeaderboardPages pages(server.Context(), 5);
     pages.Handle("/leaderboards/bench", {}, 0);
-    Print(engine, "  floor: the cached page built in process", Measure(readers, settings.seconds, [&](int) {
-              return pages.Handle("/leaderboards/bench", {}, 1).status == 200;
-          }));
-    Print(engine, "  per interval: the board's one read", Measure(1, settings.seconds, [&](int) {
+    Print(label("  floor: the cached page built in process"),
+          Measure(readers, settings.seconds,
+                  [&](int, long) { return pages.Handle("/leaderboards/bench", {}, 1).status == 200; }));
+    Print(label("  per interval: the board's one read"), Measure(1, settings.seconds, [&](int, long) {
               db.Read([&](storage::Session& s) { leaderboard::Page(s, "score_bench", 0, 100); });
               return true;
           }));
     std::vector<std::mt19937> pick;
     for (int c = 0; c < readers; ++c) pick.emplace_back(99 + c);
-    std::snprintf(label, sizeof label, "  search by name, anywhere, %d readers (HTTP)", readers);
-    Print(engine, label, Measure(readers, settings.seconds, [&](int c) {
+    Print(label("  search by name, anywhere, " + std::to_string(readers) + " readers (HTTP)"),
+          Measure(readers, settings.seconds, [&](int c, long) {
               return get(c, "/leaderboards/bench?format=json&name=Board" +
                                 std::to_string(pick[c]() % settings.players));
           }));
-    Print(engine, "  floor: the search statement", Measure(settings.clients, settings.seconds, [&](int c) {
+    Print(label("  floor: the search statement"),
+          Measure(settings.clients, settings.seconds, [&](int c, long) {
               const std::string key = "board" + std::to_string(pick[c]() % settings.players);
               db.Read([&](storage::Session& s) { leaderboard::FindByNameKey(s, "score_bench", key); });
               return true;
@@ -274,30 +210,24 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    Arguments args(
+        argc, argv,
+        "usage: bench_leaderboard [--players 1000000] [--clients 8] [--readers 64] [--seconds 2] [--postgres "
+        "URL]\n"
+        "  GetLeaderboard and GetLeaderboardAroundPlayer on a large statistic and the public leaderboard "
+        "page,\n"
+        "  each beside its statements run directly on the database; SQLite, then PostgreSQL when an address "
+        "is\n"
+        "  given (or in RIFFLINE_BENCH_POSTGRES / RIFFLINE_TEST_POSTGRES): an empty database it may fill.");
     Settings settings;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i], value = argv[i + 1];
-        if (name == "--players")
-            settings.players = std::max(1L, std::atol(value.c_str()));
-        else if (name == "--seconds")
-            settings.seconds = std::max(0.1, std::atof(value.c_str()));
-        else if (name == "--clients")
-            settings.clients = std::clamp(std::atoi(value.c_str()), 1, 64);
-        else if (name == "--readers")
-            settings.readers = std::clamp(std::atoi(value.c_str()), 1, 256);
-        else if (name == "--postgres")
-            settings.postgres = value;
-    }
-    if (settings.postgres.empty()) {
-        for (const char* variable : {"RIFFLINE_BENCH_POSTGRES", "RIFFLINE_TEST_POSTGRES"}) {
-            if (const char* v = std::getenv(variable); v && *v) {
-                settings.postgres = v;
-                break;
-            }
-        }
-    }
+    settings.players = args.Number("--players", settings.players, 1L, 100000000L);
+    settings.seconds = args.Number("--seconds", settings.seconds, 0.1, 60.0);
+    settings.clients = args.Number("--clients", settings.clients, 1, 64);
+    settings.readers = args.Number("--readers", settings.readers, 1, 256);
+    settings.postgres = args.Text("--postgres", PostgresFromEnvironment());
+    args.RejectUnknown();
     std::printf(
-        "riffline-server leaderboard benchmark: %ld players, %d client threads, %.1f s per measurement\n",
+        "riffline-server leaderboard benchmark: %ld players, %d keep-alive clients, %.1f s per measurement\n",
         settings.players, settings.clients, settings.seconds);
     RunEngine("SQLite", settings, "");
     if (settings.postgres.empty()) {
