@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "engine/runtime/Object.h"
-#include "ui/MainPanel.h"
+#include "menu/settings/KeyboardPanel.h"
 
 namespace engine {
 class GameObject;
 }
 
-class KeyBindingPanel : public MainPanel {
+class KeyBindingPanel : public KeyboardPanel {
 public:
     std::vector<engine::Ref<engine::GameObject>> lanes;  // the rows' objects, in lane order
 

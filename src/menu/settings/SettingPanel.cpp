@@ -76,11 +76,12 @@ void SettingPanel::Start() {
 void SettingPanel::Open() {
     // Rows show what is stored now (a play or another screen may have changed it).
     LoadAll();
-    MainPanel::Open();
+    KeyboardPanel::Open();
+    navigation.Link();
 }
 
 void SettingPanel::Close() {
-    MainPanel::Close();
+    KeyboardPanel::Close();
     SaveAll();
 }
 
@@ -97,6 +98,8 @@ void SettingPanel::SaveAll() {
 void SettingPanel::HideAllLinkButtons() {
     for (auto* button : {&buttonLinkFacebook, &buttonLinkGoogle, &buttonLinkApple})
         if (engine::Button* b = button->Get()) b->gameObject().SetActive(false);
+    // The arrows step over the buttons that went (a link made while the screen is open).
+    if (engine::GameObject* w = Window(); w && w->activeInHierarchy()) navigation.Link();
 }
 
 void SettingPanel::CloseLoading() {

@@ -1,5 +1,6 @@
 #include "menu/settings/SettingsScreen.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "menu/settings/FloatSliderOption.h"
 #include "menu/settings/KeyBindingPanel.h"
 #include "menu/settings/LanguageDropdownOption.h"
+#include "menu/settings/NavigationGrid.h"
 #include "menu/settings/PlayerActionSet.h"
 #include "menu/settings/SettingPanel.h"
 #include "menu/settings/VFXChoiceOption.h"
@@ -223,6 +225,37 @@ CalibrationPanel* BuildCalibration(engine::GameObject* canvas) {
     return panel;
 }
 
+// The settings rows, then the sub-screens' and close buttons, then the account buttons, as the arrows walk
+// them; and where each screen's keys start.
+void LinkKeys(SettingPanel* panel, KeyBindingPanel* keys, CalibrationPanel* calibration,
+              const NavigationGrid::Row& buttons) {
+    // The options are kept in the order they load and save in; the screen shows them by their height.
+    std::vector<std::pair<float, NavigationGrid::Row>> options;
+    for (const auto& option : panel->settingOptions) {
+        NavigationGrid::Row row;
+        if (auto* slider = dynamic_cast<SliderOption*>(option.Get()))
+            row.emplace_back(slider->slider.Get());
+        else if (auto* choice = dynamic_cast<ChoiceOption*>(option.Get()))
+            row.assign(choice->buttonList.begin(), choice->buttonList.end());
+        else if (auto* dropdown = dynamic_cast<DropdownOption*>(option.Get()))
+            row.emplace_back(dropdown->dropdown.Get());
+        const auto& place = dynamic_cast<const engine::RectTransform&>(option->gameObject().transform());
+        options.emplace_back(place.anchoredPosition.y, std::move(row));
+    }
+    std::stable_sort(options.begin(), options.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    NavigationGrid& grid = panel->navigation;
+    for (auto& option : options) grid.rows.push_back(std::move(option.second));
+    grid.rows.push_back(buttons);
+    grid.rows.push_back({panel->buttonLinkFacebook.Get(), panel->buttonLinkGoogle.Get(),
+                         panel->buttonLinkApple.Get(), panel->buttonLogout.Get()});
+    panel->firstControl = grid.rows.front().front();
+    if (auto* controller = keys->Window()->GetComponent<ButtonRemapScreenController>();
+        controller && !controller->rows.empty())
+        keys->firstControl = controller->rows.front()->m_Button.Get();
+    calibration->firstControl = calibration->startButton.Get();
+}
+
 }  // namespace
 
 SettingPanel* SettingsScreen::Build() {
@@ -292,6 +325,8 @@ SettingPanel* SettingsScreen::Build() {
         Btn("LinkGoogle", window, ButtonStyle({340, 66}), {-190, y2}, WordIDs::LINK_GOOGLE);
     panel->buttonLinkApple = Btn("LinkApple", window, ButtonStyle({340, 66}), {180, y2}, WordIDs::LINK_APPLE);
     panel->buttonLogout = Btn("Logout", window, ButtonStyle({300, 66}), {570, y2}, WordIDs::LOGOUT);
+
+    LinkKeys(panel, keys, calibration, {openKeys, openCalibration, close});
 
     // Escape closes the open sub-screen, then the settings, before it asks to quit.
     EscapeQuit::CloseOnEscape(panel);
