@@ -45,7 +45,13 @@ void SettingPanel::OpenSettings() {
 }
 
 void SettingPanel::OnDestroy() {
+    language_.Stop();
     if (instance.Get() == this) instance.Reset();
+}
+
+void SettingPanel::DrawPlayerId() {
+    if (engine::Text* t = playerIdText.Get())
+        t->text = Localization::GetText(WordIDs::PLAYER_ID) + ": " + playerId_;
 }
 
 void SettingPanel::Start() {
@@ -65,8 +71,11 @@ void SettingPanel::Start() {
     const auto method = static_cast<LoginMethod>(
         save ? save->LoadInt(ToKey(PersistIdentifier::LOGIN_METHOD), static_cast<int>(LoginMethod::NO_METHOD))
              : 0);
-    const std::string id = save ? save->LoadString(ToKey(PersistIdentifier::PLAYFAB_ID), "") : "";
-    if (engine::Text* t = playerIdText.Get()) t->text = Localization::GetText(WordIDs::PLAYER_ID) + ": " + id;
+    playerId_ = save ? save->LoadString(ToKey(PersistIdentifier::PLAYFAB_ID), "") : "";
+    DrawPlayerId();
+    language_.Follow([self] {
+        if (SettingPanel* p = self.Get()) p->DrawPlayerId();
+    });
     if (method != LoginMethod::DEVICE) HideAllLinkButtons();
     LoadAll();
     if (!offerAppleLink)

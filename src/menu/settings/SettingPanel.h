@@ -17,6 +17,7 @@
 #include "engine/runtime/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "menu/LanguageFollower.h"
 #include "menu/settings/KeyboardPanel.h"
 #include "menu/settings/NavigationGrid.h"
 #include "menu/settings/SettingOption.h"
@@ -69,6 +70,8 @@ public:
 private:
     void SaveAll();
     void HideAllLinkButtons();
+    // "Player ID: …" in the current language.
+    void DrawPlayerId();
     void CloseLoading();
     void LinkSucceeded(const std::string& service, int method, const std::string& email);
     void ShowLinkError(const std::string& service, const PlayFabError& error);
@@ -76,4 +79,6 @@ private:
 
     engine::Ref<LoadingPopupPanel> loadingPopup_;
     bool linking_ = false;
+    std::string playerId_;
+    LanguageFollower language_;
 };
