@@ -353,6 +353,7 @@ TEST_F(SettingsScreenTest, TheArrowsWalkEveryRowEnterWorksEachControlAndClosingG
     EXPECT_FALSE(languages->isOpen());
     EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::German);
     EXPECT_EQ(events.selected(), languages);
+    EXPECT_TRUE(events.showSelection()) << "the keys' selection stays drawn";
 
     // A sub-screen takes the keys on its first control and gives them back to its button when it closes.
     engine::Selectable* openKeys =
