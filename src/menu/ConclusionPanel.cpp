@@ -8,7 +8,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "gameplay/replay/LastPlay.h"
-#include "menu/MenuTexts.h"
 #include "menu/MenuUIController.h"
 #include "menu/TimingHistogram.h"
 #include "records/Track.h"
@@ -43,10 +42,7 @@ void ConclusionPanel::SetText(const Track& track, const Stats& stats, bool isNew
     if (engine::Image* a = artwork.Get()) a->sprite = track.artworkSprite;
     set(gradeText, stats.grade < 0 ? std::string() : Stats::GradeToText(stats.grade));
     GradeBadge::Show(gradeImage.Get(), gradeSprites, stats.grade);
-    if (engine::Text* b = newBestText.Get()) {
-        b->text = MenuTexts::Get("NEW_BEST");
-        b->gameObject().SetActive(isNewBest);
-    }
+    if (engine::Text* b = newBestText.Get()) b->gameObject().SetActive(isNewBest);
     // The replay and the offsets belong to the last play; a result of another track has neither.
     const auto replay = Vellum::Music::LastPlay::TheReplay();
     const bool lastPlayShown = replay && replay->trackIdentifier == track.identifier;

@@ -11,7 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "kit/UiKit.h"
-#include "menu/MenuTexts.h"
+#include "menu/LocalizedMenuText.h"
 #include "menu/PracticePanel.h"
 #include "ui/EscapeQuit.h"
 #include "ui/SfxLibrary.h"
@@ -49,11 +49,13 @@ engine::Slider* MakeSlider(engine::Image* track, engine::Image* fill, engine::Ga
     return slider;
 }
 
-// A labelled row: its name on the left, a slider in the middle, its value on the right.
-engine::Slider* SliderRow(engine::GameObject* window, const char* name, const std::string& label, float y,
+// A labelled row: its name (the menu's text `labelKey`) on the left, a slider in the middle, its value on
+// the right.
+engine::Slider* SliderRow(engine::GameObject* window, const char* name, const char* labelKey, float y,
                           float lo, float hi, float keyStep, engine::Text** value) {
     const HudElement& row = E("sliderRow");
-    UiKit::Label("RowLabel", window, At("rowLabel", {row.Number("labelX", -520), y}), label);
+    LocalizedMenuText::Attach(
+        UiKit::Label("RowLabel", window, At("rowLabel", {row.Number("labelX", -520), y})), labelKey);
     const engine::Vector2 size = row.size;
     engine::Image* track = UiKit::Panel(name, window, {row.pos.x, y}, size, row.color, true);
     engine::Image* fill =
@@ -78,7 +80,7 @@ PracticePanel* PracticeScreen::Build() {
     panel->window = window;
     panel->openSFX.sfxToPlay = SfxLibrary::Get("open");
     panel->titleText = UiKit::Label("Title", window, E("title"));
-    UiKit::Label("Hint", window, E("hint"), MenuTexts::Get("PRACTICE_HINT"));
+    LocalizedMenuText::Attach(UiKit::Label("Hint", window, E("hint")), "PRACTICE_HINT");
 
     // The strip: one bar per share of the track, standing on its base line, under a slider that takes
     // the pointer across the whole strip and shows the part left out dimmed.
@@ -116,18 +118,19 @@ PracticePanel* PracticeScreen::Build() {
     engine::Text* rateValue = nullptr;
     engine::Text* loopValue = nullptr;
     const HudElement& rows = E("sliderRow");
-    panel->rateSlider = SliderRow(window, "RateSlider", MenuTexts::Get("PRACTICE_RATE"), rows.pos.y, 0.5f,
-                                  1.5f, PracticePanel::RATE_STEP, &rateValue);
+    panel->rateSlider = SliderRow(window, "RateSlider", "PRACTICE_RATE", rows.pos.y, 0.5f, 1.5f,
+                                  PracticePanel::RATE_STEP, &rateValue);
     panel->rateText = rateValue;
-    panel->loopSlider = SliderRow(window, "LoopSlider", MenuTexts::Get("PRACTICE_LOOP_LENGTH"),
+    panel->loopSlider = SliderRow(window, "LoopSlider", "PRACTICE_LOOP_LENGTH",
                                   rows.pos.y - rows.Number("step", 90), 1, 30, 0.5f, &loopValue);
     panel->loopText = loopValue;
 
     const HudElement& buttons = E("button");
     const float buttonsY = buttons.pos.y;
     panel->loopButton = UiKit::Button("LoopButton", window, buttons, {-420, buttonsY}, nullptr, "");
-    engine::Button* start = UiKit::Button("StartPracticeButton", window, E("startButton"), {0, buttonsY},
-                                          nullptr, MenuTexts::Get("PRACTICE_BEGIN"));
+    engine::Button* start = LocalizedMenuText::AttachToButton(
+        UiKit::Button("StartPracticeButton", window, E("startButton"), {0, buttonsY}, nullptr, ""),
+        "PRACTICE_BEGIN");
     panel->startButton = start;
     const WordIDs closeWord = WordIDs::CLOSE;
     engine::Button* close =
@@ -156,8 +159,8 @@ PracticePanel* PracticeScreen::Build() {
 
 engine::Button* PracticeScreen::OpenButton(engine::GameObject* parent, const HudElement& style,
                                            std::function<std::shared_ptr<const Track>()> shown) {
-    engine::Button* button =
-        UiKit::Button("PracticeButton", parent, style, style.pos, nullptr, MenuTexts::Get("PRACTICE"));
+    engine::Button* button = LocalizedMenuText::AttachToButton(
+        UiKit::Button("PracticeButton", parent, style, style.pos, nullptr, ""), "PRACTICE");
     button->onClick.AddListener([shown = std::move(shown)] {
         PracticePanel* panel = PracticePanel::Instance();
         std::shared_ptr<const Track> track = shown ? shown() : nullptr;

@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/TimingSummary.h"
+#include "menu/MenuTexts.h"
 
 using Vellum::Music::TimingSummary;
 
@@ -18,8 +19,25 @@ std::string TimingHistogram::SummaryLine(const std::vector<double>& offsetsMs, c
     return meanWord + " " + TimingSummary::SignedMs(s.meanMs) + " ms" + spread;
 }
 
+void TimingHistogram::Start() {
+    ShowSummary();
+    language_.Follow([self = engine::Ref<TimingHistogram>(this)] {
+        if (TimingHistogram* h = self.Get()) h->ShowSummary();
+    });
+}
+
+void TimingHistogram::OnDestroy() {
+    language_.Stop();
+}
+
+void TimingHistogram::ShowSummary() {
+    if (shownMs_.empty()) return;
+    if (engine::Text* t = summaryText.Get()) t->text = SummaryLine(shownMs_, MenuTexts::Get(meanWordKey));
+}
+
 void TimingHistogram::Show(const std::vector<Vellum::Music::HitTiming>& hits) {
-    const std::vector<double> ms = TimingSummary::OffsetsMs(hits);
+    shownMs_ = TimingSummary::OffsetsMs(hits);
+    const std::vector<double>& ms = shownMs_;
     gameObject().SetActive(!ms.empty());
     if (ms.empty()) return;
     const std::vector<int> counts = TimingSummary::Histogram(ms, rangeMs, static_cast<int>(bars.size()));
@@ -42,5 +60,5 @@ void TimingHistogram::Show(const std::vector<Vellum::Music::HitTiming>& hits) {
             rect->anchoredPosition.x = static_cast<float>(clamped / rangeMs) * widthUnits / 2;
         }
     }
-    if (engine::Text* t = summaryText.Get()) t->text = SummaryLine(ms, meanWord);
+    ShowSummary();
 }

@@ -46,6 +46,23 @@ void TrackListPanel::Awake() {
             if (TrackListPanel* panel = self.Get()) panel->SetSearch(text);
         });
     }
+    language_.Follow([self = engine::Ref<TrackListPanel>(this)] {
+        if (TrackListPanel* panel = self.Get()) panel->Relocalize();
+    });
+}
+
+void TrackListPanel::OnDestroy() {
+    language_.Stop();
+}
+
+void TrackListPanel::Relocalize() {
+    UpdateSortLabel();
+    if (!world) return;
+    if (engine::Text* n = worldNameText.Get()) n->text = MenuTexts::WorldName(*world);
+    // Rebuilt only when the order changes: a rebuild selects the track again, which restarts its excerpt.
+    if (sortType == SortType::Name &&
+        Sorted(sortedTracks, sortType, Localization::CurrentLocale()) != sortedTracks)
+        Populate(world);
 }
 
 void TrackListPanel::UpdateSortLabel() {

@@ -2,7 +2,8 @@
 // order of the current language), one of them selected. Selecting makes the track the application's
 // selected track and fills the detail area. Keys as well as the pointer: Up/Down (the event system's
 // navigation) move the selection, Page Up/Down jump a page, Enter on the selected entry plays it (as does
-// a second click), F2 toggles the sort, and typing filters the list by title and artist.
+// a second click), F2 toggles the sort, and typing filters the list by title and artist. A change of
+// language while it is open redraws the world's name and the sort's label, and sorts by title anew.
 #pragma once
 
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
+#include "menu/LanguageFollower.h"
 #include "ui/MainPanel.h"
 
 namespace engine {
@@ -57,6 +59,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
 
     void Populate(std::shared_ptr<const World> world);
     void SortButtonDidPress();
@@ -79,5 +82,8 @@ private:
     void OnEntryPressed(size_t position);
     void HandleKeys();
     void UpdateSortLabel();
+    // The labels in the current language, and the titles in its order.
+    void Relocalize();
     std::string search_;
+    LanguageFollower language_;
 };

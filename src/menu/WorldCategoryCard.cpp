@@ -8,11 +8,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "records/Track.h"
-#include "records/World.h"
 #include "menu/MenuTexts.h"
 #include "menu/MenuUIController.h"
 #include "menu/TrackLock.h"
+#include "records/Track.h"
+#include "records/World.h"
 #include "ui/Surfaces.h"
 
 namespace {
@@ -41,6 +41,22 @@ void WorldCategoryCard::Start() {
     HideLockLayer();
 }
 
+void WorldCategoryCard::OnDestroy() {
+    language_.Stop();
+}
+
+void WorldCategoryCard::FollowLanguage() {
+    // From the binding on, also while the card is hidden behind another screen.
+    language_.Follow([self = engine::Ref<WorldCategoryCard>(this)] {
+        if (WorldCategoryCard* card = self.Get()) card->DrawName();
+    });
+}
+
+void WorldCategoryCard::DrawName() {
+    if (!world) return;
+    if (engine::Text* t = worldCategoryText.Get()) t->text = MenuTexts::WorldName(*world);
+}
+
 int WorldCategoryCard::CompletedCount(const TrackList& tracks) {
     return static_cast<int>(std::count_if(tracks.begin(), tracks.end(), [](const auto& t) {
         return t && SaveData::Store().HasKey("stats_" + t->identifier);
@@ -56,7 +72,7 @@ void WorldCategoryCard::DrawWorld() {
             {static_cast<float>(f->sprite->widthPixels), static_cast<float>(f->sprite->heightPixels)},
             frameBase, frameBorder);
     if (engine::Image* i = icon.Get()) i->sprite = world->iconSprite;
-    if (engine::Text* t = worldCategoryText.Get()) t->text = MenuTexts::WorldName(*world);
+    DrawName();
     if (world->showRibbon) {
         if (engine::Image* r = ribbon.Get()) r->color = world->ribbonColor;
         if (engine::Text* r = ribbonText.Get()) {
@@ -75,6 +91,7 @@ void WorldCategoryCard::Initialize(std::shared_ptr<const World> w, TrackList t) 
     world = std::move(w);
     tracks = std::move(t);
     DrawWorld();
+    FollowLanguage();
     if (engine::Text* c = completionText.Get())
         c->text = Completion(CompletedCount(tracks), static_cast<int>(tracks.size()));
     if (engine::Button* b = button.Get()) {
@@ -89,6 +106,7 @@ void WorldCategoryCard::InitializeMockup(std::shared_ptr<const World> w, int32_t
     world = std::move(w);
     mockupTrackCount = count;
     DrawWorld();
+    FollowLanguage();
     if (engine::Text* c = completionText.Get()) c->text = Completion(count / 2, count);
 }
 

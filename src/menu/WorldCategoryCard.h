@@ -1,5 +1,6 @@
 // One card of the world list: the world's art, localized name, "completed / total" and its ribbon.
 // Pressing it opens the world's track list. A display-only card shows a fixed count and does nothing.
+// The name follows a change of language.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
+#include "menu/LanguageFollower.h"
 
 namespace engine {
 class Button;
@@ -41,6 +43,7 @@ public:
     // The ribbon label's colour for a ribbon colour: near-black or white, whichever contrasts more.
     static engine::Color RibbonTextColour(engine::Color ribbon);
     void Start() override;
+    void OnDestroy() override;
     void Initialize(std::shared_ptr<const World> world, TrackList tracks);
     void InitializeMockup(std::shared_ptr<const World> world, int32_t mockupTrackCount);
     void HideLockLayer();
@@ -50,4 +53,7 @@ public:
 
 private:
     void DrawWorld();
+    void DrawName();
+    void FollowLanguage();
+    LanguageFollower language_;
 };

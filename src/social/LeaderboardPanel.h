@@ -17,9 +17,9 @@
 
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
-#include "social/OpenerSelection.h"
 #include "social/PlayerLeaderboardEntry.h"
 #include "ui/MainPanel.h"
+#include "ui/OpenerSelection.h"
 
 namespace engine {
 class GameObject;

@@ -10,9 +10,9 @@
 
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
-#include "social/OpenerSelection.h"
 #include "social/TitleNewsItem.h"
 #include "ui/MainPanel.h"
+#include "ui/OpenerSelection.h"
 
 namespace engine {
 class GameObject;

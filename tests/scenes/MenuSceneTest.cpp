@@ -1,7 +1,8 @@
 // The "Menu" scene headless on the title service started in process with the demo content, from a fresh
 // start: the world cards, a paid world's sorted and locked track list, unlocking with gems (once, also
 // when Yes is pressed twice; nothing with too few gems), the first screen after a play, and the track
-// list's and the top bar's buttons opening the selected track's leaderboard and the news.
+// list's and the top bar's buttons opening the selected track's leaderboard and the news, and a language
+// chosen with the keys in the settings over the open menu reaching the menu's labels.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,12 +28,15 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "gameplay/Conductor.h"
 #include "menu/ConclusionPanel.h"
+#include "menu/MenuTexts.h"
 #include "menu/MenuUIController.h"
 #include "menu/PracticePanel.h"
 #include "menu/TopBarPanel.h"
@@ -41,6 +45,7 @@
 #include "menu/TrackListPanel.h"
 #include "menu/WorldCategoryCard.h"
 #include "menu/WorldPanel.h"
+#include "menu/settings/SettingPanel.h"
 #include "records/Track.h"
 #include "records/World.h"
 #include "scenes/Scenes.h"
@@ -97,6 +102,14 @@ protected:
     }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i) runtime->Step(platform.BeginFrame());
+    }
+    // A key pressed and released, delivered with the next frame.
+    void Press(engine::Key key) {
+        engine::InputSystem& input = engine::InputSystem::Get();
+        input.QueueKey(key, true, platform.Now());
+        Step(1);
+        input.QueueKey(key, false, platform.Now());
+        Step(1);
     }
     bool WaitForFirstScreen() {
         return StepUntil([] {
@@ -355,6 +368,84 @@ TEST_F(MenuSceneTest, TheTrackListsButtonShowsTheSelectedTracksBoardAndTheTopBar
     ASSERT_TRUE(StepUntil([&] { return news->newsListEntries.size() == 3; }));
     EXPECT_TRUE(news->Window()->activeSelf());
     EXPECT_TRUE(news->newsListEntries[0]->isSelected());
+}
+
+TEST_F(MenuSceneTest, ALanguageChosenWithTheKeysOverTheOpenMenuReachesItsLabelsAndTheKeysGoBackToTheGear) {
+    runtime->LoadSceneNow("Menu");
+    ASSERT_TRUE(WaitForFirstScreen());
+    ASSERT_FALSE(world()->worldCategoryCards.empty());
+    controller()->WorldToTracks(WorldOf("free"));
+    StepUntil([] { return !world()->Window()->activeSelf(); });
+    SettingPanel* settings = SettingPanel::Instance();
+    ASSERT_NE(settings, nullptr);
+    engine::Text* hitErrorBar = nullptr;
+    for (const auto& child : settings->Window()->children())
+        if (auto* t = child->GetComponent<engine::Text>(); t && t->text == MenuTexts::Get("HIT_ERROR_BAR"))
+            hitErrorBar = t;
+    auto textOf = [](engine::GameObject* o) { return o ? o->GetComponent<engine::Text>() : nullptr; };
+
+    // Every label with what it shows in the current language: the world list's (behind the track list),
+    // the track list's, the detail's and the settings' own.
+    std::vector<std::pair<engine::Text*, std::function<std::string()>>> labels;
+    for (const auto& card : world()->worldCategoryCards) {
+        std::shared_ptr<const World> w = card->world;
+        labels.emplace_back(card->worldCategoryText.Get(), [w] { return MenuTexts::WorldName(*w); });
+    }
+    labels.emplace_back(textOf(world()->Window()->FindChild("Heading")),
+                        [] { return MenuTexts::Get("WORLDS"); });
+    labels.emplace_back(list()->worldNameText.Get(), [] { return MenuTexts::WorldName(*list()->world); });
+    labels.emplace_back(list()->sortLabel.Get(),
+                        [] { return Localization::GetText(WordIDs::SORT_BY_DIFFICULTY); });
+    labels.emplace_back(dynamic_cast<engine::Text*>(list()->searchField->placeholder.Get()),
+                        [] { return MenuTexts::Get("SEARCH"); });
+    labels.emplace_back(textOf(list()->Window()->FindChild("DetailBestLabel")),
+                        [] { return MenuTexts::Get("BEST"); });
+    labels.emplace_back(textOf(list()->trackDetailGroup->practiceButton->gameObject().FindChild("Label")),
+                        [] { return MenuTexts::Get("PRACTICE"); });
+    labels.emplace_back(hitErrorBar, [] { return MenuTexts::Get("HIT_ERROR_BAR"); });
+    labels.emplace_back(settings->playerIdText.Get(), [] {
+        return Localization::GetText(WordIDs::PLAYER_ID) + ": " +
+               SaveData::Store().LoadString("PLAYFAB_ID", "");
+    });
+    std::vector<std::string> english;
+    for (const auto& [label, expected] : labels) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text, expected());
+        english.push_back(label->text);
+    }
+
+    // The gear by the keys; the arrows walk down to the language list, Enter opens it, Down and Enter
+    // choose German.
+    engine::EventSystem& events = engine::EventSystem::Get();
+    engine::Button* gear = controller()->topBarPanel->buttonSetting.Get();
+    events.SetSelected(gear, true);
+    Press(engine::Key::ENTER);
+    Step(20);
+    ASSERT_TRUE(settings->Window()->activeSelf());
+    engine::Dropdown* languages =
+        settings->Window()->FindChild("SETTING_LANGUAGE")->GetComponent<engine::Dropdown>();
+    for (int i = 0; i < 20 && events.selected() != languages; ++i) Press(engine::Key::DOWN_ARROW);
+    ASSERT_EQ(events.selected(), languages);
+    Press(engine::Key::ENTER);
+    Press(engine::Key::DOWN_ARROW);
+    Press(engine::Key::ENTER);
+    ASSERT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::German);
+    for (size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(labels[i].first->text, labels[i].second()) << "label " << i;
+    EXPECT_EQ(world()->worldCategoryCards[0]->worldCategoryText->text, "Freie Bühne")
+        << "not its English name";
+
+    // Escape closes the settings and gives the keys back to the gear, drawn as they were; back in
+    // English, the world list shows English names again when it is opened.
+    Press(engine::Key::ESCAPE);
+    Step(30);
+    EXPECT_FALSE(settings->Window()->activeSelf());
+    EXPECT_EQ(events.selected(), gear);
+    EXPECT_TRUE(events.showSelection());
+    Localization::SetCurrentLanguage(SupportedLanguages::English);
+    controller()->TracksToWorlds();
+    Step(30);
+    for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(labels[i].first->text, english[i]) << "label " << i;
 }
 
 }  // namespace

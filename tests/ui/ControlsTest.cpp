@@ -205,14 +205,33 @@ TEST_F(ControlsTest, TheHandleFollowsRowsRemovedWhereNothingScrolls) {
         << "the handle shows the share of the ten rows left";
 }
 
+// The selected row with the keyboard's outline around it, as it is drawn.
+DrawRect Outlined(const GameObject& row) {
+    const float w = EventSystem::Get().selectionWidth;
+    const DrawRect r = RectOf(row);
+    return {r.x - w, r.y - w, r.w + 2 * w, r.h + 2 * w};
+}
+
 TEST_F(ControlsTest, ArrowKeysWalkTheListAndKeepTheSelectionInView) {
     EventSystem& events = EventSystem::Get();
     events.SetSelected(s.rows[0], true);
-    for (int i = 0; i < 20; ++i) Key(Key::DOWN_ARROW);
-    EXPECT_EQ(events.selected(), s.rows[20]);
-    EXPECT_TRUE(events.showSelection());
     const DrawRect view = RectOf(*s.list.scroll->viewport.Get());
-    EXPECT_TRUE(Inside(RectOf(s.rows[20]->gameObject()), view));
+    ASSERT_GT(events.selectionWidth, 0);
+    // Down past the bottom of the view and back up past its top: the view follows so that the row and
+    // the whole of its outline stay visible, never flush against the edge it moves towards.
+    for (int i = 1; i <= 20; ++i) {
+        Key(Key::DOWN_ARROW);
+        ASSERT_EQ(events.selected(), s.rows[static_cast<size_t>(i)]);
+        EXPECT_TRUE(Inside(Outlined(s.rows[static_cast<size_t>(i)]->gameObject()), view)) << "down to " << i;
+    }
+    EXPECT_TRUE(events.showSelection());
+    EXPECT_FALSE(Inside(RectOf(s.rows[0]->gameObject()), view)) << "the list scrolled";
+    for (int i = 19; i >= 0; --i) {
+        Key(Key::UP_ARROW);
+        ASSERT_EQ(events.selected(), s.rows[static_cast<size_t>(i)]);
+        EXPECT_TRUE(Inside(Outlined(s.rows[static_cast<size_t>(i)]->gameObject()), view)) << "up to " << i;
+    }
+    for (int i = 0; i < 20; ++i) Key(Key::DOWN_ARROW);
     int clicked = -1;
     s.rows[20]->onClick.AddListener([&] { clicked = 20; });
     Key(Key::ENTER);

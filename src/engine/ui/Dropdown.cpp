@@ -178,12 +178,13 @@ void Dropdown::PlaceList() {
 void Dropdown::Hide() {
     if (!open_) return;
     open_ = false;
+    // Whether the keys were choosing, read before the rows go: the selection on a row goes with it.
+    const bool keyboard = Runtime::HasCurrent() && EventSystem::Get().showSelection();
     if (GameObject* l = list.Get()) l->SetActive(false);
     if (GameObject* b = blocker_.Get()) b->SetActive(false);
     if (!Runtime::HasCurrent()) return;
     EventSystem& events = EventSystem::Get();
     if (events.modal() == this) events.SetModal(nullptr);
-    const bool keyboard = events.showSelection();
     if (isActiveAndEnabled()) events.SetSelected(this, keyboard);
 }
 

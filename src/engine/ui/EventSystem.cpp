@@ -181,9 +181,12 @@ void EventSystem::SetSelected(Selectable* s, bool byNavigation) {
 void EventSystem::ScrollSelectionIntoView() {
     Selectable* s = selected_.Get();
     if (!s) return;
+    // The outline is drawn around the control's target graphic: that, with the outline, is what must show.
+    const Graphic* outlined = s->ResolvedTarget();
+    const GameObject& shown = outlined ? outlined->gameObject() : s->gameObject();
     for (GameObject* o = s->gameObject().parent(); o; o = o->parent())
         if (auto* scroll = o->GetComponent<ScrollRect>(); scroll && scroll->isActiveAndEnabled()) {
-            scroll->ScrollIntoView(s->gameObject());
+            scroll->ScrollIntoView(shown);
             return;
         }
 }

@@ -15,6 +15,18 @@
 
 namespace engine {
 
+namespace {
+
+// How far the view must move along one axis (screen pixels, positive = on towards the end) to show the
+// span [itemStart, itemEnd] inside [viewStart, viewEnd]: the start wins when both cannot fit.
+float ShiftToShow(float itemStart, float itemEnd, float viewStart, float viewEnd) {
+    if (itemStart < viewStart) return itemStart - viewStart;
+    if (itemEnd > viewEnd) return std::min(itemEnd - viewEnd, itemStart - viewStart);
+    return 0;
+}
+
+}  // namespace
+
 RectTransform* ScrollRect::ContentRect() const {
     GameObject* c = content.Get();
     return c ? dynamic_cast<RectTransform*>(&c->transform()) : nullptr;
@@ -135,6 +147,10 @@ void ScrollRect::SetVerticalNormalizedPosition(float y) {
 }
 
 void ScrollRect::ScrollIntoView(const GameObject& child) {
+    ScrollIntoView(child, EventSystem::Get().selectionWidth + 1);
+}
+
+void ScrollRect::ScrollIntoView(const GameObject& child, float marginPixels) {
     EnsureLayout();
     const Vector2 screen = Camera::screenSize();
     DrawRect view, item;
@@ -142,20 +158,11 @@ void ScrollRect::ScrollIntoView(const GameObject& child) {
     if (!UiLayout::ScreenRectOf(viewObj, screen, view) || !UiLayout::ScreenRectOf(child, screen, item))
         return;
     const float ppu = PixelsPerUnit();
+    const float m = std::max(0.0f, marginPixels);
     Vector2 o = Offset();
     // Screen y grows downwards, as the offset does.
-    if (vertical) {
-        if (item.y < view.y)
-            o.y -= (view.y - item.y) / ppu;
-        else if (item.y + item.h > view.y + view.h)
-            o.y += std::min(item.y + item.h - (view.y + view.h), item.y - view.y) / ppu;
-    }
-    if (horizontal) {
-        if (item.x < view.x)
-            o.x -= (view.x - item.x) / ppu;
-        else if (item.x + item.w > view.x + view.w)
-            o.x += std::min(item.x + item.w - (view.x + view.w), item.x - view.x) / ppu;
-    }
+    if (vertical) o.y += ShiftToShow(item.y - m, item.y + item.h + m, view.y, view.y + view.h) / ppu;
+    if (horizontal) o.x += ShiftToShow(item.x - m, item.x + item.w + m, view.x, view.x + view.w) / ppu;
     SetOffset(ClampOffset(o));
     velocity_ = {};
     UpdateScrollbars();

@@ -43,7 +43,12 @@ public:
     void StopMovement() { velocity_ = {}; }
     // How far the content can move (interface units), per axis; zero when it fits.
     Vector2 ScrollRange() const;
-    // Moves the content, clamped, so that `child` (anywhere under the content) is fully in view.
+    // Moves the content, clamped, so that `child` (anywhere under the content) is fully in view with
+    // `marginPixels` of screen around it on every side; a child taller or wider than the view shows its
+    // top or left edge.
+    void ScrollIntoView(const GameObject& child, float marginPixels);
+    // The same with room for the keyboard's selection outline, which is drawn just outside a control and
+    // clipped by the viewport like the rows: the outline's width and a pixel beside it.
     void ScrollIntoView(const GameObject& child);
 
     void Awake() override;

@@ -46,7 +46,7 @@ std::string Ms(double ms, bool sign = true) {
 }  // namespace
 
 void CalibrationPanel::Awake() {
-    MainPanel::Awake();
+    KeyboardPanel::Awake();
     tap_ = std::make_unique<engine::InputAction>("CalibrationTap");
     tap_->AddBinding("<Keyboard>/space");
     for (int lane = 0; lane < PlayerActionSet::LANE_COUNT; ++lane) {

@@ -12,14 +12,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "menu/settings/CalibrationSession.h"
-#include "ui/MainPanel.h"
+#include "menu/settings/KeyboardPanel.h"
 
 namespace engine {
 class AudioClip;
 class AudioSource;
 }  // namespace engine
 
-class CalibrationPanel : public MainPanel {
+class CalibrationPanel : public KeyboardPanel {
 public:
     engine::Ref<engine::Button> startButton, applyButton, closeButton;
     engine::Ref<engine::Text> tapText, resultText;

@@ -11,6 +11,17 @@ std::string KeyBindingPanel::LaneLabel(int index) {
 }
 
 void KeyBindingPanel::Start() {
+    DrawLabels();
+    language_.Follow([self = engine::Ref<KeyBindingPanel>(this)] {
+        if (KeyBindingPanel* p = self.Get()) p->DrawLabels();
+    });
+}
+
+void KeyBindingPanel::OnDestroy() {
+    language_.Stop();
+}
+
+void KeyBindingPanel::DrawLabels() {
     for (size_t i = 0; i < lanes.size(); ++i)
         if (engine::GameObject* row = lanes[i].Get())
             if (engine::Text* label = row->GetComponentInChildren<engine::Text>())

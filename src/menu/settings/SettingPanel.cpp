@@ -45,7 +45,13 @@ void SettingPanel::OpenSettings() {
 }
 
 void SettingPanel::OnDestroy() {
+    language_.Stop();
     if (instance.Get() == this) instance.Reset();
+}
+
+void SettingPanel::DrawPlayerId() {
+    if (engine::Text* t = playerIdText.Get())
+        t->text = Localization::GetText(WordIDs::PLAYER_ID) + ": " + playerId_;
 }
 
 void SettingPanel::Start() {
@@ -65,8 +71,11 @@ void SettingPanel::Start() {
     const auto method = static_cast<LoginMethod>(
         save ? save->LoadInt(ToKey(PersistIdentifier::LOGIN_METHOD), static_cast<int>(LoginMethod::NO_METHOD))
              : 0);
-    const std::string id = save ? save->LoadString(ToKey(PersistIdentifier::PLAYFAB_ID), "") : "";
-    if (engine::Text* t = playerIdText.Get()) t->text = Localization::GetText(WordIDs::PLAYER_ID) + ": " + id;
+    playerId_ = save ? save->LoadString(ToKey(PersistIdentifier::PLAYFAB_ID), "") : "";
+    DrawPlayerId();
+    language_.Follow([self] {
+        if (SettingPanel* p = self.Get()) p->DrawPlayerId();
+    });
     if (method != LoginMethod::DEVICE) HideAllLinkButtons();
     LoadAll();
     if (!offerAppleLink)
@@ -76,11 +85,12 @@ void SettingPanel::Start() {
 void SettingPanel::Open() {
     // Rows show what is stored now (a play or another screen may have changed it).
     LoadAll();
-    MainPanel::Open();
+    KeyboardPanel::Open();
+    navigation.Link();
 }
 
 void SettingPanel::Close() {
-    MainPanel::Close();
+    KeyboardPanel::Close();
     SaveAll();
 }
 
@@ -97,6 +107,8 @@ void SettingPanel::SaveAll() {
 void SettingPanel::HideAllLinkButtons() {
     for (auto* button : {&buttonLinkFacebook, &buttonLinkGoogle, &buttonLinkApple})
         if (engine::Button* b = button->Get()) b->gameObject().SetActive(false);
+    // The arrows step over the buttons that went (a link made while the screen is open).
+    if (engine::GameObject* w = Window(); w && w->activeInHierarchy()) navigation.Link();
 }
 
 void SettingPanel::CloseLoading() {

@@ -2,6 +2,8 @@
 // change stored as it is made and every row stored again when the screen closes), the key-binding and
 // calibration screens, and the links of a guest's account to Facebook, Google or Apple so that the
 // progress can later be reached by signing in with that service.
+// The keys walk it as a grid (`navigation`): Up and Down from row to row, Left and Right along a row of
+// choices or a slider's value, Enter on the control; closing gives the keys back to its opener.
 //
 // The services' own sign-in dialogues are reached through `SocialIdentity`: each asks the service for a
 // proof (Facebook access token, Google server auth code, Apple identity token) and the e-mail address;
@@ -15,8 +17,10 @@
 #include "engine/runtime/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "menu/LanguageFollower.h"
+#include "menu/settings/KeyboardPanel.h"
+#include "menu/settings/NavigationGrid.h"
 #include "menu/settings/SettingOption.h"
-#include "ui/MainPanel.h"
 
 class LoadingPopupPanel;
 struct PlayFabError;
@@ -37,13 +41,15 @@ struct SocialIdentity {
     static SocialIdentity& Current();
 };
 
-class SettingPanel : public MainPanel {
+class SettingPanel : public KeyboardPanel {
 public:
     std::vector<engine::Ref<SettingOption>> settingOptions;
     engine::Ref<engine::Button> buttonLinkFacebook, buttonLinkGoogle, buttonLinkApple, buttonLogout;
     engine::Ref<engine::Text> playerIdText;
     engine::Ref<MainPanel> keyBindingPanel, calibrationPanel;  // the sub-screens it opens
     bool offerAppleLink = true;                                // per build: the desktop offers it
+    // Authored: the screen's controls row by row, for the arrow keys (linked each time it opens).
+    NavigationGrid navigation;
 
     void Start() override;
     void Open() override;
@@ -64,6 +70,8 @@ public:
 private:
     void SaveAll();
     void HideAllLinkButtons();
+    // "Player ID: …" in the current language.
+    void DrawPlayerId();
     void CloseLoading();
     void LinkSucceeded(const std::string& service, int method, const std::string& email);
     void ShowLinkError(const std::string& service, const PlayFabError& error);
@@ -71,4 +79,6 @@ private:
 
     engine::Ref<LoadingPopupPanel> loadingPopup_;
     bool linking_ = false;
+    std::string playerId_;
+    LanguageFollower language_;
 };

@@ -1,5 +1,6 @@
 #include "menu/settings/SettingsScreen.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,7 +19,7 @@
 #include "engine/ui/Text.h"
 #include "kit/ControlKit.h"
 #include "kit/UiKit.h"
-#include "menu/MenuTexts.h"
+#include "menu/LocalizedMenuText.h"
 #include "menu/settings/AudioSliderOption.h"
 #include "menu/settings/ButtonRemapScreenController.h"
 #include "menu/settings/CalibrationPanel.h"
@@ -28,6 +29,7 @@
 #include "menu/settings/FloatSliderOption.h"
 #include "menu/settings/KeyBindingPanel.h"
 #include "menu/settings/LanguageDropdownOption.h"
+#include "menu/settings/NavigationGrid.h"
 #include "menu/settings/PlayerActionSet.h"
 #include "menu/settings/SettingPanel.h"
 #include "menu/settings/VFXChoiceOption.h"
@@ -88,11 +90,13 @@ engine::GameObject* Window(const char* name, engine::GameObject* panelObject, en
     return window;
 }
 
-engine::Text* RowLabel(engine::GameObject* window, int row, Word word, const std::string& text = {}) {
+// A row's label: the shared table's `word`, or without one the menu's own text `menuKey`; either follows
+// the language.
+engine::Text* RowLabel(engine::GameObject* window, int row, Word word, const std::string& menuKey = {}) {
     const HudElement style =
         Style({LABEL_X, RowY(row)}, {520, 60}, 32, {0.93f, 0.91f, 0.94f, 1}, "DejaVuSans");
     if (word) return UiKit::LocalizedLabel("RowLabel", window, style, *word);
-    return UiKit::Label("RowLabel", window, style, text);
+    return LocalizedMenuText::Attach(UiKit::Label("RowLabel", window, style), menuKey);
 }
 
 engine::Slider* MakeSlider(const char* name, engine::GameObject* window, int row, float lo, float hi,
@@ -113,8 +117,8 @@ engine::Slider* MakeSlider(const char* name, engine::GameObject* window, int row
 
 template <class Option>
 Option* SliderRow(engine::GameObject* window, SettingPanel* panel, int row, PersistIdentifier id, Word word,
-                  const std::string& text, float lo, float hi, bool whole) {
-    RowLabel(window, row, word, text);
+                  const std::string& menuKey, float lo, float hi, bool whole) {
+    RowLabel(window, row, word, menuKey);
     engine::Slider* slider = MakeSlider(ToKey(id).data(), window, row, lo, hi, whole);
     auto* option = slider->gameObject().AddComponent<Option>();
     option->persistIdentifier = id;
@@ -124,10 +128,10 @@ Option* SliderRow(engine::GameObject* window, SettingPanel* panel, int row, Pers
 }
 
 FloatSliderOption* ValueSliderRow(engine::GameObject* window, SettingPanel* panel, int row,
-                                  PersistIdentifier id, Word word, const std::string& text, float lo,
+                                  PersistIdentifier id, Word word, const std::string& menuKey, float lo,
                                   float hi, bool whole, float fallback, const char* unit, int decimals,
                                   bool sign) {
-    auto* option = SliderRow<FloatSliderOption>(window, panel, row, id, word, text, lo, hi, whole);
+    auto* option = SliderRow<FloatSliderOption>(window, panel, row, id, word, menuKey, lo, hi, whole);
     option->defaultValue = fallback;
     option->unit = unit;
     option->decimals = decimals;
@@ -136,13 +140,14 @@ FloatSliderOption* ValueSliderRow(engine::GameObject* window, SettingPanel* pane
     return option;
 }
 
-// A row of choice buttons, labelled by `word` or, without one, by `label`, starting where the other rows'
-// controls start and `rowWidth` wide (the room of the values column too, for a row with many choices).
+// A row of choice buttons, labelled by `word` or, without one, by the menu's text `labelKey`, starting
+// where the other rows' controls start and `rowWidth` wide (the room of the values column too, for a row
+// with many choices). A choice shows its word, else its text as it stands.
 template <class Option>
 Option* ChoiceRow(engine::GameObject* window, SettingPanel* panel, int row, PersistIdentifier id, Word word,
-                  const std::vector<std::pair<Word, std::string>>& choices, const std::string& label = {},
+                  const std::vector<std::pair<Word, std::string>>& choices, const std::string& labelKey = {},
                   float rowWidth = CONTROL_WIDTH) {
-    RowLabel(window, row, word, label);
+    RowLabel(window, row, word, labelKey);
     const float centre = CONTROL_X - CONTROL_WIDTH / 2 + rowWidth / 2;
     auto* holder = UiKit::Object(ToKey(id).data(), window, {centre, RowY(row)}, {rowWidth, 60});
     auto* option = holder->AddComponent<Option>();
@@ -223,6 +228,37 @@ CalibrationPanel* BuildCalibration(engine::GameObject* canvas) {
     return panel;
 }
 
+// The settings rows, then the sub-screens' and close buttons, then the account buttons, as the arrows walk
+// them; and where each screen's keys start.
+void LinkKeys(SettingPanel* panel, KeyBindingPanel* keys, CalibrationPanel* calibration,
+              const NavigationGrid::Row& buttons) {
+    // The options are kept in the order they load and save in; the screen shows them by their height.
+    std::vector<std::pair<float, NavigationGrid::Row>> options;
+    for (const auto& option : panel->settingOptions) {
+        NavigationGrid::Row row;
+        if (auto* slider = dynamic_cast<SliderOption*>(option.Get()))
+            row.emplace_back(slider->slider.Get());
+        else if (auto* choice = dynamic_cast<ChoiceOption*>(option.Get()))
+            row.assign(choice->buttonList.begin(), choice->buttonList.end());
+        else if (auto* dropdown = dynamic_cast<DropdownOption*>(option.Get()))
+            row.emplace_back(dropdown->dropdown.Get());
+        const auto& place = dynamic_cast<const engine::RectTransform&>(option->gameObject().transform());
+        options.emplace_back(place.anchoredPosition.y, std::move(row));
+    }
+    std::stable_sort(options.begin(), options.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    NavigationGrid& grid = panel->navigation;
+    for (auto& option : options) grid.rows.push_back(std::move(option.second));
+    grid.rows.push_back(buttons);
+    grid.rows.push_back({panel->buttonLinkFacebook.Get(), panel->buttonLinkGoogle.Get(),
+                         panel->buttonLinkApple.Get(), panel->buttonLogout.Get()});
+    panel->firstControl = grid.rows.front().front();
+    if (auto* controller = keys->Window()->GetComponent<ButtonRemapScreenController>();
+        controller && !controller->rows.empty())
+        keys->firstControl = controller->rows.front()->m_Button.Get();
+    calibration->firstControl = calibration->startButton.Get();
+}
+
 }  // namespace
 
 SettingPanel* SettingsScreen::Build() {
@@ -261,10 +297,10 @@ SettingPanel* SettingsScreen::Build() {
                                {}, 780);
     ChoiceRow<VFXChoiceOption>(window, panel, 7, P::SETTING_VFX, WordIDs::SETTING_VFX,
                                {{WordIDs::SETTING_VFX_MINIMAL, ""}, {WordIDs::SETTING_VFX_FULL, ""}});
-    ChoiceRow<ChoiceOption>(
-        window, panel, 9, P::SETTING_HIT_ERROR_BAR, std::nullopt,
-        {{std::nullopt, MenuTexts::Get("SETTING_OFF")}, {std::nullopt, MenuTexts::Get("SETTING_ON")}},
-        MenuTexts::Get("HIT_ERROR_BAR"));
+    auto* hitErrorBar = ChoiceRow<ChoiceOption>(window, panel, 9, P::SETTING_HIT_ERROR_BAR, std::nullopt,
+                                                {{std::nullopt, ""}, {std::nullopt, ""}}, "HIT_ERROR_BAR");
+    LocalizedMenuText::AttachToButton(hitErrorBar->buttonList[0].Get(), "SETTING_OFF");
+    LocalizedMenuText::AttachToButton(hitErrorBar->buttonList[1].Get(), "SETTING_ON");
     ChoiceRow<ChoiceOption>(window, panel, 10, P::SETTING_REDUCE_FLASHING, WordIDs::SETTING_REDUCE_FLASHING,
                             {{WordIDs::NO, ""}, {WordIDs::YES, ""}})
         ->defaultValue = 0;
@@ -292,6 +328,8 @@ SettingPanel* SettingsScreen::Build() {
         Btn("LinkGoogle", window, ButtonStyle({340, 66}), {-190, y2}, WordIDs::LINK_GOOGLE);
     panel->buttonLinkApple = Btn("LinkApple", window, ButtonStyle({340, 66}), {180, y2}, WordIDs::LINK_APPLE);
     panel->buttonLogout = Btn("Logout", window, ButtonStyle({300, 66}), {570, y2}, WordIDs::LOGOUT);
+
+    LinkKeys(panel, keys, calibration, {openKeys, openCalibration, close});
 
     // Escape closes the open sub-screen, then the settings, before it asks to quit.
     EscapeQuit::CloseOnEscape(panel);

@@ -12,8 +12,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "kit/ControlKit.h"
+#include "kit/GridArrange.h"
+#include "kit/StarGlyphs.h"
+#include "kit/UiKit.h"
 #include "menu/ConclusionPanel.h"
-#include "menu/MenuTexts.h"
+#include "menu/LocalizedMenuText.h"
 #include "menu/MenuUIController.h"
 #include "menu/PracticeScreen.h"
 #include "menu/TimingHistogram.h"
@@ -23,10 +27,6 @@
 #include "menu/TrackListPanel.h"
 #include "menu/WorldCategoryCard.h"
 #include "menu/WorldPanel.h"
-#include "kit/ControlKit.h"
-#include "kit/GridArrange.h"
-#include "kit/StarGlyphs.h"
-#include "kit/UiKit.h"
 #include "ui/SfxLibrary.h"
 
 namespace scenes {
@@ -174,7 +174,7 @@ engine::TemplateRef TrackRowTemplate() {
             Padlock(root, Placed(row, "lock", row.ColorOf("lockColor", engine::Color::White()), 20));
         HudElement own = Placed(row, "own", row.ColorOf("ownColor", engine::Color::White()), 20);
         own.font = "DejaVuSans-Bold";
-        engine::Text* ownLabel = UiKit::Label("Own", root, own, MenuTexts::Get("OWN_TRACK"));
+        engine::Text* ownLabel = LocalizedMenuText::Attach(UiKit::Label("Own", root, own), "OWN_TRACK");
         ownLabel->gameObject().SetActive(false);
         item->ownTrackMark = &ownLabel->gameObject();
         return root;
@@ -218,7 +218,7 @@ TopBarPanel* MenuTemplates::BuildTopBar(engine::GameObject* canvas) {
 WorldPanel* MenuTemplates::BuildWorldPanel(engine::GameObject* canvas, AssetLoader* loader) {
     engine::GameObject* panelObject = UiKit::Object("WorldPanel", canvas, {0, 0}, {1920, 1080});
     engine::GameObject* window = PanelWindow(panelObject);
-    UiKit::Label("Heading", window, E("worldHeading"), MenuTexts::Get("WORLDS"));
+    LocalizedMenuText::Attach(UiKit::Label("Heading", window, E("worldHeading")), "WORLDS");
     const HudElement& grid = E("worldGrid");
     engine::GameObject* list = UiKit::Object("WorldList", window, grid.pos, grid.size);
     auto* arrange = list->AddComponent<GridArrange>();
@@ -249,8 +249,8 @@ TrackListPanel* MenuTemplates::BuildTrackListPanel(engine::GameObject* canvas, A
     const HudElement& deal = E("dealButton");
     engine::Button* dealButton = UiKit::Button("DealButton", window, deal, deal.pos, nullptr, "Bundle");
     const HudElement& search = E("searchField");
-    engine::InputField* field =
-        ControlKit::TextField("SearchField", window, search.pos, search.size, MenuTexts::Get("SEARCH"));
+    engine::InputField* field = ControlKit::TextField("SearchField", window, search.pos, search.size, "");
+    LocalizedMenuText::Attach(dynamic_cast<engine::Text*>(field->placeholder.Get()), "SEARCH");
 
     const HudElement& listStyle = E("trackList");
     ControlKit::List list = ControlKit::ScrollList("TrackList", window, listStyle.pos, listStyle.size,
@@ -287,7 +287,7 @@ TrackListPanel* MenuTemplates::BuildTrackListPanel(engine::GameObject* canvas, A
     detail->trackTitleText = UiKit::Label("DetailTitle", window, E("detailTitle"));
     detail->artistText = UiKit::Label("DetailArtist", window, E("detailArtist"));
     detail->difficultyText = Stars("DetailStars", window, E("detailStars"));
-    UiKit::Label("DetailBestLabel", window, E("detailBestLabel"), MenuTexts::Get("BEST"));
+    LocalizedMenuText::Attach(UiKit::Label("DetailBestLabel", window, E("detailBestLabel")), "BEST");
     detail->bestScoreText = UiKit::Label("DetailBest", window, E("detailBest"), "0");
     const HudElement& grade = E("detailGrade");
     engine::Image* badge = UiKit::Panel("DetailGrade", window, grade.pos, grade.size, grade.color);
@@ -337,8 +337,8 @@ TrackListPanel* MenuTemplates::BuildTrackListPanel(engine::GameObject* canvas, A
     replayStyle.color = playStyle.ColorOf("replayColor", {0.2f, 0.17f, 0.24f, 1});
     const engine::Vector2 replayPos =
         playStyle.VectorOf("replayPos", {playStyle.pos.x, playStyle.pos.y + 108});
-    engine::Button* replayButton = UiKit::Button("WatchReplayButton", window, replayStyle, replayPos, nullptr,
-                                                 MenuTexts::Get("WATCH_REPLAY"));
+    engine::Button* replayButton = LocalizedMenuText::AttachToButton(
+        UiKit::Button("WatchReplayButton", window, replayStyle, replayPos, nullptr, ""), "WATCH_REPLAY");
     replayButton->gameObject().SetActive(false);
     detail->watchReplayButton = replayButton;
     replayButton->onClick.AddListener([detailRef] {
@@ -361,7 +361,6 @@ TimingHistogram* MenuTemplates::BuildTimingHistogram(engine::GameObject* parent,
     histogram->rangeMs = style.Number("rangeMs", 120);
     histogram->widthUnits = style.size.x;
     histogram->maxBarHeightUnits = style.size.y;
-    histogram->meanWord = MenuTexts::Get("TIMING_MEAN");
     const float binWidth = style.size.x / static_cast<float>(bins);
     UiKit::Panel("Base", root, {0, -1}, {style.size.x, 2}, style.ColorOf("base", {1, 1, 1, 0.35f}));
     const engine::Color early = style.ColorOf("early", {0.45f, 0.7f, 1, 1});
@@ -395,7 +394,8 @@ ConclusionPanel* MenuTemplates::BuildConclusionPanel(engine::GameObject* canvas)
     const HudElement& art = E("resultArtwork");
     panel->artwork = UiKit::Panel("ResultArtwork", window, art.pos, art.size, engine::Color::White());
     panel->scoreText = UiKit::Label("ResultScore", window, E("resultScore"));
-    panel->newBestText = UiKit::Label("ResultNewBest", window, E("resultNewBest"));
+    panel->newBestText =
+        LocalizedMenuText::Attach(UiKit::Label("ResultNewBest", window, E("resultNewBest")), "NEW_BEST");
     panel->streakText = UiKit::MessageLabel("ResultStreak", window, E("resultStreak"));
     panel->accuracyText = UiKit::MessageLabel("ResultAccuracy", window, E("resultAccuracy"));
     const HudElement& grade = E("resultGrade");
@@ -419,7 +419,7 @@ ConclusionPanel* MenuTemplates::BuildConclusionPanel(engine::GameObject* canvas)
         HudElement caption = e;
         caption.pos.y += 46;
         caption.fontSize = 26;
-        UiKit::Label(keys[i], window, caption, MenuTexts::Get(keys[i]));
+        LocalizedMenuText::Attach(UiKit::Label(keys[i], window, caption), keys[i]);
         *fields[i] = UiKit::Label((std::string(keys[i]) + "Count").c_str(), window, e, "0");
     }
 
@@ -427,19 +427,19 @@ ConclusionPanel* MenuTemplates::BuildConclusionPanel(engine::GameObject* canvas)
 
     const HudElement& buttons = E("resultButtons");
     const float pairX = buttons.Number("pairX", 230);
-    engine::Button* replay = UiKit::Button("WatchReplayButton", window, buttons, buttons.pos, nullptr,
-                                           MenuTexts::Get("WATCH_REPLAY"));
+    engine::Button* replay = LocalizedMenuText::AttachToButton(
+        UiKit::Button("WatchReplayButton", window, buttons, buttons.pos, nullptr, ""), "WATCH_REPLAY");
     panel->watchReplayButton = replay;
     engine::Ref<ConclusionPanel> panelRef(panel);
     replay->onClick.AddListener([panelRef] {
         if (ConclusionPanel* p = panelRef.Get()) p->WatchReplay();
     });
-    engine::Button* worlds =
-        UiKit::Button("WorldsButton", window, buttons, {buttons.pos.x - pairX, buttons.pos.y}, nullptr,
-                      MenuTexts::Get("WORLDS"));
-    engine::Button* next =
-        UiKit::Button("ContinueButton", window, buttons, {buttons.pos.x + pairX, buttons.pos.y}, nullptr,
-                      MenuTexts::Get("CONTINUE"));
+    engine::Button* worlds = LocalizedMenuText::AttachToButton(
+        UiKit::Button("WorldsButton", window, buttons, {buttons.pos.x - pairX, buttons.pos.y}, nullptr, ""),
+        "WORLDS");
+    engine::Button* next = LocalizedMenuText::AttachToButton(
+        UiKit::Button("ContinueButton", window, buttons, {buttons.pos.x + pairX, buttons.pos.y}, nullptr, ""),
+        "CONTINUE");
     worlds->onClick.AddListener([] {
         if (MenuUIController* menu = MenuUIController::Instance()) menu->ConclusionToWorlds();
     });

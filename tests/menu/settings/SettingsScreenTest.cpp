@@ -13,8 +13,11 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/runtime/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
+#include "kit/UiKit.h"
 #include "menu/settings/AudioSliderOption.h"
 #include "menu/settings/ButtonRemapScreenController.h"
 #include "menu/settings/CalibrationPanel.h"
@@ -26,8 +29,8 @@
 #include "menu/settings/PlayerActionSet.h"
 #include "menu/settings/SettingPanel.h"
 #include "menu/settings/SettingsScreen.h"
-#include "ui/FlashSafety.h"
 #include "ui/EscapePanel.h"
+#include "ui/FlashSafety.h"
 #include "ui/LoadingPopupPanel.h"
 #include "ui/SimplePopupPanel.h"
 #include "ui/TwoChoicePopupPanel.h"
@@ -40,6 +43,15 @@ T* Option(SettingPanel& panel, PersistIdentifier id) {
     for (auto& o : panel.settingOptions)
         if (o && o->persistIdentifier == id) return dynamic_cast<T*>(o.Get());
     return nullptr;
+}
+
+// The row of the screen's keyboard grid that holds `s`, or -1.
+int RowOf(const SettingPanel& panel, const engine::Selectable* s) {
+    const auto& rows = panel.navigation.rows;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (const auto& control : rows[r])
+            if (s && control.Get() == s) return static_cast<int>(r);
+    return -1;
 }
 
 struct SettingsScreenTest : ::testing::Test {
@@ -269,6 +281,102 @@ TEST_F(SettingsScreenTest, TheEscapePanelOpensTheSettingsAndTogglesTheQuitPrompt
     ASSERT_NE(escape->twoChoicePopup.Get(), nullptr);
     escape->twoChoicePopup->buttonYes->onClick.Invoke();
     EXPECT_TRUE(engine::Application::quitRequested());
+}
+
+TEST_F(SettingsScreenTest, TheArrowsWalkEveryRowEnterWorksEachControlAndClosingGivesTheKeysBackToTheOpener) {
+    SettingPanel* panel = nullptr;
+    engine::Button* gear = nullptr;
+    testsupport::UiScene scene([&] {
+        SaveData::Store().SaveInt("LOGIN_METHOD", static_cast<int>(LoginMethod::DEVICE));  // every row shown
+        panel = SettingsScreen::Build();
+        engine::GameObject* menu = scenes::UiKit::Canvas("MenuCanvas", 0);
+        gear = scenes::UiKit::Button("Gear", menu, scenes::UiKit::Layout().Element("popupButton"), {760, 480},
+                                     nullptr, "⚙");
+        gear->onClick.AddListener([] { SettingPanel::OpenSettings(); });
+    });
+    scene.Step(2);
+    engine::EventSystem& events = engine::EventSystem::Get();
+    auto selectedRow = [&] { return RowOf(*panel, events.selected()); };
+    auto walkTo = [&](const engine::Selectable* control) {
+        const int row = RowOf(*panel, control);
+        for (int i = 0; i < 20 && selectedRow() != row; ++i)
+            scene.Press(selectedRow() < row ? engine::Key::DOWN_ARROW : engine::Key::UP_ARROW);
+        for (int i = 0; i < 10 && events.selected() != control; ++i) scene.Press(engine::Key::LEFT_ARROW);
+        for (int i = 0; i < 10 && events.selected() != control; ++i) scene.Press(engine::Key::RIGHT_ARROW);
+        return events.selected() == control;
+    };
+    events.SetSelected(gear, true);
+    scene.Press(engine::Key::ENTER);
+    scene.StepSeconds(0.3);
+    ASSERT_TRUE(panel->Window()->activeSelf());
+    ASSERT_EQ(selectedRow(), 0) << "the keys start on the first row";
+    EXPECT_TRUE(events.showSelection());
+
+    // Down visits every row once, top to bottom, and stays on the last; Up goes back the same way.
+    const int rows = static_cast<int>(panel->navigation.rows.size());
+    for (int r = 1; r <= rows; ++r) {
+        scene.Press(engine::Key::DOWN_ARROW);
+        EXPECT_EQ(selectedRow(), std::min(r, rows - 1)) << "down to row " << r;
+    }
+    for (int r = rows - 2; r >= -1; --r) {
+        scene.Press(engine::Key::UP_ARROW);
+        EXPECT_EQ(selectedRow(), std::max(r, 0)) << "up to row " << r;
+    }
+
+    // Left and Right move a slider's value and keep the selection on it.
+    engine::Slider* master =
+        Option<AudioSliderOption>(*panel, PersistIdentifier::SETTING_MASTER_VOLUME)->slider.Get();
+    master->SetValue(0.5f);
+    scene.Press(engine::Key::RIGHT_ARROW);
+    EXPECT_NEAR(master->value(), 0.6f, 1e-4f);
+    EXPECT_EQ(events.selected(), master);
+
+    // Along a row of choices they move between the choices; Enter chooses.
+    auto* effects = Option<ChoiceOption>(*panel, PersistIdentifier::SETTING_VFX);
+    ASSERT_TRUE(walkTo(effects->buttonList[0].Get()));
+    scene.Press(engine::Key::ENTER);
+    EXPECT_EQ(SaveData::Store().LoadInt("SETTING_VFX", -1), 0);
+    scene.Press(engine::Key::RIGHT_ARROW);
+    EXPECT_EQ(events.selected(), effects->buttonList[1].Get());
+    scene.Press(engine::Key::ENTER);
+    EXPECT_EQ(SaveData::Store().LoadInt("SETTING_VFX", -1), 1);
+
+    // The language list is a row of its own: Enter opens it, Down and Enter choose, the list closes.
+    engine::Dropdown* languages =
+        Option<LanguageDropdownOption>(*panel, PersistIdentifier::SETTING_LANGUAGE)->dropdown.Get();
+    scene.Press(engine::Key::DOWN_ARROW);
+    ASSERT_EQ(events.selected(), languages) << "straight below the effects";
+    scene.Press(engine::Key::ENTER);
+    ASSERT_TRUE(languages->isOpen());
+    scene.Press(engine::Key::DOWN_ARROW);
+    scene.Press(engine::Key::ENTER);
+    EXPECT_FALSE(languages->isOpen());
+    EXPECT_EQ(Localization::GetCurrentLanguage(), SupportedLanguages::German);
+    EXPECT_EQ(events.selected(), languages);
+    EXPECT_TRUE(events.showSelection()) << "the keys' selection stays drawn";
+
+    // A sub-screen takes the keys on its first control and gives them back to its button when it closes.
+    engine::Selectable* openKeys =
+        panel->Window()->FindChild("OpenKeyBindings")->GetComponent<engine::Button>();
+    ASSERT_TRUE(walkTo(openKeys));
+    scene.Press(engine::Key::ENTER);
+    scene.StepSeconds(0.3);
+    ASSERT_TRUE(panel->keyBindingPanel->Window()->activeSelf());
+    EXPECT_EQ(events.selected(),
+              dynamic_cast<KeyBindingPanel*>(panel->keyBindingPanel.Get())->firstControl.Get());
+    scene.Press(engine::Key::ESCAPE);
+    scene.StepSeconds(0.5);
+    EXPECT_FALSE(panel->keyBindingPanel->Window()->activeSelf());
+    EXPECT_EQ(events.selected(), openKeys);
+
+    // Closing the settings gives the keys back to the button that opened them, outlined as they were.
+    scene.Press(engine::Key::ESCAPE);
+    scene.StepSeconds(0.5);
+    EXPECT_FALSE(panel->Window()->activeSelf());
+    EXPECT_EQ(events.selected(), gear);
+    EXPECT_TRUE(events.showSelection());
+    scene.Press(engine::Key::DOWN_ARROW);
+    EXPECT_NE(events.selected(), nullptr) << "the keys go on from the gear";
 }
 
 }  // namespace

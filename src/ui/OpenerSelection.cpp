@@ -1,4 +1,4 @@
-#include "social/OpenerSelection.h"
+#include "ui/OpenerSelection.h"
 
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Selectable.h"

@@ -1,0 +1,26 @@
+// Runs a redraw each time the current language changes, from Follow until Stop (or its own end): for the
+// menu's labels that compose their texts ("Player ID: …", a world's name) or take them from the menu's
+// own table, which the shared table's localized labels do not cover. A member of the component whose
+// labels it redraws; the redraw reaches the component through a handle, so a component already
+// destroyed is never called.
+//   follower_.Follow([self = engine::Ref<Card>(this)] { if (Card* c = self.Get()) c->DrawName(); });
+#pragma once
+
+#include <functional>
+
+#include "engine/text/LocalizationTable.h"
+
+class LanguageFollower {
+public:
+    LanguageFollower() = default;
+    LanguageFollower(const LanguageFollower&) = delete;
+    LanguageFollower& operator=(const LanguageFollower&) = delete;
+    ~LanguageFollower();
+
+    // Replaces any earlier redraw.
+    void Follow(std::function<void()> redraw);
+    void Stop();
+
+private:
+    engine::LocalizationTable::ListenerId listener_ = 0;
+};
