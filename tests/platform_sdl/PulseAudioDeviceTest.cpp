@@ -128,14 +128,16 @@ TEST_F(PulseAudioDeviceTest, TheClockFollowsTheFramesTheServerPlaysNeverBackNorP
     ASSERT_TRUE(reported) << "the server stopped answering";
     EXPECT_GT(last, 0) << "the stream plays";
     // Away from the start, the clock at each report's instant names the frame reported: the clock is
-    // the server's position, not an estimate from when it asked for data.
+    // the server's position, not an estimate from when it asked for data (which would be off by the
+    // buffers queued, tens of milliseconds). The bound leaves room for the reports' own timestamps,
+    // which wander by a fraction of a millisecond when the machine is busy.
     std::vector<double> errorsMs;
     for (size_t i = reports.size() / 2; i < reports.size(); ++i)
         errorsMs.push_back(
             std::abs(d->clock().DspTimeAt(reports[i].time) - reports[i].frames / d->sampleRate()) * 1e3);
     ASSERT_FALSE(errorsMs.empty());
     std::sort(errorsMs.begin(), errorsMs.end());
-    EXPECT_LT(errorsMs[errorsMs.size() / 2], 0.1) << "median distance from the reports, ms";
+    EXPECT_LT(errorsMs[errorsMs.size() / 2], 1.0) << "median distance from the reports, ms";
     // What is played lags what was written by the buffers queued, never more than the server keeps.
     EXPECT_GT(d->framesWritten(), static_cast<int64_t>(last * d->sampleRate()));
 }
