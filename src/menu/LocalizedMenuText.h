@@ -10,7 +10,7 @@
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
 #include "engine/ui/Text.h"
-#include "menu/LanguageFollower.h"
+#include "ui/LanguageFollower.h"
 #include "ui/ILocalizationComponent.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
 #include "gameplay/HitTiming.h"
-#include "menu/LanguageFollower.h"
+#include "ui/LanguageFollower.h"
 
 namespace engine {
 class Image;

@@ -12,7 +12,7 @@
 
 #include "engine/runtime/Object.h"
 #include "engine/runtime/Template.h"
-#include "menu/LanguageFollower.h"
+#include "ui/LanguageFollower.h"
 #include "ui/MainPanel.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
-#include "menu/LanguageFollower.h"
+#include "ui/LanguageFollower.h"
 
 namespace engine {
 class Button;

@@ -23,9 +23,9 @@ void ShowMessage(const std::string& text) {
 }  // namespace
 
 void FreeGemsButtonPanel::OnEnable() {
-    if (listener_ == 0) {
+    if (!follower_.following()) {
         engine::Ref<FreeGemsButtonPanel> self(this);
-        listener_ = Localization::Table().AddLanguageListener([self] {
+        follower_.Follow([self] {
             if (FreeGemsButtonPanel* panel = self.Get()) panel->Refresh();
         });
     }
@@ -39,17 +39,11 @@ void FreeGemsButtonPanel::Start() {
 }
 
 void FreeGemsButtonPanel::OnDisable() {
-    StopListening();
+    follower_.Stop();
 }
 
 void FreeGemsButtonPanel::OnDestroy() {
-    StopListening();
-}
-
-void FreeGemsButtonPanel::StopListening() {
-    if (listener_ == 0) return;
-    Localization::Table().RemoveLanguageListener(listener_);
-    listener_ = 0;
+    follower_.Stop();
 }
 
 void FreeGemsButtonPanel::Refresh() {

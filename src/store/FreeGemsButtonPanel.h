@@ -11,8 +11,8 @@
 #include "core/ValueReference.h"
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
-#include "engine/text/LocalizationTable.h"
 #include "ui/ILocalizationComponent.h"
+#include "ui/LanguageFollower.h"
 #include "ui/WordIDs.h"
 
 namespace engine {
@@ -55,9 +55,8 @@ public:
 private:
     void ShowLabel();
     void FitLabel(engine::Text& label) const;
-    void StopListening();
 
     std::optional<int> shownCount_;  // none until the wallet has told the tickets
-    engine::LocalizationTable::ListenerId listener_ = 0;
+    LanguageFollower follower_;
     bool started_ = false;
 };

@@ -4,9 +4,9 @@
 #include "ui/Localization.h"
 
 void LocalizedText::OnEnable() {
-    if (listener_ == 0) {
+    if (!follower_.following()) {
         engine::Ref<LocalizedText> self(this);
-        listener_ = Localization::Table().AddLanguageListener([self] {
+        follower_.Follow([self] {
             if (LocalizedText* text = self.Get()) text->Refresh();
         });
     }
@@ -20,17 +20,11 @@ void LocalizedText::Start() {
 }
 
 void LocalizedText::OnDisable() {
-    StopListening();
+    follower_.Stop();
 }
 
 void LocalizedText::OnDestroy() {
-    StopListening();
-}
-
-void LocalizedText::StopListening() {
-    if (listener_ == 0) return;
-    Localization::Table().RemoveLanguageListener(listener_);
-    listener_ = 0;
+    follower_.Stop();
 }
 
 void LocalizedText::Refresh() {

@@ -5,9 +5,9 @@
 
 #include "engine/runtime/Component.h"
 #include "engine/runtime/Object.h"
-#include "engine/text/LocalizationTable.h"
 #include "engine/ui/Text.h"
 #include "ui/ILocalizationComponent.h"
+#include "ui/LanguageFollower.h"
 #include "ui/WordIDs.h"
 
 class LocalizedText : public engine::Component, public ILocalizationComponent {
@@ -25,7 +25,6 @@ public:
     void Refresh() override;
 
 private:
-    void StopListening();
-    engine::LocalizationTable::ListenerId listener_ = 0;
+    LanguageFollower follower_;
     bool started_ = false;
 };

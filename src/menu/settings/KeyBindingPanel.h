@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/runtime/Object.h"
-#include "menu/LanguageFollower.h"
+#include "ui/LanguageFollower.h"
 #include "menu/settings/KeyboardPanel.h"
 
 namespace engine {

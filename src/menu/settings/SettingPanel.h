@@ -17,7 +17,7 @@
 #include "engine/runtime/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "menu/LanguageFollower.h"
+#include "ui/LanguageFollower.h"
 #include "menu/settings/KeyboardPanel.h"
 #include "menu/settings/NavigationGrid.h"
 #include "menu/settings/SettingOption.h"

@@ -1,8 +1,7 @@
-// Runs a redraw each time the current language changes, from Follow until Stop (or its own end): for the
-// menu's labels that compose their texts ("Player ID: …", a world's name) or take them from the menu's
-// own table, which the shared table's localized labels do not cover. A member of the component whose
-// labels it redraws; the redraw reaches the component through a handle, so a component already
-// destroyed is never called.
+// Runs a redraw each time the current language changes, from Follow until Stop (or its own end): for
+// labels that compose their texts or take them from a table of their own, and for components that
+// fetch their localized texts again (LocalizedText). A member of the component whose labels it redraws;
+// the redraw reaches the component through a handle, so a component already destroyed is never called.
 //   follower_.Follow([self = engine::Ref<Card>(this)] { if (Card* c = self.Get()) c->DrawName(); });
 #pragma once
 
@@ -20,6 +19,7 @@ public:
     // Replaces any earlier redraw.
     void Follow(std::function<void()> redraw);
     void Stop();
+    bool following() const { return listener_ != 0; }
 
 private:
     engine::LocalizationTable::ListenerId listener_ = 0;

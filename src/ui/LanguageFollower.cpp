@@ -1,4 +1,4 @@
-#include "menu/LanguageFollower.h"
+#include "ui/LanguageFollower.h"
 
 #include <utility>
 
