@@ -18,9 +18,9 @@ struct ServerOptions {
     std::string tlsMinimumVersion = "1.2";  // "1.2" or "1.3"
     std::string tlsCiphers;  // OpenSSL list of TLS 1.2 suites; empty: forward-secret AEAD suites only
     // Worker threads running the handlers. A worker waits for its writes to be committed, not for the disk
-    // to sync them, so more workers than database connections keep the single SQLite writer's batches full.
+    // to sync them; the more workers, the fuller the single SQLite writer's batches (16 measured best).
     int threads = 16;
-    int databaseConnections = 0;   // pooled database connections; 0: as many as worker threads, at most 8
+    int databaseConnections = 0;   // pooled connections; 0: one per worker (SQLite), at most 8 (PostgreSQL)
     int ioThreads = 2;             // threads moving bytes for every connection
     std::size_t queueLimit = 512;  // requests waiting for a worker; more are answered 503 with Retry-After
     // Deadlines of a connection: the TLS handshake and a request's header (from its first byte), its body,

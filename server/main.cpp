@@ -53,7 +53,8 @@ Options (serve):
   --tls-cert FILE       PEM certificate chain; with --tls-key serves HTTPS
   --tls-key FILE        PEM private key
   --threads N           worker threads running the handlers (default 16)
-  --db-connections N    pooled database connections (default: as many as --threads, at most 8)
+  --db-connections N    pooled database connections (default: as many as --threads on SQLite,
+                        at most 8 on PostgreSQL)
   --io-threads N        threads moving bytes for all connections (default 2)
   --queue-limit N       requests waiting for a worker before 503 + Retry-After (default 512)
   --header-timeout S    seconds for a TLS handshake and a request header (default 10)

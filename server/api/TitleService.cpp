@@ -19,6 +19,18 @@ namespace riffline::server {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+namespace {
+
+// A SQLite reader is a file handle and a page cache, so every worker gets its own and reads never wait
+// for one; a PostgreSQL connection is a server process, which several instances share, so at most 8.
+int DefaultConnections(const ServerOptions& options) {
+    if (options.databaseConnections > 0) return options.databaseConnections;
+    const bool sqlite = options.database.rfind("sqlite:", 0) == 0;
+    return sqlite ? options.threads : std::min(options.threads, 8);
+}
+
+}  // namespace
+
 std::unique_ptr<ServiceContext> OpenServiceContext(ServerOptions options) {
     if (options.dataDir.empty()) throw std::runtime_error("no data folder given (--data-dir)");
     fs::create_directories(options.dataDir);
@@ -26,8 +38,7 @@ std::unique_ptr<ServiceContext> OpenServiceContext(ServerOptions options) {
     if (options.database.empty())
         options.database = "sqlite:" + (fs::path(options.dataDir) / "riffline.db").string();
     auto context = std::make_unique<ServiceContext>();
-    const int connections =
-        options.databaseConnections > 0 ? options.databaseConnections : std::min(options.threads, 8);
+    const int connections = DefaultConnections(options);
     context->db = storage::OpenDatabase(options.database, std::max(1, connections));
     names::BackfillSkeletons(*context->db);
     context->sessions = std::make_unique<SessionService>(*context->db, options.sessionLifetimeSeconds);
