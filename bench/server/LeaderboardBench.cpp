@@ -26,6 +26,7 @@
 #include "server/core/Crypto.h"
 #include "server/stats/Leaderboard.h"
 #include "server/stats/LeaderboardPages.h"
+#include "server/storage/SqliteDatabase.h"
 
 namespace {
 
@@ -210,6 +211,8 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the server's own main does: the floors and in-process servers run as the service would.
+    riffline::server::storage::SqliteDatabase::PrepareProcess();
     Arguments args(
         argc, argv,
         "usage: bench_leaderboard [--players 1000000] [--clients 8] [--readers 64] [--seconds 2] [--postgres "

@@ -20,7 +20,7 @@ struct MixSettings {
     // The floors' pool, as the server's default, and the threads of the read floors: one a connection,
     // so that none waits for one. The write floors run on more: a server's answer that waits for its
     // sync holds no worker, and the writer commits every write waiting together.
-    int databaseConnections = 8;
+    int databaseConnections = 16;
 };
 
 // Seeds (once per database; a later run finds the players there) and measures. Throws

@@ -20,6 +20,7 @@
 #include "server/core/Clock.h"
 #include "server/core/Crypto.h"
 #include "server/economy/Purchases.h"
+#include "server/storage/SqliteDatabase.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ void RunEngineOrSay(const std::string& engine, int clients, int threads, double 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the server's own main does: the floors and in-process servers run as the service would.
+    riffline::server::storage::SqliteDatabase::PrepareProcess();
     Arguments args(
         argc, argv,
         "usage: bench_purchase [--clients 8] [--threads 16] [--seconds 2] [--postgres URL]\n"

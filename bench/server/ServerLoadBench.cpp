@@ -21,6 +21,7 @@
 #include "server/core/Crypto.h"
 #include "server/data/UserDataStore.h"
 #include "server/stats/Leaderboard.h"
+#include "server/storage/SqliteDatabase.h"
 
 namespace {
 
@@ -185,6 +186,8 @@ void RunEngineOrSay(const std::string& engine, const Settings& settings, const s
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the server's own main does: the floors and in-process servers run as the service would.
+    riffline::server::storage::SqliteDatabase::PrepareProcess();
     Arguments args(
         argc, argv,
         "usage: bench_server [--players 1000000] [--seconds 2] [--clients 4] [--postgres URL]\n"
