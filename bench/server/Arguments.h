@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace riffline::bench {
@@ -69,6 +71,26 @@ inline std::string PostgresFromEnvironment() {
         if (const char* value = std::getenv(variable); value && *value) return value;
     }
     return "";
+}
+
+// Runs `run(engine, database)` on SQLite (database "": a temporary file of its own) and then on the
+// PostgreSQL address `postgres`, or says why PostgreSQL is not measured. A run that fails is printed as
+// not measured and the next still runs.
+inline void ForEachEngine(const std::string& postgres,
+                          const std::function<void(const std::string&, const std::string&)>& run) {
+    auto runOrSay = [&](const std::string& engine, const std::string& database) {
+        try {
+            run(engine, database);
+        } catch (const std::exception& e) {
+            std::printf("%-10s not measured: %s\n", engine.c_str(), e.what());
+        }
+    };
+    runOrSay("SQLite", "");
+    if (postgres.empty()) {
+        std::printf("PostgreSQL not measured: give --postgres URL (an empty database it may fill)\n");
+        return;
+    }
+    runOrSay("PostgreSQL", postgres);
 }
 
 }  // namespace riffline::bench

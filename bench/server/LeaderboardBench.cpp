@@ -232,11 +232,8 @@ int main(int argc, char** argv) {
     std::printf(
         "riffline-server leaderboard benchmark: %ld players, %d keep-alive clients, %.1f s per measurement\n",
         settings.players, settings.clients, settings.seconds);
-    RunEngine("SQLite", settings, "");
-    if (settings.postgres.empty()) {
-        std::printf("PostgreSQL not measured: give --postgres URL (an empty database it may fill)\n");
-    } else {
-        RunEngine("PostgreSQL", settings, settings.postgres);
-    }
+    ForEachEngine(settings.postgres, [&](const std::string& engine, const std::string& database) {
+        RunEngine(engine, settings, database);
+    });
     return 0;
 }

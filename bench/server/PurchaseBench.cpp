@@ -76,15 +76,6 @@ void RunEngine(const std::string& engine, int clients, int threads, double secon
     fs::remove_all(dir, ignored);
 }
 
-void RunEngineOrSay(const std::string& engine, int clients, int threads, double seconds,
-                    const std::string& database) {
-    try {
-        RunEngine(engine, clients, threads, seconds, database);
-    } catch (const std::exception& e) {
-        std::printf("%-10s not measured: %s\n", engine.c_str(), e.what());
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,11 +96,8 @@ int main(int argc, char** argv) {
         "riffline-server purchase benchmark: %d keep-alive client threads, %d worker threads, %.1f s per "
         "measurement, loopback\n",
         clients, threads, seconds);
-    RunEngineOrSay("SQLite", clients, threads, seconds, "");
-    if (postgres.empty()) {
-        std::printf("PostgreSQL not measured: give --postgres URL (an empty database it may fill)\n");
-        return 0;
-    }
-    RunEngineOrSay("PostgreSQL", clients, threads, seconds, postgres);
+    ForEachEngine(postgres, [&](const std::string& engine, const std::string& database) {
+        RunEngine(engine, clients, threads, seconds, database);
+    });
     return 0;
 }

@@ -175,14 +175,6 @@ void RunEngine(const std::string& engine, const Settings& settings, const std::s
     std::filesystem::remove_all(dir, ignored);
 }
 
-void RunEngineOrSay(const std::string& engine, const Settings& settings, const std::string& database) {
-    try {
-        RunEngine(engine, settings, database);
-    } catch (const std::exception& e) {
-        std::printf("%-10s not measured: %s\n", engine.c_str(), e.what());
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,11 +196,8 @@ int main(int argc, char** argv) {
         "riffline-server load benchmark: %ld players, %d keep-alive clients, %.1f s per measurement, "
         "loopback\n",
         settings.players, settings.clients, settings.seconds);
-    RunEngineOrSay("SQLite", settings, "");
-    if (settings.postgres.empty()) {
-        std::printf("PostgreSQL not measured: give --postgres URL (an empty database it may fill)\n");
-        return 0;
-    }
-    RunEngineOrSay("PostgreSQL", settings, settings.postgres);
+    ForEachEngine(settings.postgres, [&](const std::string& engine, const std::string& database) {
+        RunEngine(engine, settings, database);
+    });
     return 0;
 }

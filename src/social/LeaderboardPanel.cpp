@@ -50,14 +50,8 @@ void LeaderboardPanel::RequestTopList(uint64_t showing, std::shared_ptr<const Tr
         statistic,
         [self, showing, track, statistic, closeLoading](const PlayFabResult& r) {
             closeLoading();
-            LeaderboardPanel* panel = self.Get();
+            LeaderboardPanel* panel = AnswerFor(self, showing, statistic);
             if (!panel) return;
-            if (panel->showing_ != showing) {
-                engine::Log::Info("Ranked list of stat: " + statistic +
-                                  " arrived after the board moved on; dropped");
-                return;
-            }
-            engine::Log::Info("Ranked list of stat: " + statistic);
             panel->leaderboardDataEntries = PlayerLeaderboardEntry::ListFromAnswer(r.data);
             panel->PopulateList(panel->leaderboardDataEntries, track);
         },
@@ -68,20 +62,26 @@ void LeaderboardPanel::RequestTopList(uint64_t showing, std::shared_ptr<const Tr
         });
 }
 
+LeaderboardPanel* LeaderboardPanel::AnswerFor(const engine::Ref<LeaderboardPanel>& self, uint64_t showing,
+                                              const std::string& statistic) {
+    LeaderboardPanel* panel = self.Get();
+    if (!panel) return nullptr;
+    if (panel->showing_ != showing) {
+        engine::Log::Info("Ranked list of stat: " + statistic + " arrived after the board moved on; dropped");
+        return nullptr;
+    }
+    engine::Log::Info("Ranked list of stat: " + statistic);
+    return panel;
+}
+
 void LeaderboardPanel::RequestOwnEntry(uint64_t showing, std::shared_ptr<const Track> track) {
     engine::Ref<LeaderboardPanel> self(this);
     const std::string statistic = StatisticName(*track);
     BackendAPI::GetLeaderBoardAroundPlayer(
         statistic, AROUND_PLAYER_COUNT,
         [self, showing, track, statistic](const PlayFabResult& r) {
-            LeaderboardPanel* panel = self.Get();
+            LeaderboardPanel* panel = AnswerFor(self, showing, statistic);
             if (!panel) return;
-            if (panel->showing_ != showing) {
-                engine::Log::Info("Ranked list of stat: " + statistic +
-                                  " arrived after the board moved on; dropped");
-                return;
-            }
-            engine::Log::Info("Ranked list of stat: " + statistic);
             const auto entries = PlayerLeaderboardEntry::ListFromAnswer(r.data);
             LeaderboardPlayerRankGroup* own = panel->leaderboardPlayerRankGroup.Get();
             if (own && !entries.empty()) own->Populate(entries.front(), track);

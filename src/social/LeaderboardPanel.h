@@ -65,6 +65,9 @@ private:
     void RequestTopList(uint64_t showing, std::shared_ptr<const Track> track);
     void RequestOwnEntry(uint64_t showing, std::shared_ptr<const Track> track);
 
+    // The panel an answer for showing `showing` is still for, or null (gone, or showing another board).
+    static LeaderboardPanel* AnswerFor(const engine::Ref<LeaderboardPanel>& self, uint64_t showing,
+                                       const std::string& statistic);
     uint64_t showing_ = 0;        // counts showings; answers carry the count of the one that asked
     size_t lastSelectedRow_ = 0;  // where the selection goes back to after a popup
     OpenerSelection opener_;
